@@ -13,6 +13,7 @@
 #include "Code/Code_Array.h"
 #include "Code/Code_String.h"
 #include "Platform/MemoryManager.h"
+#include "host/Log.h"
 
 using bytecodegame::ByteCodeGame;
 using bytecodegame::TestArgs;
@@ -546,4 +547,70 @@ TEST_F(VMFastLoop, ScriptCallsKeepTheirLocalsInFrameSlotsAsALocalsObjectHoldsThe
         SCOPED_TRACE(script);
         EXPECT_EQ(Run(script, {RValue::MakeReal(1500)}).val, 1500.0 * 1501 / 2);
     }
+}
+
+TEST_F(VMFastLoop, ScriptCallsOnceTheirEntryIsKnownEnterAsTheFirstCallDid)
+{
+    // The first call of a script finds out how it is entered; later calls with at least its
+    // declared arguments enter it directly. Each case runs three times: padding, extra arguments,
+    // frame-slot locals and no locals give the same every time, and what changes the entry after
+    // it is known (the constructor mark, the trace switch, code on the caller's locals) is seen by
+    // the next call.
+    datafile::AssembledGame game;
+    game.functions = {
+        {"qfl_Script_kinds2", "call.i test_argkinds #0\nret.v\n", 0, 2},
+        {"qfl_Script_twice",
+         "push.i.e 0\nconv.i.v\ncall.i test_myarg #1\npop.v.v #-7 $a$\npush.l.v $a$\npush.l.v $a$\nadd.v.v\nret.v\n",
+         1, 1},
+        {"qfl_Script_two", "push.s \"b\"\nconv.s.v\npush.d 1.0\nconv.d.v\ncall.i kinds2 #2\nret.v\n"},
+        {"qfl_Script_one", "push.d 1.0\nconv.d.v\ncall.i kinds2 #1\nret.v\n"},
+        {"qfl_Script_three",
+         "push.i.e 3\nconv.i.v\npush.s \"b\"\nconv.s.v\npush.d 1.0\nconv.d.v\ncall.i kinds2 #3\nret.v\n"},
+        {"qfl_Script_nested",
+         "push.i 21\nconv.i.v\ncall.i twice #1\ncall.i twice #1\npush.i.e 1\nconv.i.v\nadd.v.v\nret.v\n"},
+        {"qfl_Script_local_then_call", "push.i 5\nconv.i.v\npop.v.v #-7 $a$\ncall.i twice_local #0\nret.v\n", 1},
+        {"qfl_Script_twice_local", "push.l.v $a$\npush.l.v $a$\nadd.v.v\nret.v\n", 1},
+    };
+    ASSERT_TRUE(Load(game));
+    struct Case
+    {
+        const char* script;
+        const char* text;
+        double real;
+    };
+    const Case cases[] = {
+        {"two", "0,1", 0},       {"one", "0,5", 0},    {"three", "0,1,0", 0},
+        {"nested", nullptr, 85}, {"two", "0,1", 0},    {"one", "0,5", 0},
+    };
+    for (int round = 0; round < 3; ++round)
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.script) + " in round " + std::to_string(round));
+            RValue r = Run(c.script);
+            if (c.text != nullptr)
+                EXPECT_STREQ(RValue_StringText(&r), c.text);
+            else
+                EXPECT_EQ(r.val, c.real);
+        }
+
+    CCode* kinds = Script_GetRecord(Script_Find("kinds2"))->m_code;
+    kinds->m_flags |= static_cast<int32_t>(0x80000000u);
+    EXPECT_EQ(ErrorOfRun("one"), "calling a constructor directly - constructors should only be called using new");
+    kinds->m_flags &= 0x7FFFFFFF;
+    RValue again = Run("two");
+    EXPECT_STREQ(RValue_StringText(&again), "0,1");
+
+    {
+        host::LogCollector log;
+        VM_SetScriptTrace(true);
+        Run("two");
+        VM_SetScriptTrace(false);
+        EXPECT_TRUE(log.Contains("script call = qfl_Script_kinds2")) << log.Text();
+    }
+
+    // twice_local on its own locals reads an unset local; on its caller's it reads the caller's 5.
+    EXPECT_NE(ErrorOfRun("local_then_call").find("local variable a("), std::string::npos);
+    EXPECT_NE(ErrorOfRun("local_then_call").find("local variable a("), std::string::npos);
+    Script_GetRecord(Script_Find("twice_local"))->m_code->m_flags |= 4;
+    EXPECT_EQ(Run("local_then_call").val, 10);
 }

@@ -297,6 +297,75 @@ TEST_F(VMLoop, ReturnsAndArguments)
     EXPECT_STREQ(RValue_StringText(&(r = Run("three", {RValue::MakeInt32(4)}))), "7,5,5");
 }
 
+TEST_F(VMLoop, ACallThatEndsWithoutRetReleasesWhatItLeftOnItsStack)
+{
+    // Each callee ends without `ret` with values still on its stack, among them text (a variable
+    // from a built-in, a raw string constant, a string variable made from one, a call's result):
+    // its caller gets real 0, and no reference or record of what was left outlives the call, by
+    // either loop, on every way to the end that leaves the same values.
+    const std::string text = "push.i.e 0\nconv.i.v\ncall.i test_arg #1\n"; // the test's text, as a variable
+    // A `ret` or `exit` over such values lets them go with the call too (run as the entry, the
+    // returning code releases what lies below its result as well).
+    const std::string returnsZero = "push.i.e 0\nconv.i.v\nret.v\n";
+    struct Case
+    {
+        const char* what;
+        std::string callee;
+        bool exits = false;   // the callee's result is undefined
+        bool returns = false; // run as the entry too
+    };
+    const Case cases[] = {
+        {"a return over text", text + "push.s \"left\"\n" + returnsZero, false, true},
+        {"a return over text in a branch", text + "push.i.e 1\nbt yes\nb out\nyes:\n" + returnsZero + "out:\n", false,
+         true},
+        {"an exit over text", text + "push.s \"left\"\nconv.s.v\nexit\n", true},
+        {"a variable", text},
+        {"a raw string", "push.s \"left\"\n"},
+        {"a string variable", "push.s \"left\"\nconv.s.v\n"},
+        {"values of every size", "push.d 2.5\n" + text + "push.i 7\npush.s \"left\"\npush.i.e 1\nconv.i.v\n"},
+        {"under a branch's two ways", text + "push.i.e 1\nbf other\npush.s \"a\"\nb out\nother:\npush.s \"b\"\nout:\n"},
+        {"a branch to the end", text + "push.i.e 0\nbf out\npush.s \"never\"\npopz.s\nout:\n"},
+        {"a loop that leaves what it found", "push.i 3\nconv.i.v\npop.v.v #-7 $n$\nagain:\npush.l.v $n$\n"
+                                            "push.i.e 1\nsub.i.v\npop.v.v #-7 $n$\npush.l.v $n$\npush.i.e 0\n"
+                                            "set.i.v #gt\nbt again\n" + text},
+        {"a script call's result", "call.i gives_text #0\n"},
+        {"a call that ends with nothing left", "push.i.e 5\npopz.i\n"},
+        // The ways leave different values: the stack is not read (numbers only, nothing to lose).
+        {"ways that disagree", "push.i.e 1\nbf other\npush.d 1.0\nb out\nother:\npush.i.e 2\nout:\n"},
+    };
+    for (const bool debugging : {false, true})
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.what) + (debugging ? " in the debug loop" : ""));
+        VMDebugger debugger;
+        if (debugging) debugger.serverPresent = [] { return true; };
+        VM_SetDebugger(debugger);
+        datafile::AssembledGame game;
+        game.functions = {{"qfl_Script_leaves", c.callee, 1},
+                          {"qfl_Script_main", "call.i leaves #0\nret.v\n"},
+                          {"qfl_Script_main_last", "call.i mid #0\npush.i.e 1\nconv.i.v\nadd.v.v\nret.v\n"},
+                          {"qfl_Script_mid", "push.s \"mid\"\nconv.s.v\ncall.i leaves #0\n"},
+                          {"qfl_Script_gives_text", text + "ret.v\n"}};
+        ASSERT_TRUE(Load(game));
+        TestArgs() = {Str("text")};
+        const int32_t references = TestArgs()[0].pString->refCount;
+        int64_t before = 0;
+        for (int run = 0; run < 6; ++run)
+        {
+            if (run == 2) before = MemoryManager::TotalTracked();
+            // mid ends with the call: it ends in turn, with its text and the call's result left,
+            // and main_last goes on with its 0.
+            RValue r = Run(run % 2 == 0 ? "main" : "main_last");
+            EXPECT_EQ(r.kind, c.exits && run % 2 == 0 ? VALUE_UNDEFINED : VALUE_REAL);
+            EXPECT_EQ(r.val, run % 2 == 0 ? 0 : 1);
+            if (c.returns) EXPECT_EQ(Run("leaves").val, 0);
+        }
+        VM_SetDebugger(VMDebugger{});
+        EXPECT_EQ(TestArgs()[0].pString->refCount, references);
+        EXPECT_EQ(MemoryManager::TotalTracked(), before);
+    }
+}
+
 TEST_F(VMLoop, DeepRecursionGrowsTheStackAndKeepsEveryFrame)
 {
     // rec(n) = rec(n - 1) + n, reading its argument again after the call returns.

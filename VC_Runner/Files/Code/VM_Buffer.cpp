@@ -358,6 +358,342 @@ void Decode(const VMBuffer* buffer, const VMHandler* handlers, const int32_t* ma
     if (!slots.empty()) std::memcpy(VM_CellSlotIds(cells), slots.data(), slots.size() * sizeof(int32_t));
     *cellsOut = cells;
 }
+
+// ---- What the stack holds where the code ends ------------------------------------------------------
+
+// One value on the stack as the instructions before it leave it: its size, what it owns (nothing, a
+// reference as a 16-byte value, or a string record as a raw string pointer) and, for an int32
+// constant, its value. A `with` frame is a value of size 0 (its size is the frame's own).
+struct StackEntry
+{
+    uint8_t size;
+    uint8_t owns;
+    bool known;
+    int32_t value;
+    bool operator==(const StackEntry& o) const { return size == o.size && owns == o.owns; }
+};
+constexpr uint8_t kOwnsNothing = 0;
+constexpr uint8_t kOwnsValue = 1;
+constexpr uint8_t kOwnsString = 2;
+constexpr size_t kMostStackEntries = 256;
+
+// The stack at one instruction: not reached yet, reached with the same entries on every way there,
+// or not known (an instruction whose effect the code alone does not tell, or ways that disagree).
+struct StackAt
+{
+    enum State : uint8_t
+    {
+        Unreached,
+        Known,
+        Unknown
+    } state = Unreached;
+    std::vector<StackEntry> entries;
+};
+
+StackEntry RawEntry(uint32_t type)
+{
+    if (type == 5) return StackEntry{16, kOwnsValue, false, 0};
+    const auto size = static_cast<uint8_t>(type == 15 ? 4 : VM_TypeSize(type));
+    return StackEntry{size, static_cast<uint8_t>(type == 6 || type == 7 ? kOwnsString : kOwnsNothing), false, 0};
+}
+
+// Takes the top entry when it is `size` bytes; false otherwise.
+bool PopEntry(std::vector<StackEntry>* stack, int32_t size, StackEntry* taken = nullptr)
+{
+    if (stack->empty() || stack->back().size != size || size == 0) return false;
+    if (taken != nullptr) *taken = stack->back();
+    stack->pop_back();
+    return true;
+}
+
+// Applies the instruction at `at` to the stack; false when its effect is not known from the code.
+// `next` and `branch` say where it may go on (the branch target as an offset, -1 none).
+bool ApplyStackEffect(const uint8_t* code, int32_t at, uint32_t word, std::vector<StackEntry>* stack, bool* next,
+                      int32_t* branch, bool* branchPopsWith)
+{
+    const uint32_t op = (word >> 24) & 0x1F;
+    const uint32_t first = (word >> 16) & 0xF;
+    const uint32_t second = (word >> 20) & 0xF;
+    const bool hasOperand = (word & 0x40000000u) != 0;
+    const uint32_t operandWord = hasOperand && VM_OperandSize(word) >= 4 ? WordAt(code, at + 4) : 0;
+    const auto target = static_cast<int16_t>(word & 0xFFFF);
+    const bool plainRef = hasOperand && (operandWord & 0xF0000000u) == 0xA0000000u && target != -9 && target != -10;
+    *next = true;
+    *branch = -1;
+    *branchPopsWith = false;
+    switch (op)
+    {
+        case 0:
+            if (!hasOperand) return false;
+            if (first == 5)
+            {
+                if (!plainRef) return false;
+                stack->push_back(RawEntry(5));
+                return true;
+            }
+            if (first > 7 && first != 15) return false;
+            {
+                StackEntry e = RawEntry(first);
+                if (first == 2)
+                {
+                    e.known = true;
+                    e.value = static_cast<int32_t>(operandWord);
+                }
+                if (first == 15)
+                {
+                    e.known = true;
+                    e.value = target;
+                }
+                stack->push_back(e);
+            }
+            return true;
+        case 1:
+        case 2:
+            if (first != 5 || !hasOperand || (operandWord & 0x90000000u) != 0x80000000u) return false;
+            stack->push_back(RawEntry(5));
+            return true;
+        case 4:
+            stack->push_back(StackEntry{4, kOwnsNothing, true, target});
+            return true;
+        case 5:
+            if (first != 5 || second != 5) return false;
+            if (plainRef) return PopEntry(stack, 16);
+            // A local store whose target word lies above the value.
+            if (hasOperand && target == -7 && (operandWord & 0xB0000000u) == 0x80000000u)
+                return PopEntry(stack, 4) && PopEntry(stack, 16);
+            return false;
+        case 7:
+            if (VM_TypeSize(first) == 0 || (VM_TypeSize(second) == 0)) return false;
+            if (!PopEntry(stack, first == 5 ? 16 : VM_TypeSize(first))) return false;
+            stack->push_back(RawEntry(second));
+            return true;
+        case 8:
+        case 9:
+        case 10:
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+        case 16:
+        case 19:
+        case 20:
+        {
+            if (VM_TypeSize(first) == 0 || VM_TypeSize(second) == 0) return false;
+            if (!PopEntry(stack, first == 5 ? 16 : VM_TypeSize(first)) ||
+                !PopEntry(stack, second == 5 ? 16 : VM_TypeSize(second)))
+                return false;
+            // With a variable operand the result is a variable; of raw operands only the forms whose
+            // result keeps the operands' type are known here.
+            if (first == 5 || second == 5)
+                stack->push_back(RawEntry(5));
+            else if (first == 0 && second == 0 && (op == 8 || op == 9 || op == 12 || op == 13))
+                stack->push_back(RawEntry(0));
+            else if (first == 2 && second == 2 && (op == 8 || op == 12 || op == 13))
+                stack->push_back(RawEntry(2));
+            else
+                return false;
+            return true;
+        }
+        case 17:
+        case 18:
+            if (first != 5) return false;
+            return PopEntry(stack, 16) && (stack->push_back(RawEntry(5)), true);
+        case 21:
+            if (VM_TypeSize(first) == 0 || VM_TypeSize(second) == 0) return false;
+            if (!PopEntry(stack, first == 5 ? 16 : VM_TypeSize(first)) ||
+                !PopEntry(stack, second == 5 ? 16 : VM_TypeSize(second)))
+                return false;
+            stack->push_back(RawEntry(2));
+            return true;
+        case 22:
+        case 23:
+        case 24:
+            if (hasOperand) return false;
+            if (op != 22 && !PopEntry(stack, 4)) return false;
+            *branch = at + 4 * BranchOffset(word);
+            *next = op != 22;
+            return true;
+        case 25:
+        {
+            const auto argc = static_cast<int32_t>(word & 0xFFFF);
+            if (!(first == 2 && hasOperand) && first != 5) return false;
+            for (int32_t i = 0; i < argc + (first == 5 ? 2 : 0); ++i)
+                if (!PopEntry(stack, 16)) return false;
+            stack->push_back(RawEntry(5));
+            return true;
+        }
+        case 26:
+        {
+            // The block's frame goes on the stack whether the block runs or is skipped.
+            if (hasOperand) return false;
+            if ((word & 0x800000u) != 0)
+            {
+                if (!PopEntry(stack, 16)) return false;
+            }
+            else
+            {
+                StackEntry t{};
+                if (!PopEntry(stack, 4, &t) || !t.known) return false;
+                if (t.value == -9 && !PopEntry(stack, 16)) return false;
+            }
+            stack->push_back(StackEntry{0, kOwnsNothing, false, 0});
+            *branch = at + 4 * BranchOffset(word);
+            return true;
+        }
+        case 27:
+            if (hasOperand || stack->empty() || stack->back().size != 0) return false;
+            // Going back keeps the frame; going on leaves it behind.
+            if (((word >> 16) & 0xFF) != 0xF0)
+            {
+                *branch = at + 4 * BranchOffset(word);
+                *branchPopsWith = false;
+            }
+            stack->pop_back();
+            return true;
+        case 28:
+        case 29:
+            *next = false;
+            return true;
+        case 30:
+            if (VM_TypeSize(first) == 0) return false;
+            return PopEntry(stack, first == 5 ? 16 : VM_TypeSize(first));
+        default:
+            return false;
+    }
+}
+
+// True for a call of one of the machine's own built-ins ("@@try_hook@@" and the like): a try block
+// may resume at its catch or finally code with the stack its record names, a way no instruction
+// shows.
+bool CallsMachineBuiltin(uint32_t word, const uint8_t* code, int32_t at)
+{
+    if (((word >> 24) & 0x1F) != 25 || ((word >> 16) & 0xF) != 2 || (word & 0x40000000u) == 0) return false;
+    const auto id = static_cast<int32_t>(WordAt(code, at + 4));
+    const char* name = nullptr;
+    // A script id or one of no built-in names none.
+    Code_Function_GetEntry(id, &name, nullptr, nullptr);
+    return name != nullptr && name[0] == '@' && name[1] == '@';
+}
+
+// Finds what the stack holds before each instruction that leaves the call (`ret`, `exit` and the
+// end entry, instruction `count`) on every way there from instruction `start` with an empty stack.
+// The result has one word per instruction and the end: -1 for the others, else where its list
+// starts in the result: the bytes the values take (-1 when that is not known from the code), the
+// number of those that own something, then where each of them lies (bytes above the stack pointer,
+// times 2, plus 1 for a raw string pointer).
+std::vector<int32_t> FindStackLeft(const VMBuffer* buffer, const VMDecoded* decoded, const int32_t* map, int32_t count,
+                                   int32_t start)
+{
+    std::vector<int32_t> found(static_cast<size_t>(count) + 1, -1);
+    auto leaves = [&](int32_t i)
+    {
+        const uint32_t op = (decoded[i].word >> 24) & 0x1F;
+        return i == count || op == 28 || op == 29;
+    };
+    auto unknownAll = [&]()
+    {
+        for (int32_t i = 0; i <= count; ++i)
+            if (leaves(i))
+            {
+                found[static_cast<size_t>(i)] = static_cast<int32_t>(found.size());
+                found.push_back(-1);
+                found.push_back(0);
+            }
+        return found;
+    };
+    const uint8_t* code = buffer->m_code;
+    for (int32_t i = 0; i < count; ++i)
+        if (CallsMachineBuiltin(decoded[i].word, code, decoded[i].pc)) return unknownAll();
+    std::vector<StackAt> at(static_cast<size_t>(count) + 1);
+    std::vector<int32_t> work;
+    auto reach = [&](int32_t index, const std::vector<StackEntry>& entries, bool known)
+    {
+        StackAt& place = at[static_cast<size_t>(index)];
+        if (place.state == StackAt::Unknown) return;
+        if (!known || entries.size() > kMostStackEntries || (place.state == StackAt::Known && place.entries != entries))
+        {
+            place.state = StackAt::Unknown;
+            place.entries.clear();
+            work.push_back(index);
+            return;
+        }
+        if (place.state == StackAt::Unreached)
+        {
+            place.state = StackAt::Known;
+            place.entries = entries;
+            work.push_back(index);
+            return;
+        }
+        // The same entries: a constant the ways disagree on is no longer known.
+        bool changed = false;
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (place.entries[i].known && (!entries[i].known || entries[i].value != place.entries[i].value))
+            {
+                place.entries[i].known = false;
+                changed = true;
+            }
+        if (changed) work.push_back(index);
+    };
+    reach(start, {}, true);
+    while (!work.empty())
+    {
+        const int32_t index = work.back();
+        work.pop_back();
+        if (index >= count) continue;
+        const StackAt& place = at[static_cast<size_t>(index)];
+        const VMDecoded& d = decoded[index];
+        const uint32_t op = (d.word >> 24) & 0x1F;
+        const int32_t nextIndex = map[d.next / 4];
+        const bool branches = IsBranchOperation(op) && (d.word & 0x40000000u) == 0 &&
+                              !(op == 27 && ((d.word >> 16) & 0xFF) == 0xF0);
+        std::vector<StackEntry> stack = place.entries;
+        bool next = false;
+        int32_t branch = -1;
+        bool branchPopsWith = false;
+        if (place.state == StackAt::Unknown ||
+            !ApplyStackEffect(code, d.pc, d.word, &stack, &next, &branch, &branchPopsWith))
+        {
+            // Every way on from here is unknown too.
+            if (op != 28 && op != 29) reach(nextIndex, {}, false);
+            if (branches) reach(map[(d.pc + 4 * BranchOffset(d.word)) / 4], {}, false);
+            continue;
+        }
+        if (next) reach(nextIndex, stack, true);
+        // `popenv` goes back with its frame still there; `pushenv` skips to its `popenv` with it.
+        if (branch >= 0) reach(map[branch / 4], op == 27 ? place.entries : stack, true);
+    }
+    for (int32_t i = 0; i <= count; ++i)
+    {
+        if (!leaves(i)) continue;
+        const StackAt& place = at[static_cast<size_t>(i)];
+        found[static_cast<size_t>(i)] = static_cast<int32_t>(found.size());
+        const size_t head = found.size();
+        found.push_back(place.state == StackAt::Unknown ? -1 : 0);
+        found.push_back(0);
+        if (place.state != StackAt::Known) continue;
+        int32_t bytes = 0;
+        // From the top of the stack (the last entry) down to the function's base.
+        for (size_t e = place.entries.size(); e-- > 0;)
+        {
+            const StackEntry& entry = place.entries[e];
+            if (entry.size == 0)
+            {
+                // A `with` frame left open: its size is its own.
+                found.resize(head + 2);
+                found[head] = -1;
+                found[head + 1] = 0;
+                break;
+            }
+            if (entry.owns != kOwnsNothing) found.push_back(bytes * 2 + (entry.owns == kOwnsString ? 1 : 0));
+            bytes += entry.size;
+            found[head] = bytes;
+        }
+        if (found[head] >= 0) found[head + 1] = static_cast<int32_t>(found.size() - head - 2);
+    }
+    return found;
+}
+
 } // namespace
 
 VMBuffer::~VMBuffer()
@@ -432,8 +768,34 @@ bool VMBuffer_Prepare(VMBuffer* buffer, const char* name)
     return true;
 }
 
+const int32_t* VMBuffer_StackLeft(VMBuffer* buffer, int32_t start, int32_t index)
+{
+    if (buffer->m_handlers == nullptr) return nullptr;
+    const auto* map = buffer->m_offsetMap;
+    const int32_t count = map[buffer->m_length / 4];
+    if (index < 0 || index > count) return nullptr;
+    if (buffer->m_endStack != nullptr && buffer->m_endStackStart == start)
+    {
+        const auto* list = static_cast<const int32_t*>(buffer->m_endStack);
+        return list[index] >= 0 ? list + list[index] : nullptr;
+    }
+    const std::vector<int32_t> found =
+        FindStackLeft(buffer, static_cast<const VMDecoded*>(buffer->m_decoded), map, count, map[start / 4]);
+    MEM_FREE(buffer->m_endStack);
+    auto* list = static_cast<int32_t*>(MEM_ALLOC(found.size() * sizeof(int32_t)));
+    std::memcpy(list, found.data(), found.size() * sizeof(int32_t));
+    buffer->m_endStack = list;
+    buffer->m_endStackStart = start;
+    return list[index] >= 0 ? list + list[index] : nullptr;
+}
+
 void VMBuffer_FreeDebugInfo(VMBuffer* buffer)
 {
+    if (buffer != nullptr)
+    {
+        MEM_FREE(buffer->m_endStack);
+        buffer->m_endStack = nullptr;
+    }
     if (buffer == nullptr || buffer->m_handlers == nullptr) return;
     Prepared* shared = Cache().Find(buffer->m_code);
     if (shared != nullptr && shared->handlers == buffer->m_handlers && --shared->users == 0)
@@ -451,6 +813,7 @@ void VMBuffer_FreeDebugInfo(VMBuffer* buffer)
     buffer->m_offsetMap = nullptr;
     buffer->m_decoded = nullptr;
     buffer->m_cells = nullptr;
+    buffer->m_plainCode = nullptr;
 }
 
 const char* VM_GetString(int32_t index)

@@ -34,6 +34,22 @@ class VMBuffer
     // local-variable cells (VM_Internal.h); null until prepared.
     void* m_decoded = nullptr;
     void* m_cells = nullptr;
+    // How a script call enters the code object `m_plainCode` when it needs nothing but a frame: the
+    // code runs on locals of its own in frame slots (or has none), is no constructor and asks for no
+    // trace. Found by the first such call (VM_Call.cpp) and forgotten with the prepared arrays; a
+    // call of another code object on this buffer, or one given fewer than `m_plainArgs` arguments,
+    // takes the general entry.
+    const void* m_plainCode = nullptr;
+    int32_t m_plainPc = 0;    // the entry offset
+    int32_t m_plainIndex = 0; // and its instruction
+    int32_t m_plainArgs = 0;  // the declared argument count
+    int32_t m_plainSlots = 0; // the local slots of a call (0: no locals)
+    int32_t m_plainRoom = 0;  // the stack a call needs below its arguments, with the growth margin
+    // What the stack holds where a call leaves on a run from the offset `m_endStackStart`
+    // (VMBuffer_StackLeft), found the first time a call left with values below its result; null
+    // until then.
+    void* m_endStack = nullptr;
+    int32_t m_endStackStart = -1;
 };
 
 // Fills the handler array and the offset map (no-op when done; a buffer on byte code another buffer
@@ -43,6 +59,16 @@ class VMBuffer
 // count. A malformed buffer is reported ("Error: byte code of <name> ...") and marked invalid; false
 // then. `name` names the code in the report (null: "<unknown>").
 bool VMBuffer_Prepare(VMBuffer* buffer, const char* name = nullptr);
+// What the stack of a run of the prepared buffer from the instruction at offset `start` holds
+// before instruction `index` when that instruction leaves the call (`ret`, `exit`, or the end of
+// the code: index = the instruction count), on every way there, from the instructions alone: the
+// bytes its values take (-1 when the code does not tell: an instruction whose effect depends on
+// what runs, ways that leave different values, a `with` block left open, a try block), the number
+// of those values that own something, then where each lies (bytes above the stack pointer, times
+// 2, plus 1 for a raw string pointer; otherwise a 16-byte value). Found once per start for all
+// such instructions and kept with the buffer; null for any other instruction or when the buffer is
+// not prepared.
+const int32_t* VMBuffer_StackLeft(VMBuffer* buffer, int32_t start, int32_t index);
 // True when the address is the start of an instruction inside byte code that some buffer has been
 // prepared for (and still holds its arrays).
 bool VMBuffer_IsInstructionStart(const uint8_t* address);

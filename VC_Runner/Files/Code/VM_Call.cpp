@@ -99,41 +99,25 @@ EnterScriptRecord(VMState* s, uint8_t* sp, CScript* script, int32_t argc, QFLObj
         VM_WriteUndefined(sp + 16 * argc, missing);
         argc = declared;
     }
-    // The local slots lie between the arguments and the frame record, aligned for values and each
-    // unset as a new locals object's member is. The record then starts at the arguments' alignment
-    // modulo 8, as it does below the arguments, so the function's values keep theirs.
-    uint8_t* record = sp;
-    uint8_t* slots = nullptr;
-    if (slotCount > 0)
-    {
-        const uintptr_t at = (reinterpret_cast<uintptr_t>(sp) - 16 * static_cast<uintptr_t>(slotCount)) &
-                             ~uintptr_t{7};
-        slots = reinterpret_cast<uint8_t*>(at);
-        for (int32_t i = 0; i < slotCount; ++i)
-            VM_StoreWords(slots + 16 * i, 0, VM_KindWord(VALUE_UNSET));
-        record = slots - ((reinterpret_cast<uintptr_t>(sp) - at) & 7);
-    }
-    auto* frame = reinterpret_cast<VMFrame*>(record - kCallFrameBytes);
-    frame->canary = VM_FRAME_CANARY;
-    frame->previousFrame = s->frame != nullptr ? s->FromTop(s->frame) : -1;
-    frame->args = s->FromTop(s->args);
-    frame->reserved = 0;
-    frame->buffer = s->buffer;
-    frame->tryRecord = nullptr;
-    VM_SaveCall(frame, s);
-
-    s->frame = frame;
-    s->code = code;
-    s->lineInfo = code->m_pDebugInfo;
-    s->source = code->m_pText;
-    VM_LoadBuffer(s, code->m_pCode);
+    // The local slots lie between the arguments and the frame record.
+    uint8_t* slots;
+    uint8_t* record = VM_PlaceLocalSlots(sp, slotCount, &slots);
+    VMBuffer* callee = code->m_pCode;
     const int32_t entry = code->m_scriptFlag;
-    s->pc = entry > 0 && entry < s->codeLength && s->indexOfOffset[entry / 4] >= 0 ? entry : 0;
-    s->nextIndex = s->indexOfOffset[s->pc / 4];
-    s->args = sp;
-    s->argc = argc;
-    VM_PublishArguments(s);
-    g_pArrayOwner = s->self;
+    const int32_t pc =
+        entry > 0 && entry < callee->m_length && callee->m_offsetMap[entry / 4] >= 0 ? entry : 0;
+    // A later call of this code that needs nothing but a frame enters it directly (VM_EnterPlainCall).
+    if ((static_cast<uint32_t>(code->m_flags) & 0x80000006u) == 0 &&
+        (code->m_localCount <= 0 ? !localsGiven || locals == nullptr : !localsGiven && slotCount > 0))
+    {
+        callee->m_plainCode = code;
+        callee->m_plainPc = pc;
+        callee->m_plainIndex = callee->m_offsetMap[pc / 4];
+        callee->m_plainArgs = declared;
+        callee->m_plainSlots = code->m_localCount > 0 ? slotCount : 0;
+        callee->m_plainRoom = 16 * callee->m_plainSlots + 16 + kCallFrameBytes + VM_FRAME_GUARD_BYTES + VM_STACK_MARGIN;
+    }
+    uint8_t* base = VM_PushCallFrame(s, record, code, callee, pc, callee->m_offsetMap[pc / 4], sp, argc);
     s->localSlots = 0;
     if (localsGiven)
     {
@@ -154,8 +138,7 @@ EnterScriptRecord(VMState* s, uint8_t* sp, CScript* script, int32_t argc, QFLObj
         s->locals = code->m_localCount > 0 ? VM_AcquireLocals(code, code->m_localCount) : nullptr;
         s->localsOwnedByCaller = 0;
     }
-    ++s->depth;
-    return VM_StartFrameStack(frame);
+    return base;
 }
 
 // Enters script `id` (100000 + index), as VM_EnterScript.
@@ -279,6 +262,47 @@ uint8_t* CallBuiltinOnStack(VMState* s, uint8_t* sp, int32_t id, int32_t argc)
                              });
 }
 
+} // namespace
+
+uint8_t* VM_CallBuiltinDirect(VMState* s, uint8_t* sp, const BuiltinFunctionEntry* entry, int32_t argc)
+{
+    StackTraceScope trace(entry->name, -1);
+    auto* args = reinterpret_cast<RValue*>(sp);
+    RValue result;
+    uint8_t* const savedCall = g_VMCallArguments;
+    g_VMCallArguments = sp;
+    const int32_t contexts = g_GCContextStack.count;
+    if (g_GCEnabled) static_cast<void>(g_GCContextStack.Push(nullptr));
+    try
+    {
+        const BuiltinFunction implementation = entry->implementation;
+        CurrentBuiltinScope scope(entry, args, argc);
+        implementation(&result, s->self, s->other, argc, args);
+    }
+    catch (...)
+    {
+        if (g_GCContextStack.count > contexts) GC_PopContext(g_GCContextStack.count - contexts);
+        g_VMCallArguments = savedCall;
+        VM_CurrentFrame = s;
+        // The call consumed its arguments, whoever takes the exception.
+        for (int32_t i = 0; i < argc; ++i)
+            VM_ReleaseAt(sp + 16 * i);
+        throw;
+    }
+    if (g_GCContextStack.count > contexts) g_GCContextStack.count = contexts;
+    g_VMCallArguments = savedCall;
+    VM_CurrentFrame = s;
+    if (s->aborted) return sp;
+    for (int32_t i = 0; i < argc; ++i)
+        VM_ReleaseAt(sp + 16 * i);
+    if (g_VMPendingUnwind) return sp;
+    uint8_t* out = sp + 16 * argc - 16;
+    VM_MoveToStack(out, &result);
+    return out;
+}
+
+namespace
+{
 uint8_t* CallExtension(VMState* s, uint8_t* sp, int32_t id, int32_t argc)
 {
     if (g_vmExtensionCaller == nullptr)
@@ -530,7 +554,11 @@ inline __attribute__((always_inline)) uint8_t* CallValue(VMState* s, uint8_t* sp
                 localsGiven = false;
         }
         const int32_t depth = s->depth;
-        uint8_t* out = EnterScriptRecord(s, args, method->m_script, argc, locals, localsGiven);
+        uint8_t* out;
+        if (ownLocals && locals == nullptr && VM_PlainCallFits(s, args, code, argc))
+            out = VM_EnterPlainCall(s, args, code, code->m_pCode, argc);
+        else
+            out = EnterScriptRecord(s, args, method->m_script, argc, locals, localsGiven);
         if (s->depth == depth)
         {
             // Not entered: the locals were never handed over.

@@ -23,6 +23,7 @@
 #include "Code/Code_Variable.h"
 #include "Code/VM_Buffer.h"
 #include "Code/VM_Internal.h"
+#include "Debug/Debug_Profiler.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLArrayObject.h"
 #include "Object/QFLObject.h"
@@ -345,31 +346,46 @@ uint8_t* VM_PopFrame(VMState* s)
 {
     VMFrame* f = s->frame;
     if (!CheckCanary(s, f)) return s->AtTop(s->entryFrame) - VM_FRAME_GUARD_BYTES;
-    uint8_t* calleeArgs = s->args;
-    const int32_t calleeArgc = s->argc;
-    if (RValue* slots = VM_LocalSlots(s))
-    {
-        const auto count = static_cast<int32_t>(s->cells[0].count);
-        for (int32_t i = 0; i < count; ++i)
-            VM_ReleaseAt(reinterpret_cast<uint8_t*>(slots + i));
-    }
-    else if (s->localsOwnedByCaller == 0 && s->locals != nullptr && s->locals != f->locals)
+    if (s->localSlots == 0 && s->localsOwnedByCaller == 0 && s->locals != nullptr && s->locals != f->locals)
         VM_ReleaseLocals(s->code, s->locals);
     if (f->tryRecord != nullptr) FreeTryRecords(f);
     // `with` blocks the callee left open end with it.
     if (s->withCount > 0) VM_DropWithRecords(s, reinterpret_cast<uint8_t*>(f));
-    for (int32_t i = 0; i < calleeArgc; ++i)
-        VM_ReleaseAt(calleeArgs + 16 * i);
-    VM_RestoreCall(s, f);
-    s->args = s->AtTop(f->args);
-    VMBuffer* buffer = f->buffer;
-    s->frame = f->previousFrame >= 0 ? reinterpret_cast<VMFrame*>(s->AtTop(f->previousFrame)) : nullptr;
-    if (buffer != nullptr) VM_LoadBuffer(s, buffer);
-    s->nextIndex = s->indexOfOffset[s->pc / 4];
-    --s->depth;
-    VM_PublishArguments(s);
-    g_pArrayOwner = s->self;
-    return calleeArgs + 16 * calleeArgc;
+    return VM_PopCallFrame(s);
+}
+
+void VM_ReleaseLeft(VMState* s, uint8_t* sp, int32_t kept, int32_t index)
+{
+    const uint8_t* base = s->Base();
+    if (sp + kept >= base || s->corrupt || s->buffer == nullptr || s->frame->canary != VM_FRAME_CANARY) return;
+    const int32_t entry = s->code != nullptr ? s->code->m_scriptFlag : 0;
+    const int32_t start = entry > 0 && entry < s->codeLength && s->indexOfOffset[entry / 4] >= 0 ? entry : 0;
+    const int32_t* left = VMBuffer_StackLeft(s->buffer, start, index);
+    if (left == nullptr || left[0] != base - sp) return;
+    for (int32_t i = 0; i < left[1]; ++i)
+    {
+        if (left[2 + i] / 2 < kept) continue;
+        uint8_t* p = sp + left[2 + i] / 2;
+        if ((left[2 + i] & 1) == 0)
+        {
+            VM_ReleaseAt(p);
+            continue;
+        }
+        RValue text;
+        text.pString = VM_Read<QFLString*>(p);
+        text.kind = VALUE_STRING;
+        text.Release();
+        text.SetUndefined();
+        VM_Write<QFLString*>(p, nullptr);
+    }
+}
+
+uint8_t* VM_EndCall(VMState* s, uint8_t* sp)
+{
+    VM_ReleaseLeft(s, sp, 0, s->indexOfOffset[s->codeLength / 4]);
+    sp = VM_PopFrame(s) - 16;
+    VM_StoreReal(sp, 0);
+    return sp;
 }
 
 // ---- Branches ------------------------------------------------------------------------------------
@@ -397,6 +413,9 @@ uint8_t* DoBranchFalse(uint32_t word, uint8_t* sp, const uint8_t*, VMState* s)
 uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMState* s)
 {
     uint32_t type = (word >> 16) & 0xF;
+    // What lies below the value returned goes with the call.
+    VM_ReleaseLeft(s, sp, type == 15 ? 0 : type == 5 ? 16 : VM_TypeSize(type),
+                   s->indexOfOffset[s->currentInstruction / 4]);
     if (type == 5)
     {
         // A variable moves with its reference as its two words, without a value's copy and release.
@@ -431,11 +450,13 @@ uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMState* s)
 
 uint8_t* DoExit(uint32_t, uint8_t* sp, const uint8_t*, VMState* s)
 {
+    // The entry's own code leaves its stack as it is: its top is the run's result.
     if (s->depth == 0)
     {
         s->pc = s->codeLength;
         return sp;
     }
+    VM_ReleaseLeft(s, sp, 0, s->indexOfOffset[s->currentInstruction / 4]);
     uint8_t* out = VM_PopFrame(s) - 16;
     RValue u;
     VM_Store(out, &u);
@@ -1101,8 +1122,7 @@ popEnv:
         if (s->pc >= s->codeLength)                                                                          \
         {                                                                                                    \
             if (s->depth == 0) goto finished;                                                                \
-            sp = VM_PopFrame(s) - 16;                                                                        \
-            VM_StoreReal(sp, 0);                                                                             \
+            sp = VM_EndCall(s, sp);                                                                          \
             goto resume;                                                                                     \
         }                                                                                                    \
         epoch = FastCellEpoch(s, false);                                                                     \
@@ -1114,44 +1134,90 @@ popEnv:
         VM_FAST_DISPATCH();                                                                                  \
     } while (0)
 callBuiltin:
+{
     VM_FAST_ROOM();
     VM_FAST_AS_HANDLER();
-    sp = VM_HandlerCallBuiltin(d->word, sp, s->codeBytes + d->pc + 4, s);
+    const auto argc = static_cast<int32_t>(d->word & 0xFFFF);
+    const auto id = static_cast<int32_t>(d->operand);
+    // Read before the call: a registration made during it may move the table.
+    const BuiltinFunctionEntry* entry = id < g_BuiltinFunctionCount ? g_BuiltinFunctions + id : nullptr;
+    if (entry != nullptr && 16 * int64_t{argc} <= base - sp && (reinterpret_cast<uintptr_t>(sp) & 7) == 0 &&
+        !g_ProfilerActive && entry->implementation != nullptr && entry->argc <= argc)
+        sp = VM_CallBuiltinDirect(s, sp, entry, argc);
+    else
+        sp = VM_HandlerCallBuiltin(d->word, sp, s->codeBytes + d->pc + 4, s);
+}
     epoch = ++g_VMCellEpoch;
     // A built-in runs no byte code on this state (a script it runs is an entry of its own): the
     // running function, its slots and its stack block are as they were, and the next instruction
     // follows (the code's end form when the call was the last).
     if (g_VMPendingUnwind || s->aborted) goto handled;
     VM_FAST_NEXT();
+// The running function's place after it entered or left a call without a handler: the call's
+// slots, its stack and its instructions.
+#define VM_FAST_ENTERED()                                                                                    \
+    do                                                                                                       \
+    {                                                                                                        \
+        epoch = FastCellEpoch(s, false);                                                                     \
+        cells = s->cells;                                                                                    \
+        slotCells = VM_LocalSlots(s);                                                                        \
+        base = s->Base();                                                                                    \
+        d = &s->decoded[s->nextIndex];                                                                       \
+        VM_FAST_DISPATCH();                                                                                  \
+    } while (0)
 callScript:
+{
     VM_FAST_ROOM();
+    // A script whose plain entry is known, given its arguments on the stack and room below them,
+    // is entered here; any other call goes through the handler, which finds it out.
+    const auto argc = static_cast<int32_t>(d->word & 0xFFFF);
+    const CScript* script = Script_GetRecord(static_cast<int32_t>(d->operand) - FUNCTION_ID_SCRIPT);
+    CCode* code = script != nullptr ? script->m_code : nullptr;
+    if (code != nullptr && 16 * int64_t{argc} <= base - sp && VM_PlainCallFits(s, sp, code, argc))
+    {
+        s->pc = d->next;
+        s->nextIndex = static_cast<int32_t>(d - s->decoded) + 1;
+        sp = VM_EnterPlainCall(s, sp, code, code->m_pCode, argc);
+        VM_FAST_ENTERED();
+    }
     VM_FAST_AS_HANDLER();
     sp = VM_HandlerCallScript(d->word, sp, s->codeBytes + d->pc + 4, s);
     VM_FAST_AFTER_CALL();
+}
 callValue:
 {
     VM_FAST_ROOM();
     VM_FAST_AS_HANDLER();
     const int32_t depth = s->depth;
     sp = VM_HandlerCallValue(d->word, sp, s->codeBytes + d->pc + 4, s);
-    // Only the entry into a byte-code body leaves the cells found: a native body may do anything.
-    if (s->depth == depth) ++g_VMCellEpoch;
+    // The entry into a byte-code body raises nothing and leaves the cells found; a native body may
+    // do anything.
+    if (s->depth > depth) VM_FAST_ENTERED();
+    ++g_VMCellEpoch;
     VM_FAST_AFTER_CALL();
 }
 ret:
 {
-    VM_FAST_ROOM();
-    VM_FAST_AS_HANDLER();
     if (((d->word >> 16) & 0xF) == 5 && s->depth > 0)
     {
         // `ret` of a variable from a call, as DoRet runs it: the value moves to the caller's stack as
-        // its two words.
+        // its two words. A call with no records to deal with leaves here.
         const uint64_t payload = VM_Read<uint64_t>(sp);
         const uint64_t flagsAndKind = VM_Read<uint64_t>(sp + 8);
+        if (VM_PlainReturn(s, sp + 16))
+        {
+            sp = VM_PopCallFrame(s) - 16;
+            VM_StoreWords(sp, payload, flagsAndKind);
+            VM_FAST_AFTER_CALL();
+        }
+        VM_FAST_AS_HANDLER();
+        VM_ReleaseLeft(s, sp, 16, static_cast<int32_t>(d - s->decoded));
         sp = VM_PopFrame(s) - 16;
         VM_StoreWords(sp, payload, flagsAndKind);
         VM_FAST_AFTER_CALL();
     }
+    VM_FAST_ROOM();
+    VM_FAST_AS_HANDLER();
     const VMFrame* frame = s->frame;
     sp = DoRet(d->word, sp, nullptr, s);
     // A return from the entry's own code takes its value from the entry function's stack.
@@ -1161,6 +1227,7 @@ ret:
     VM_FAST_AFTER_CALL();
 }
 #undef VM_FAST_AFTER_CALL
+#undef VM_FAST_ENTERED
 #undef VM_FAST_AS_HANDLER
 
 end:
@@ -1169,8 +1236,7 @@ end:
     s->nextIndex = static_cast<int32_t>(d - s->decoded);
     if (s->depth == 0) goto finished;
     s->sp = sp;
-    sp = VM_PopFrame(s) - 16;
-    VM_StoreReal(sp, 0);
+    sp = VM_EndCall(s, sp);
     goto resume;
 
 handler:
@@ -1203,9 +1269,7 @@ handler:
         if (s->pc >= s->codeLength)
         {
             if (s->depth == 0) goto finished;
-            // The function ended without `ret`: it returns real 0.
-            sp = VM_PopFrame(s) - 16;
-            VM_StoreReal(sp, 0);
+            sp = VM_EndCall(s, sp);
         }
         goto resume;
     }
@@ -1223,8 +1287,13 @@ handled:
     }
     if (s->aborted) goto finished;
 resume:
-    // A handler, a call or a return may have changed the running buffer, the locals and the place.
-    if (s->pc >= s->codeLength) goto finished;
+    // A handler, a call or a return may have changed the running buffer, the locals and the place. A
+    // caller whose call was its last instruction ends in turn.
+    while (s->pc >= s->codeLength)
+    {
+        if (s->depth == 0) goto finished;
+        sp = VM_EndCall(s, sp);
+    }
     epoch = FastCellEpoch(s, true);
     cells = s->cells;
     slotCells = VM_LocalSlots(s);
@@ -1273,12 +1342,8 @@ void RunLoop(VMState* s)
                 }
                 if (s->aborted) break;
                 if (!VM_CheckStackBase(s, sp)) break;
-                if (s->pc >= s->codeLength && s->depth > 0)
-                {
-                    // The function ended without `ret`: it returns real 0.
-                    sp = VM_PopFrame(s) - 16;
-                    VM_StoreReal(sp, 0);
-                }
+                while (s->pc >= s->codeLength && s->depth > 0)
+                    sp = VM_EndCall(s, sp);
             }
             break;
         }

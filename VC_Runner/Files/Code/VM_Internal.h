@@ -14,12 +14,15 @@
 #include <emmintrin.h>
 #endif
 
+#include "Code/Code_Array.h"
+#include "Code/Code_Code.h"
 #include "Code/Code_Value.h"
 #include "Code/VM_Buffer.h"
 #include "Code/VM_Exec.h"
 
 class CCode;
 class QFLObject;
+struct BuiltinFunctionEntry;
 class VMBuffer;
 struct VMState;
 struct VMDecoded;
@@ -61,10 +64,7 @@ struct VMFrame
     uint32_t canary;
     int32_t previousFrame; // back from the top of the stack block; -1 none
     int32_t args;          // back from the top of the stack block
-    // Keeps the saved block at a multiple of 8: a function's values then lie at its arguments'
-    // alignment.
-    int32_t reserved;
-    VMBuffer* buffer; // null in the entry frame
+    VMBuffer* buffer;      // null in the entry frame
     VMTryRecord* tryRecord;
     // The caller's running call as VMState holds it from its `self` on, copied to and from the state
     // as one block (VM_SaveCall, VM_RestoreCall).
@@ -78,6 +78,7 @@ struct VMFrame
     int32_t argc;
     int32_t localsOwnedByCaller;
     int32_t localSlots; // the caller's local slots, back from the top of the stack block; 0 none
+    int32_t nextIndex;  // the caller's next instruction (the one at `pc`)
 };
 #pragma pack(pop)
 static_assert(sizeof(VMFrame) % 8 == 0, "a frame record's size keeps the values' alignment");
@@ -117,12 +118,14 @@ struct VMState
     // The running call's locals in slots of its frame (one value per cell cache entry, back from
     // the top of the stack block), or 0 when they are in `locals` (see EnterScriptRecord in VM_Call.cpp).
     int32_t localSlots;
+    // The fast loop's next instruction; kept with `pc` wherever the fast loop may resume (the debug
+    // loop runs by `pc` alone).
+    int32_t nextIndex;
     uint8_t* args; // the running function's arguments (16-byte values)
     const uint8_t* codeBytes;
     VMFrame* frame;
     VMBuffer* buffer;
     int32_t stackLength;
-    int32_t nextIndex;
     int32_t depth;
     int32_t codeLength;
     int32_t currentInstruction;
@@ -151,9 +154,12 @@ struct VMState
 };
 
 // The saved block of a call: VMState and VMFrame hold the same fields in the same order from `self`
-// to `localSlots`.
-constexpr size_t VM_SAVED_CALL_BYTES = offsetof(VMState, localSlots) + sizeof(int32_t) - offsetof(VMState, self);
-static_assert(offsetof(VMFrame, localSlots) + sizeof(int32_t) - offsetof(VMFrame, self) == VM_SAVED_CALL_BYTES &&
+// to `nextIndex`.
+constexpr size_t VM_SAVED_CALL_BYTES = offsetof(VMState, nextIndex) + sizeof(int32_t) - offsetof(VMState, self);
+static_assert(VM_SAVED_CALL_BYTES == 68, "the saved block is four 16-byte parts and a word");
+static_assert(offsetof(VMFrame, nextIndex) + sizeof(int32_t) - offsetof(VMFrame, self) == VM_SAVED_CALL_BYTES &&
+                  offsetof(VMState, localSlots) - offsetof(VMState, self) ==
+                      offsetof(VMFrame, localSlots) - offsetof(VMFrame, self) &&
                   offsetof(VMState, other) - offsetof(VMState, self) == offsetof(VMFrame, other) - offsetof(VMFrame, self) &&
                   offsetof(VMState, code) - offsetof(VMState, self) == offsetof(VMFrame, code) - offsetof(VMFrame, self) &&
                   offsetof(VMState, lineInfo) - offsetof(VMState, self) ==
@@ -167,17 +173,36 @@ static_assert(offsetof(VMFrame, localSlots) + sizeof(int32_t) - offsetof(VMFrame
                   offsetof(VMState, localsOwnedByCaller) - offsetof(VMState, self) ==
                       offsetof(VMFrame, localsOwnedByCaller) - offsetof(VMFrame, self),
               "a frame record saves the state's running call as one block");
+// Copies the saved block (four 16-byte parts, then the last word).
+inline void VM_CopySavedCall(uint8_t* to, const uint8_t* from)
+{
+#if defined(__SSE2__)
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 32));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 48));
+    uint32_t last;
+    std::memcpy(&last, from + 64, sizeof(last));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), b);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 32), c);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 48), d);
+    std::memcpy(to + 64, &last, sizeof(last));
+#else
+    std::memcpy(to, from, VM_SAVED_CALL_BYTES);
+#endif
+}
 // Saves the running call into the frame record, as one block.
 inline void VM_SaveCall(VMFrame* frame, const VMState* s)
 {
-    std::memcpy(reinterpret_cast<uint8_t*>(frame) + offsetof(VMFrame, self),
-                reinterpret_cast<const uint8_t*>(s) + offsetof(VMState, self), VM_SAVED_CALL_BYTES);
+    VM_CopySavedCall(reinterpret_cast<uint8_t*>(frame) + offsetof(VMFrame, self),
+                     reinterpret_cast<const uint8_t*>(s) + offsetof(VMState, self));
 }
 // Restores the call the frame record saved.
 inline void VM_RestoreCall(VMState* s, const VMFrame* frame)
 {
-    std::memcpy(reinterpret_cast<uint8_t*>(s) + offsetof(VMState, self),
-                reinterpret_cast<const uint8_t*>(frame) + offsetof(VMFrame, self), VM_SAVED_CALL_BYTES);
+    VM_CopySavedCall(reinterpret_cast<uint8_t*>(s) + offsetof(VMState, self),
+                     reinterpret_cast<const uint8_t*>(frame) + offsetof(VMFrame, self));
 }
 
 // ---- The fast loop's decoded instructions --------------------------------------------------------
@@ -372,6 +397,14 @@ inline void VM_ReleaseAt(uint8_t* p)
     else
         VM_StoreWords(p, 0, uint64_t{VALUE_UNDEFINED} << 32);
 }
+// Releases what a 16-byte value on a stack being left owns (the slot is not written unless it
+// owned something).
+inline void VM_ReleaseLeaving(uint8_t* p)
+{
+    uint32_t kind;
+    std::memcpy(&kind, p + 12, sizeof(kind));
+    if (KindIn(kind & KIND_MASK, KIND_MASK_OWNS_REF)) VM_ReleaseOwnedAt(p);
+}
 // Moves a value out of a local RValue onto the stack without touching its reference.
 inline void VM_MoveToStack(uint8_t* p, RValue* v)
 {
@@ -438,12 +471,27 @@ void VM_EnsureStack(VMState* state, uint8_t** sp, int64_t bytes);
 void VM_DropWithRecords(VMState* state, const uint8_t* sp);
 // Unwinds the running call (as `ret` without a value) and returns the caller's stack pointer.
 uint8_t* VM_PopFrame(VMState* state);
+// The running function leaves at instruction `index` (`ret`, `exit` or the end of its code) with
+// its stack at sp: what lies there past the `kept` bytes of the value it returns is released where
+// the code tells what it is (VMBuffer_StackLeft); nothing is touched where it does not.
+void VM_ReleaseLeft(VMState* state, uint8_t* sp, int32_t kept, int32_t index);
+// The running call's code ended without `ret` (sp its stack pointer): the values it left on its
+// stack are released (VM_ReleaseLeft), the call is left and real 0 stands for its result on the
+// caller's stack; returns the caller's stack pointer.
+uint8_t* VM_EndCall(VMState* state, uint8_t* sp);
 // Zeroes the guard bytes below a new frame record (VM_FRAME_GUARD_BYTES); returns where the
 // function's stack starts.
 inline uint8_t* VM_StartFrameStack(VMFrame* frame)
 {
     uint8_t* base = reinterpret_cast<uint8_t*>(frame) - VM_FRAME_GUARD_BYTES;
+#if defined(__SSE2__)
+    static_assert(VM_FRAME_GUARD_BYTES == 64, "the guard is four 16-byte stores");
+    const __m128i zero = _mm_setzero_si128();
+    for (int32_t i = 0; i < VM_FRAME_GUARD_BYTES; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(base + i), zero);
+#else
     std::memset(base, 0, VM_FRAME_GUARD_BYTES);
+#endif
     return base;
 }
 // After an instruction: true when its stack pointer lies inside the running function's stack and
@@ -499,6 +547,117 @@ inline void VM_PublishArguments(VMState* s)
     g_pVMArguments = reinterpret_cast<RValue*>(s->args);
     g_VMArgumentCount = s->argc;
 }
+// ---- Entering and leaving a call ----------------------------------------------------------------
+
+// Places `slotCount` local slots below the arguments at sp, aligned for values and each unset as a
+// new locals object's member is; returns where the frame record ends (at the arguments' alignment
+// modulo 8, as it lies below the arguments without slots, so the function's values keep theirs) and
+// the first slot in *slots (null for none).
+inline uint8_t* VM_PlaceLocalSlots(uint8_t* sp, int32_t slotCount, uint8_t** slots)
+{
+    *slots = nullptr;
+    if (slotCount <= 0) return sp;
+    const uintptr_t at = (reinterpret_cast<uintptr_t>(sp) - 16 * static_cast<uintptr_t>(slotCount)) & ~uintptr_t{7};
+    auto* first = reinterpret_cast<uint8_t*>(at);
+    for (int32_t i = 0; i < slotCount; ++i)
+        VM_StoreWords(first + 16 * i, 0, VM_KindWord(VALUE_UNSET));
+    *slots = first;
+    return first - ((reinterpret_cast<uintptr_t>(sp) - at) & 7);
+}
+// Writes the frame record that ends at `record`, saving the running call (its place already the
+// instruction after the call), and makes `code` on `callee` the running function from offset `pc`
+// (instruction `index`), with argc arguments at `args`; the locals are the caller's to set. Returns the start of the
+// function's stack.
+inline uint8_t* VM_PushCallFrame(VMState* s, uint8_t* record, CCode* code, VMBuffer* callee, int32_t pc,
+                                 int32_t index, uint8_t* args, int32_t argc)
+{
+    auto* frame = reinterpret_cast<VMFrame*>(record - sizeof(VMFrame));
+    frame->canary = VM_FRAME_CANARY;
+    frame->previousFrame = s->frame != nullptr ? s->FromTop(s->frame) : -1;
+    frame->args = s->FromTop(s->args);
+    frame->buffer = s->buffer;
+    frame->tryRecord = nullptr;
+    VM_SaveCall(frame, s);
+    s->frame = frame;
+    s->code = code;
+    s->lineInfo = code->m_pDebugInfo;
+    s->source = code->m_pText;
+    // A call of code on the running buffer (a recursive call) finds its fields loaded.
+    if (callee != s->buffer) VM_LoadBuffer(s, callee);
+    s->pc = pc;
+    s->nextIndex = index;
+    s->args = args;
+    s->argc = argc;
+    VM_PublishArguments(s);
+    g_pArrayOwner = s->self;
+    ++s->depth;
+    return VM_StartFrameStack(frame);
+}
+// True when a call of `code` with argc arguments at sp may enter it by its buffer's plain entry
+// (VM_EnterPlainCall): the entry is known for this code, the call gives at least the declared
+// arguments, nothing asks for the general entry since (the constructor mark, code on the caller's
+// locals or locals that outlive the call, the trace switch, a debug loop that reads locals objects)
+// and the stack has room below sp for the slots and the frame.
+inline bool VM_PlainCallFits(const VMState* s, const uint8_t* sp, const CCode* code, int32_t argc)
+{
+    const VMBuffer* callee = code->m_pCode;
+    return callee != nullptr && callee->m_plainCode == code && argc >= callee->m_plainArgs &&
+           (static_cast<uint32_t>(code->m_flags) & 0x80000006u) == 0 && !g_VMScriptTrace &&
+           sp - s->stackBlock >= callee->m_plainRoom && (!s->debugging || callee->m_plainSlots == 0);
+}
+// Enters `code` as its buffer's plain entry names it (VMBuffer::m_plainCode) with argc arguments at
+// sp (at least the declared count) and room for the slots and the frame below them; returns the
+// start of the function's stack.
+inline uint8_t* VM_EnterPlainCall(VMState* s, uint8_t* sp, CCode* code, VMBuffer* callee, int32_t argc)
+{
+    uint8_t* slots;
+    uint8_t* record = VM_PlaceLocalSlots(sp, callee->m_plainSlots, &slots);
+    uint8_t* base = VM_PushCallFrame(s, record, code, callee, callee->m_plainPc, callee->m_plainIndex, sp, argc);
+    s->locals = nullptr;
+    s->localsOwnedByCaller = 0;
+    s->localSlots = slots != nullptr ? s->FromTop(slots) : 0;
+    return base;
+}
+// True when the running call may leave through VM_PopCallFrame alone: its frame record is whole,
+// nothing but what it returns lies on its stack (from `kept` on), it opened no try block and no
+// `with` block of its own is open, it keeps no locals object of its own to free, and it has a
+// caller's buffer to go back to.
+inline bool VM_PlainReturn(const VMState* s, const uint8_t* kept)
+{
+    const VMFrame* f = s->frame;
+    return kept + VM_FRAME_GUARD_BYTES >= reinterpret_cast<const uint8_t*>(f) && f->canary == VM_FRAME_CANARY &&
+           f->tryRecord == nullptr && f->buffer != nullptr &&
+           (s->withCount == 0 || s->withRecords[s->withCount - 1].offset <= s->FromTop(f)) &&
+           (s->localSlots != 0 || s->localsOwnedByCaller != 0 || s->locals == nullptr || s->locals == f->locals);
+}
+// Leaves the running call once its records are dealt with (VM_PopFrame): its slot locals and its
+// arguments are released and the caller runs again. Returns the caller's stack pointer (just above
+// the callee's arguments).
+inline __attribute__((always_inline)) uint8_t* VM_PopCallFrame(VMState* s)
+{
+    const VMFrame* f = s->frame;
+    uint8_t* calleeArgs = s->args;
+    const int32_t calleeArgc = s->argc;
+    if (s->localSlots != 0)
+    {
+        uint8_t* slots = s->AtTop(s->localSlots);
+        const auto count = static_cast<int32_t>(s->cells[0].count);
+        for (int32_t i = 0; i < count; ++i)
+            VM_ReleaseLeaving(slots + 16 * i);
+    }
+    for (int32_t i = 0; i < calleeArgc; ++i)
+        VM_ReleaseLeaving(calleeArgs + 16 * i);
+    VM_RestoreCall(s, f);
+    s->args = s->AtTop(f->args);
+    VMBuffer* buffer = f->buffer;
+    s->frame = f->previousFrame >= 0 ? reinterpret_cast<VMFrame*>(s->AtTop(f->previousFrame)) : nullptr;
+    if (buffer != nullptr && buffer != s->buffer) VM_LoadBuffer(s, buffer);
+    --s->depth;
+    VM_PublishArguments(s);
+    g_pArrayOwner = s->self;
+    return calleeArgs + 16 * calleeArgc;
+}
+
 // The code's name for reports ("<unknown>" without one).
 const char* VM_CodeName(const CCode* code);
 
@@ -531,6 +690,11 @@ extern const VMHandler g_VMHandlerTable[32];
 uint8_t* VM_HandlerLocalStore(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* state);
 uint8_t* VM_HandlerConvIntToVariable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* state);
 uint8_t* VM_HandlerCallBuiltin(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* state);
+// A call of the built-in `entry` given at least its registered count, on argc arguments at sp that
+// lie at a value's alignment, while no profiler measures the frame: the built-in runs on them in
+// place as VM_HandlerCallBuiltin runs it (named the running built-in, with its argument block, the
+// collector's context and the stack trace's record). Returns the new stack pointer.
+uint8_t* VM_CallBuiltinDirect(VMState* s, uint8_t* sp, const BuiltinFunctionEntry* entry, int32_t argc);
 uint8_t* VM_HandlerCallScript(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* state);
 // `call` of a value (type 5) as VM_DoCall runs it, for the fast loop's form that knows the type.
 uint8_t* VM_HandlerCallValue(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* state);
