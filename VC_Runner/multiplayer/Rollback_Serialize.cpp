@@ -432,17 +432,69 @@ bool Rollback_SaveState(std::vector<uint8_t>* blob, std::vector<int32_t>* ids)
 
 RollbackCallbacks g_RollbackCallbacks;
 
+namespace
+{
+// The arrays of AllocateBuffer start after a header with their capacity, so that a freed array can
+// serve a later one: the frame ring frees the state it saved 22 frames before each new state of about
+// the same size, and a new array would otherwise be allocated and cleared for every saved frame. A
+// few freed arrays are kept (main thread, like every callback); they stay reachable for the life of
+// the process.
+struct RollbackArrayHeader
+{
+    uint64_t capacity;
+    // Keeps the bytes at the alignment of the allocator's block, which the copies of whole states
+    // into them run fastest at.
+    uint64_t unused[7];
+};
+constexpr int32_t kRollbackKeptArrays = 4;
+// Larger arrays go back to the allocator at once.
+constexpr uint64_t kRollbackKeptArrayBytes = uint64_t{16} << 20;
+uint8_t* g_rollbackKeptArrays[kRollbackKeptArrays] = {};
+int32_t g_rollbackKeptArrayCount = 0;
+
+RollbackArrayHeader* RollbackArrayHeaderOf(void* array)
+{
+    return static_cast<RollbackArrayHeader*>(array) - 1;
+}
+
+// An array of at least `length` bytes (at least one), its bytes as they come: the smallest kept one
+// that holds them, else a new one with room for a state that grows a little from frame to frame.
+uint8_t* RollbackNewArray(uint32_t length)
+{
+    const uint64_t need = length > 0 ? length : 1;
+    int32_t best = -1;
+    for (int32_t i = 0; i < g_rollbackKeptArrayCount; ++i)
+    {
+        const uint64_t capacity = RollbackArrayHeaderOf(g_rollbackKeptArrays[i])->capacity;
+        if (capacity >= need &&
+            (best < 0 || capacity < RollbackArrayHeaderOf(g_rollbackKeptArrays[best])->capacity))
+            best = i;
+    }
+    if (best >= 0)
+    {
+        uint8_t* array = g_rollbackKeptArrays[best];
+        g_rollbackKeptArrays[best] = g_rollbackKeptArrays[--g_rollbackKeptArrayCount];
+        return array;
+    }
+    const uint64_t capacity = (need + need / 8 + 63) & ~uint64_t{63};
+    auto* header = static_cast<RollbackArrayHeader*>(MEM_ALLOC(sizeof(RollbackArrayHeader) + capacity));
+    header->capacity = capacity;
+    return reinterpret_cast<uint8_t*>(header + 1);
+}
+} // namespace
+
 bool RollbackCallbacks::SaveGameState(uint8_t** blob, int32_t* blobLength, int32_t** ids, int32_t* idsLength)
 {
     IBuffer* buffer = RollbackStateBlock();
     std::vector<int32_t> list;
     WriteRollbackState(buffer, &list);
     const int32_t length = buffer->m_position;
-    *blob = AllocateBuffer(static_cast<uint32_t>(length));
+    // Both arrays are written in full: they are not cleared first.
+    *blob = RollbackNewArray(static_cast<uint32_t>(length));
     if (length > 0) std::memcpy(*blob, buffer->m_data, static_cast<size_t>(length));
     *blobLength = length;
     const uint32_t idBytes = static_cast<uint32_t>(list.size() * sizeof(int32_t));
-    uint8_t* idArray = AllocateBuffer(idBytes);
+    uint8_t* idArray = RollbackNewArray(idBytes);
     for (size_t i = 0; i < list.size(); ++i)
         ByteOrder_StoreLE(idArray + i * 4, static_cast<uint32_t>(list[i]), 4);
     *ids = reinterpret_cast<int32_t*>(idArray);
@@ -488,10 +540,17 @@ bool RollbackCallbacks::DecompressState(const uint8_t* bytes, int32_t length, ui
 
 uint8_t* RollbackCallbacks::AllocateBuffer(uint32_t length)
 {
-    return new uint8_t[length > 0 ? length : 1]();
+    uint8_t* array = RollbackNewArray(length);
+    std::memset(array, 0, length > 0 ? length : 1);
+    return array;
 }
 
 void RollbackCallbacks::FreeBuffer(void* array)
 {
-    delete[] static_cast<uint8_t*>(array);
+    if (array == nullptr) return;
+    RollbackArrayHeader* header = RollbackArrayHeaderOf(array);
+    if (g_rollbackKeptArrayCount < kRollbackKeptArrays && header->capacity <= kRollbackKeptArrayBytes)
+        g_rollbackKeptArrays[g_rollbackKeptArrayCount++] = static_cast<uint8_t*>(array);
+    else
+        MEM_FREE(header);
 }

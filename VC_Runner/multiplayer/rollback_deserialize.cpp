@@ -510,11 +510,24 @@ bool DeserializeContext::ReadMembers(RollbackReader& in, Instance* current, QFLO
         const size_t pendingBefore = m_pending.size();
         const bool ok = ReadRValue(in, current, object, &value);
         RValue* cell = nullptr;
-        if (ok && object != nullptr) cell = object->SetMemberValue(name.c_str(), &value, 0);
+        if (ok && object != nullptr && object->IsExtensible())
+            cell = object->SetMemberValueBySlot(MemberSlot(name), &value, 0);
         RetargetPending(pendingBefore, &value, cell);
         if (!ok) return false;
     }
     return true;
+}
+
+int32_t DeserializeContext::MemberSlot(const std::string& name)
+{
+    const size_t ends = name.empty() ? 0 : static_cast<uint8_t>(name.front()) + 3u * static_cast<uint8_t>(name.back());
+    NameSlot& entry = m_nameSlots[(name.size() * 5u + ends) % kNameSlots];
+    if (entry.slot < 0 || entry.name != name)
+    {
+        entry.name = name;
+        entry.slot = Code_Variable_FindOrAdd(name.c_str());
+    }
+    return entry.slot;
 }
 
 bool DeserializeContext::ReadInstanceMembers(RollbackReader& in, Instance* instance)
