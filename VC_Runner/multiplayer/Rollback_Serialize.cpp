@@ -141,6 +141,12 @@ void PutRecordF32(uint8_t*& out, float v)
     std::memcpy(&bits, &v, 4);
     PutRecordU32(out, bits);
 }
+// The fields in order, each stored straight from where it is read (a list of them would be gathered
+// on the stack first and read back from there).
+template <typename... Fields> void PutRecordF32s(uint8_t*& out, Fields... values)
+{
+    (PutRecordF32(out, values), ...);
+}
 } // namespace
 
 bool SerializeContext::WriteInstance(IBuffer* buffer, Instance* instance)
@@ -152,23 +158,21 @@ bool SerializeContext::WriteInstance(IBuffer* buffer, Instance* instance)
     PutRecordU32(o, i->m_instanceFlags & ~kRollbackUnsavedFlags);
     PutRecordS32(o, i->m_objectIndex);
     PutRecordS32(o, i->sprite_index);
-    for (float v : {i->sequenceFrame[0], i->sequenceFrame[1], i->sequenceFrame[2], i->image_index, i->image_speed,
-                    i->image_xscale, i->image_yscale, i->image_angle, i->image_alpha})
-        PutRecordF32(o, v);
+    PutRecordF32s(o, i->sequenceFrame[0], i->sequenceFrame[1], i->sequenceFrame[2], i->image_index, i->image_speed,
+                  i->image_xscale, i->image_yscale, i->image_angle, i->image_alpha);
     PutRecordU32(o, i->image_blend);
     PutRecordS32(o, i->mask_index);
-    for (float v : {i->depth, i->x, i->y, i->xstart, i->ystart, i->xprevious, i->yprevious, i->direction, i->speed,
-                    i->friction, i->gravity_direction, i->gravity, i->hspeed, i->vspeed, i->bbox[0], i->bbox[2],
-                    i->bbox[1], i->bbox[3]})
-        PutRecordF32(o, v);
+    PutRecordF32s(o, i->depth, i->x, i->y, i->xstart, i->ystart, i->xprevious, i->yprevious, i->direction, i->speed,
+                  i->friction, i->gravity_direction, i->gravity, i->hspeed, i->vspeed, i->bbox[0], i->bbox[2],
+                  i->bbox[1], i->bbox[3]);
     PutRecordS32(o, (i->m_instanceFlags & INSTANCE_PERSISTENT) != 0 ? 1 : 0);
     for (int32_t a : i->alarm) PutRecordS32(o, a);
     PutRecordS32(o, i->pathState != nullptr ? 1 : 0);
     if (const InstancePathState* p = i->pathState)
     {
         PutRecordS32(o, p->path_index);
-        for (float v : {p->path_position, p->path_positionprevious, p->path_speed, p->path_scale, p->path_orientation})
-            PutRecordF32(o, v);
+        PutRecordF32s(o, p->path_position, p->path_positionprevious, p->path_speed, p->path_scale,
+                      p->path_orientation);
         PutRecordS32(o, p->path_endaction);
         PutRecordF32(o, p->pathOriginX);
         PutRecordF32(o, p->pathOriginY);

@@ -556,6 +556,9 @@ struct RollbackRecordCursor
         std::memcpy(&v, &bits, 4);
         return v;
     }
+    // The fields in order, each stored straight into its place (a list of their addresses would be
+    // gathered on the stack first and read back from there).
+    template <typename... Fields> void F32s(Fields&... fields) { ((fields = F32()), ...); }
 };
 
 // The record's fields before the path state: flags to the path flag.
@@ -583,15 +586,12 @@ bool DeserializeContext::ReadInstance(RollbackReader& in, Instance* instance, bo
         i->m_instanceFlags = (i->m_instanceFlags & kLoadKeptFlags) | (flags & ~kLoadKeptFlags);
     }
     i->sprite_index = r.S32();
-    for (float* v : {&i->sequenceFrame[0], &i->sequenceFrame[1], &i->sequenceFrame[2], &i->image_index, &i->image_speed,
-                     &i->image_xscale, &i->image_yscale, &i->image_angle, &i->image_alpha})
-        *v = r.F32();
+    r.F32s(i->sequenceFrame[0], i->sequenceFrame[1], i->sequenceFrame[2], i->image_index, i->image_speed,
+           i->image_xscale, i->image_yscale, i->image_angle, i->image_alpha);
     i->image_blend = r.U32();
     i->mask_index = r.S32();
-    for (float* v : {&i->depth, &i->x, &i->y, &i->xstart, &i->ystart, &i->xprevious, &i->yprevious, &i->direction,
-                     &i->speed, &i->friction, &i->gravity_direction, &i->gravity, &i->hspeed, &i->vspeed, &i->bbox[0],
-                     &i->bbox[2], &i->bbox[1], &i->bbox[3]})
-        *v = r.F32();
+    r.F32s(i->depth, i->x, i->y, i->xstart, i->ystart, i->xprevious, i->yprevious, i->direction, i->speed, i->friction,
+           i->gravity_direction, i->gravity, i->hspeed, i->vspeed, i->bbox[0], i->bbox[2], i->bbox[1], i->bbox[3]);
     if (r.S32() > 0)
         i->m_instanceFlags |= INSTANCE_PERSISTENT;
     else
