@@ -133,13 +133,25 @@ AnimationCurve* CurveOf(const SequenceCurveKeyframeData* data)
     return AnimCurveManager::GetCurve(data->curveIndex);
 }
 
+// b / 255 for every byte b, worked out once: the same quotients without a division per channel.
+struct SequenceByteUnits
+{
+    float unit[256];
+    constexpr SequenceByteUnits() : unit()
+    {
+        for (int b = 0; b < 256; ++b)
+            unit[b] = static_cast<float>(b) / 255.0f;
+    }
+};
+constexpr SequenceByteUnits kSequenceByteUnits;
+
 // Unpacks a packed colour (red in the low byte) into red, green, blue, alpha in 0..1.
 void UnpackColour(uint32_t colour, float* out)
 {
-    out[0] = static_cast<float>(colour & 0xFF) / 255.0f;
-    out[1] = static_cast<float>((colour >> 8) & 0xFF) / 255.0f;
-    out[2] = static_cast<float>((colour >> 16) & 0xFF) / 255.0f;
-    out[3] = static_cast<float>((colour >> 24) & 0xFF) / 255.0f;
+    out[0] = kSequenceByteUnits.unit[colour & 0xFF];
+    out[1] = kSequenceByteUnits.unit[(colour >> 8) & 0xFF];
+    out[2] = kSequenceByteUnits.unit[(colour >> 16) & 0xFF];
+    out[3] = kSequenceByteUnits.unit[(colour >> 24) & 0xFF];
 }
 
 uint32_t UnitToColourByte(float value)
@@ -771,7 +783,7 @@ void EvaluateTextColour(SequenceValueTrack* track, uint32_t* colour, float* alph
     if (track->Evaluate(0, &value, head, length))
     {
         *colour = value;
-        *alpha = static_cast<float>(value >> 24) / 255.0f;
+        *alpha = kSequenceByteUnits.unit[value >> 24];
     }
 }
 
