@@ -117,8 +117,9 @@ SerializeContext::SerializeContext(const std::vector<Instance*>& instances)
 {
     m_instances.reserve(instances.size());
     for (size_t i = 0; i < instances.size(); ++i) m_instances.emplace_back(instances[i]->m_id, static_cast<int32_t>(i));
-    // By id, then position: an id listed twice maps to its first record.
-    std::sort(m_instances.begin(), m_instances.end());
+    // By id, then position: an id listed twice maps to its first record. The instance walk mostly
+    // meets the instances in id order already.
+    if (!std::is_sorted(m_instances.begin(), m_instances.end())) std::sort(m_instances.begin(), m_instances.end());
 }
 
 namespace
