@@ -683,7 +683,9 @@ bool Rollback_ReadInstances(RollbackReader& in, const std::vector<int32_t>* ids,
     // instances. `live` pairs a listed id with its live instance (a later one of the same id wins).
     std::vector<int32_t> listed;
     if (ids != nullptr) listed.assign(ids->begin(), ids->end());
-    std::sort(listed.begin(), listed.end());
+    // The instance walk mostly met the instances in id order when they were saved and meets them so
+    // now: the lists are sorted only when they are not already.
+    if (!std::is_sorted(listed.begin(), listed.end())) std::sort(listed.begin(), listed.end());
     std::vector<std::pair<int32_t, Instance*>> live;
     live.reserve(listed.size());
     std::vector<Instance*> doomed;
@@ -698,7 +700,8 @@ bool Rollback_ReadInstances(RollbackReader& in, const std::vector<int32_t>* ids,
         else if ((instance->m_instanceFlags & INSTANCE_DEFERRED_DESTROY) == 0 || instance->deferredDestroyFrame > frame)
             doomed.push_back(instance);
     }
-    std::stable_sort(live.begin(), live.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto byId = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(live.begin(), live.end(), byId)) std::stable_sort(live.begin(), live.end(), byId);
     auto findLive = [&live](int32_t id) -> Instance* {
         const auto after = std::upper_bound(live.begin(), live.end(), id,
                                             [](int32_t key, const auto& entry) { return key < entry.first; });
