@@ -668,10 +668,10 @@ Instance* CreateLoadedInstance(CRoom* room, int32_t id)
 // Puts a restored instance back on its layer when the room's element for it lies elsewhere.
 void ReplaceLoadedOnLayer(CRoom* room, Instance* instance)
 {
-    if (instance->layer == -1) return;
+    // Mostly the element is where the instance says: the layer is looked up only when it is not.
+    if (instance->layer == -1 || Layer_GetInstanceLayerID(room, instance->m_id) == instance->layer) return;
     CLayer* layer = Layer_GetFromID(room, instance->layer);
-    if (layer == nullptr) return;
-    if (Layer_GetInstanceLayerID(room, instance->m_id) != instance->layer) Layer_AddInstance(room, layer, instance);
+    if (layer != nullptr) Layer_AddInstance(room, layer, instance);
 }
 } // namespace
 
