@@ -193,3 +193,28 @@ const SavedFrame& Sync::GetLastSavedFrame() const
 {
     return m_ring[(lastSavedFrame >= 0 ? lastSavedFrame : 0) % SYNC_RING_SIZE];
 }
+
+SavedFrame Sync::TakeFrame(int32_t frame)
+{
+    SavedFrame& entry = m_ring[(frame >= 0 ? frame : 0) % SYNC_RING_SIZE];
+    if (entry.frame != frame) return SavedFrame{};
+    SavedFrame taken = entry;
+    entry.state = nullptr;
+    entry.size = 0;
+    entry.ids = nullptr;
+    entry.idsSize = 0;
+    return taken;
+}
+
+void Sync::ReturnFrame(const SavedFrame& taken)
+{
+    if (taken.state == nullptr && taken.ids == nullptr) return;
+    SavedFrame& entry = m_ring[(taken.frame >= 0 ? taken.frame : 0) % SYNC_RING_SIZE];
+    if (entry.frame == taken.frame && entry.state == nullptr && entry.ids == nullptr)
+    {
+        entry = taken;
+        return;
+    }
+    if (taken.state != nullptr) m_callbacks->FreeBuffer(taken.state);
+    if (taken.ids != nullptr) m_callbacks->FreeBuffer(taken.ids);
+}
