@@ -402,9 +402,10 @@ bool Rollback_WriteInstances(IBuffer* buffer, std::vector<int32_t>* ids)
 
 namespace
 {
-// The block the states are written into, kept from one save to the next: a game saves a state of
-// about the same size every frame, and a new block would be allocated, zeroed and grown each time.
-// It is made once and stays reachable for the life of the process.
+// The block Rollback_SaveState writes its states into, kept from one save to the next: a game saves
+// a state of about the same size every frame, and a new block would be allocated, zeroed and grown
+// each time. It is made once and stays reachable for the life of the process. (The callbacks' saves
+// write straight into the arrays they hand out.)
 IBuffer* RollbackStateBlock()
 {
     static IBuffer* block = new IBuffer(1024, buffer_grow, 1);
@@ -486,17 +487,54 @@ uint8_t* RollbackNewArray(uint32_t length)
     header->capacity = capacity;
     return reinterpret_cast<uint8_t*>(header + 1);
 }
+
+// Gives an array back without the callbacks (a kept one, or to the allocator).
+void RollbackReleaseArray(uint8_t* array)
+{
+    RollbackArrayHeader* header = RollbackArrayHeaderOf(array);
+    if (g_rollbackKeptArrayCount < kRollbackKeptArrays && header->capacity <= kRollbackKeptArrayBytes)
+        g_rollbackKeptArrays[g_rollbackKeptArrayCount++] = array;
+    else
+        MEM_FREE(header);
+}
+
+// The length of the last state saved: the next one is written straight into an array with room for
+// that and a little more, a game's states being of about the same size from frame to frame.
+int32_t g_rollbackLastStateLength = 0;
 } // namespace
 
 bool RollbackCallbacks::SaveGameState(uint8_t** blob, int32_t* blobLength, int32_t** ids, int32_t* idsLength)
 {
-    IBuffer* buffer = RollbackStateBlock();
+    // The array is given back however the write ends, unless it goes to the caller.
+    struct HeldArray
+    {
+        uint8_t* array;
+        ~HeldArray()
+        {
+            if (array != nullptr) RollbackReleaseArray(array);
+        }
+    };
+    const int64_t room = std::min<int64_t>(static_cast<int64_t>(g_rollbackLastStateLength) * 9 / 8 + 1024, INT32_MAX / 2);
+    HeldArray held{RollbackNewArray(static_cast<uint32_t>(room))};
+    const int32_t capacity =
+        static_cast<int32_t>(std::min<uint64_t>(RollbackArrayHeaderOf(held.array)->capacity, INT32_MAX / 2));
     std::vector<int32_t> list;
-    WriteRollbackState(buffer, &list);
-    const int32_t length = buffer->m_position;
-    // Both arrays are written in full: they are not cleared first.
-    *blob = RollbackNewArray(static_cast<uint32_t>(length));
-    if (length > 0) std::memcpy(*blob, buffer->m_data, static_cast<size_t>(length));
+    int32_t length = 0;
+    {
+        IBuffer direct(held.array, capacity, buffer_grow, 1, false);
+        WriteRollbackState(&direct, &list);
+        length = direct.m_position;
+        // A state that outgrew the array was moved into a block of the buffer's own: copied out of it.
+        if (direct.m_data != held.array)
+        {
+            RollbackReleaseArray(held.array);
+            held.array = RollbackNewArray(static_cast<uint32_t>(length));
+            if (length > 0) std::memcpy(held.array, direct.m_data, static_cast<size_t>(length));
+        }
+    }
+    g_rollbackLastStateLength = length;
+    *blob = held.array;
+    held.array = nullptr;
     *blobLength = length;
     const uint32_t idBytes = static_cast<uint32_t>(list.size() * sizeof(int32_t));
     uint8_t* idArray = RollbackNewArray(idBytes);
@@ -552,10 +590,5 @@ uint8_t* RollbackCallbacks::AllocateBuffer(uint32_t length)
 
 void RollbackCallbacks::FreeBuffer(void* array)
 {
-    if (array == nullptr) return;
-    RollbackArrayHeader* header = RollbackArrayHeaderOf(array);
-    if (g_rollbackKeptArrayCount < kRollbackKeptArrays && header->capacity <= kRollbackKeptArrayBytes)
-        g_rollbackKeptArrays[g_rollbackKeptArrayCount++] = static_cast<uint8_t*>(array);
-    else
-        MEM_FREE(header);
+    if (array != nullptr) RollbackReleaseArray(static_cast<uint8_t*>(array));
 }

@@ -2,6 +2,7 @@
 // fixed part and its member entries byte by byte, shared and cyclic data, instance values and
 // references, and the kinds it cannot write.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -247,19 +248,25 @@ TEST_F(RollbackSerialize, ArraysMadeAfterFreesAreClearedAndSavedStatesHoldTheirB
         }
     g_RollbackCallbacks.FreeBuffer(nullptr);
 
+    // States of one size, then one many times longer than the last (it outgrows the array made for
+    // it), then a short one again.
     Instance* a = Make(kPlayer, 3, 4);
-    Set(a, "rb_text", Str("a state longer than the marked arrays before it"));
-    for (uint32_t held : {40u, 4000u})
-    {
-        uint8_t* marked = g_RollbackCallbacks.AllocateBuffer(held);
-        std::memset(marked, 0xA5, held);
-        g_RollbackCallbacks.FreeBuffer(marked);
-        std::vector<uint8_t> blob;
-        std::vector<int32_t> ids;
-        ASSERT_TRUE(Rollback_SaveState(&blob, &ids));
-        const SavedState saved = Save();
-        EXPECT_EQ(saved.blob, blob) << held;
-        EXPECT_EQ(saved.ids, ids) << held;
-    }
+    const std::string longText(20000, 'x');
+    const char* texts[] = {"a state longer than the marked arrays before it", "a state of the same size as before",
+                           longText.c_str(), "short again"};
+    for (const char* text : texts)
+        for (uint32_t held : {40u, 4000u})
+        {
+            Set(a, "rb_text", Str(text));
+            uint8_t* marked = g_RollbackCallbacks.AllocateBuffer(held);
+            std::memset(marked, 0xA5, held);
+            g_RollbackCallbacks.FreeBuffer(marked);
+            std::vector<uint8_t> blob;
+            std::vector<int32_t> ids;
+            ASSERT_TRUE(Rollback_SaveState(&blob, &ids));
+            const SavedState saved = Save();
+            EXPECT_EQ(saved.blob, blob) << held << " " << std::strlen(text);
+            EXPECT_EQ(saved.ids, ids) << held << " " << std::strlen(text);
+        }
 }
 } // namespace
