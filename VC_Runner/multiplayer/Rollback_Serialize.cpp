@@ -385,13 +385,17 @@ bool SerializeContext::WriteCurveChannel(IBuffer* buffer, const AnimationCurveCh
 
 bool Rollback_WriteInstances(IBuffer* buffer, std::vector<int32_t>* ids)
 {
-    std::vector<Instance*> kept;
+    // The list's room is kept from one save to the next (main thread; a write calls no script that
+    // could save again).
+    static std::vector<Instance*> kept;
+    kept.clear();
     InstanceIterator it;
     it.Init(-3, nullptr, nullptr, false);
     for (QFLObject* object = it.Current(); object != nullptr; it.Next(), object = it.Current())
         if (Instance* instance = Instance_From(object); instance != nullptr && Rollback_IsSavedInstance(instance))
             kept.push_back(instance);
     ids->clear();
+    ids->reserve(kept.size() + 1);
     ids->push_back(static_cast<int32_t>(kept.size()));
     for (const Instance* instance : kept) ids->push_back(instance->m_id);
     SerializeContext context(kept);
