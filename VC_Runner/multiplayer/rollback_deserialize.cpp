@@ -103,14 +103,25 @@ bool RollbackReader::Fits(int64_t count, int64_t bytesEach)
 bool RollbackReader::String(std::string* out)
 {
     out->clear();
+    const char* text = nullptr;
+    size_t length = 0;
+    if (!Text(&text, &length)) return false;
+    out->assign(text, length);
+    return true;
+}
+
+bool RollbackReader::Text(const char** text, size_t* length)
+{
+    *text = nullptr;
+    *length = 0;
     if (m_failed) return false;
     const int64_t left = Remaining();
     const uint8_t* start = m_at;
     const void* end = left > 0 ? std::memchr(start, 0, static_cast<size_t>(left)) : nullptr;
     if (end == nullptr) return Fits(1, left + 1);
-    const size_t length = static_cast<size_t>(static_cast<const uint8_t*>(end) - start);
-    out->assign(reinterpret_cast<const char*>(start), length);
-    m_at += length + 1;
+    *length = static_cast<size_t>(static_cast<const uint8_t*>(end) - start);
+    *text = reinterpret_cast<const char*>(start);
+    m_at += *length + 1;
     return true;
 }
 
@@ -502,30 +513,32 @@ bool DeserializeContext::ReadMembers(RollbackReader& in, Instance* current, QFLO
 {
     int32_t count = 0;
     if (!in.S32(&count) || !in.Fits(count, kLoadMemberMinBytes)) return false;
-    std::string name;
     for (int32_t i = 0; i < count; ++i)
     {
-        if (!in.String(&name)) return false;
+        const char* name = nullptr;
+        size_t nameLength = 0;
+        if (!in.Text(&name, &nameLength)) return false;
         RValue value;
         const size_t pendingBefore = m_pending.size();
         const bool ok = ReadRValue(in, current, object, &value);
         RValue* cell = nullptr;
         if (ok && object != nullptr && object->IsExtensible())
-            cell = object->SetMemberValueBySlot(MemberSlot(name), &value, 0);
+            cell = object->SetMemberValueBySlot(MemberSlot(name, nameLength), &value, 0);
         RetargetPending(pendingBefore, &value, cell);
         if (!ok) return false;
     }
     return true;
 }
 
-int32_t DeserializeContext::MemberSlot(const std::string& name)
+int32_t DeserializeContext::MemberSlot(const char* name, size_t length)
 {
-    const size_t ends = name.empty() ? 0 : static_cast<uint8_t>(name.front()) + 3u * static_cast<uint8_t>(name.back());
-    NameSlot& entry = m_nameSlots[(name.size() * 5u + ends) % kNameSlots];
-    if (entry.slot < 0 || entry.name != name)
+    const size_t ends =
+        length == 0 ? 0 : static_cast<uint8_t>(name[0]) + 3u * static_cast<uint8_t>(name[length - 1]);
+    NameSlot& entry = m_nameSlots[(length * 5u + ends) % kNameSlots];
+    if (entry.slot < 0 || entry.name.size() != length || std::memcmp(entry.name.data(), name, length) != 0)
     {
-        entry.name = name;
-        entry.slot = Code_Variable_FindOrAdd(name.c_str());
+        entry.name.assign(name, length);
+        entry.slot = Code_Variable_FindOrAdd(entry.name.c_str());
     }
     return entry.slot;
 }
