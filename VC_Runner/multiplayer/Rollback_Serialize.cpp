@@ -117,8 +117,9 @@ SerializeContext::SerializeContext(const std::vector<Instance*>& instances)
 {
     m_instances.reserve(instances.size());
     for (size_t i = 0; i < instances.size(); ++i) m_instances.emplace_back(instances[i]->m_id, static_cast<int32_t>(i));
-    // By id, then position: an id listed twice maps to its first record.
-    std::sort(m_instances.begin(), m_instances.end());
+    // By id, then position: an id listed twice maps to its first record. The instance walk mostly
+    // meets the instances in id order already.
+    if (!std::is_sorted(m_instances.begin(), m_instances.end())) std::sort(m_instances.begin(), m_instances.end());
 }
 
 namespace
@@ -141,6 +142,12 @@ void PutRecordF32(uint8_t*& out, float v)
     std::memcpy(&bits, &v, 4);
     PutRecordU32(out, bits);
 }
+// The fields in order, each stored straight from where it is read (a list of them would be gathered
+// on the stack first and read back from there).
+template <typename... Fields> void PutRecordF32s(uint8_t*& out, Fields... values)
+{
+    (PutRecordF32(out, values), ...);
+}
 } // namespace
 
 bool SerializeContext::WriteInstance(IBuffer* buffer, Instance* instance)
@@ -152,23 +159,21 @@ bool SerializeContext::WriteInstance(IBuffer* buffer, Instance* instance)
     PutRecordU32(o, i->m_instanceFlags & ~kRollbackUnsavedFlags);
     PutRecordS32(o, i->m_objectIndex);
     PutRecordS32(o, i->sprite_index);
-    for (float v : {i->sequenceFrame[0], i->sequenceFrame[1], i->sequenceFrame[2], i->image_index, i->image_speed,
-                    i->image_xscale, i->image_yscale, i->image_angle, i->image_alpha})
-        PutRecordF32(o, v);
+    PutRecordF32s(o, i->sequenceFrame[0], i->sequenceFrame[1], i->sequenceFrame[2], i->image_index, i->image_speed,
+                  i->image_xscale, i->image_yscale, i->image_angle, i->image_alpha);
     PutRecordU32(o, i->image_blend);
     PutRecordS32(o, i->mask_index);
-    for (float v : {i->depth, i->x, i->y, i->xstart, i->ystart, i->xprevious, i->yprevious, i->direction, i->speed,
-                    i->friction, i->gravity_direction, i->gravity, i->hspeed, i->vspeed, i->bbox[0], i->bbox[2],
-                    i->bbox[1], i->bbox[3]})
-        PutRecordF32(o, v);
+    PutRecordF32s(o, i->depth, i->x, i->y, i->xstart, i->ystart, i->xprevious, i->yprevious, i->direction, i->speed,
+                  i->friction, i->gravity_direction, i->gravity, i->hspeed, i->vspeed, i->bbox[0], i->bbox[2],
+                  i->bbox[1], i->bbox[3]);
     PutRecordS32(o, (i->m_instanceFlags & INSTANCE_PERSISTENT) != 0 ? 1 : 0);
     for (int32_t a : i->alarm) PutRecordS32(o, a);
     PutRecordS32(o, i->pathState != nullptr ? 1 : 0);
     if (const InstancePathState* p = i->pathState)
     {
         PutRecordS32(o, p->path_index);
-        for (float v : {p->path_position, p->path_positionprevious, p->path_speed, p->path_scale, p->path_orientation})
-            PutRecordF32(o, v);
+        PutRecordF32s(o, p->path_position, p->path_positionprevious, p->path_speed, p->path_scale,
+                      p->path_orientation);
         PutRecordS32(o, p->path_endaction);
         PutRecordF32(o, p->pathOriginX);
         PutRecordF32(o, p->pathOriginY);
@@ -380,13 +385,17 @@ bool SerializeContext::WriteCurveChannel(IBuffer* buffer, const AnimationCurveCh
 
 bool Rollback_WriteInstances(IBuffer* buffer, std::vector<int32_t>* ids)
 {
-    std::vector<Instance*> kept;
+    // The list's room is kept from one save to the next (main thread; a write calls no script that
+    // could save again).
+    static std::vector<Instance*> kept;
+    kept.clear();
     InstanceIterator it;
     it.Init(-3, nullptr, nullptr, false);
     for (QFLObject* object = it.Current(); object != nullptr; it.Next(), object = it.Current())
         if (Instance* instance = Instance_From(object); instance != nullptr && Rollback_IsSavedInstance(instance))
             kept.push_back(instance);
     ids->clear();
+    ids->reserve(kept.size() + 1);
     ids->push_back(static_cast<int32_t>(kept.size()));
     for (const Instance* instance : kept) ids->push_back(instance->m_id);
     SerializeContext context(kept);
@@ -397,9 +406,10 @@ bool Rollback_WriteInstances(IBuffer* buffer, std::vector<int32_t>* ids)
 
 namespace
 {
-// The block the states are written into, kept from one save to the next: a game saves a state of
-// about the same size every frame, and a new block would be allocated, zeroed and grown each time.
-// It is made once and stays reachable for the life of the process.
+// The block Rollback_SaveState writes its states into, kept from one save to the next: a game saves
+// a state of about the same size every frame, and a new block would be allocated, zeroed and grown
+// each time. It is made once and stays reachable for the life of the process. (The callbacks' saves
+// write straight into the arrays they hand out.)
 IBuffer* RollbackStateBlock()
 {
     static IBuffer* block = new IBuffer(1024, buffer_grow, 1);
@@ -432,17 +442,106 @@ bool Rollback_SaveState(std::vector<uint8_t>* blob, std::vector<int32_t>* ids)
 
 RollbackCallbacks g_RollbackCallbacks;
 
+namespace
+{
+// The arrays of AllocateBuffer start after a header with their capacity, so that a freed array can
+// serve a later one: the frame ring frees the state it saved 22 frames before each new state of about
+// the same size, and a new array would otherwise be allocated and cleared for every saved frame. A
+// few freed arrays are kept (main thread, like every callback); they stay reachable for the life of
+// the process.
+struct RollbackArrayHeader
+{
+    uint64_t capacity;
+    // Keeps the bytes at the alignment of the allocator's block, which the copies of whole states
+    // into them run fastest at.
+    uint64_t unused[7];
+};
+constexpr int32_t kRollbackKeptArrays = 4;
+// Larger arrays go back to the allocator at once.
+constexpr uint64_t kRollbackKeptArrayBytes = uint64_t{16} << 20;
+uint8_t* g_rollbackKeptArrays[kRollbackKeptArrays] = {};
+int32_t g_rollbackKeptArrayCount = 0;
+
+RollbackArrayHeader* RollbackArrayHeaderOf(void* array)
+{
+    return static_cast<RollbackArrayHeader*>(array) - 1;
+}
+
+// An array of at least `length` bytes (at least one), its bytes as they come: the smallest kept one
+// that holds them, else a new one with room for a state that grows a little from frame to frame.
+uint8_t* RollbackNewArray(uint32_t length)
+{
+    const uint64_t need = length > 0 ? length : 1;
+    int32_t best = -1;
+    for (int32_t i = 0; i < g_rollbackKeptArrayCount; ++i)
+    {
+        const uint64_t capacity = RollbackArrayHeaderOf(g_rollbackKeptArrays[i])->capacity;
+        if (capacity >= need &&
+            (best < 0 || capacity < RollbackArrayHeaderOf(g_rollbackKeptArrays[best])->capacity))
+            best = i;
+    }
+    if (best >= 0)
+    {
+        uint8_t* array = g_rollbackKeptArrays[best];
+        g_rollbackKeptArrays[best] = g_rollbackKeptArrays[--g_rollbackKeptArrayCount];
+        return array;
+    }
+    const uint64_t capacity = (need + need / 8 + 63) & ~uint64_t{63};
+    auto* header = static_cast<RollbackArrayHeader*>(MEM_ALLOC(sizeof(RollbackArrayHeader) + capacity));
+    header->capacity = capacity;
+    return reinterpret_cast<uint8_t*>(header + 1);
+}
+
+// Gives an array back without the callbacks (a kept one, or to the allocator).
+void RollbackReleaseArray(uint8_t* array)
+{
+    RollbackArrayHeader* header = RollbackArrayHeaderOf(array);
+    if (g_rollbackKeptArrayCount < kRollbackKeptArrays && header->capacity <= kRollbackKeptArrayBytes)
+        g_rollbackKeptArrays[g_rollbackKeptArrayCount++] = array;
+    else
+        MEM_FREE(header);
+}
+
+// The length of the last state saved: the next one is written straight into an array with room for
+// that and a little more, a game's states being of about the same size from frame to frame.
+int32_t g_rollbackLastStateLength = 0;
+} // namespace
+
 bool RollbackCallbacks::SaveGameState(uint8_t** blob, int32_t* blobLength, int32_t** ids, int32_t* idsLength)
 {
-    IBuffer* buffer = RollbackStateBlock();
+    // The array is given back however the write ends, unless it goes to the caller.
+    struct HeldArray
+    {
+        uint8_t* array;
+        ~HeldArray()
+        {
+            if (array != nullptr) RollbackReleaseArray(array);
+        }
+    };
+    const int64_t room = std::min<int64_t>(static_cast<int64_t>(g_rollbackLastStateLength) * 9 / 8 + 1024, INT32_MAX / 2);
+    HeldArray held{RollbackNewArray(static_cast<uint32_t>(room))};
+    const int32_t capacity =
+        static_cast<int32_t>(std::min<uint64_t>(RollbackArrayHeaderOf(held.array)->capacity, INT32_MAX / 2));
     std::vector<int32_t> list;
-    WriteRollbackState(buffer, &list);
-    const int32_t length = buffer->m_position;
-    *blob = AllocateBuffer(static_cast<uint32_t>(length));
-    if (length > 0) std::memcpy(*blob, buffer->m_data, static_cast<size_t>(length));
+    int32_t length = 0;
+    {
+        IBuffer direct(held.array, capacity, buffer_grow, 1, false);
+        WriteRollbackState(&direct, &list);
+        length = direct.m_position;
+        // A state that outgrew the array was moved into a block of the buffer's own: copied out of it.
+        if (direct.m_data != held.array)
+        {
+            RollbackReleaseArray(held.array);
+            held.array = RollbackNewArray(static_cast<uint32_t>(length));
+            if (length > 0) std::memcpy(held.array, direct.m_data, static_cast<size_t>(length));
+        }
+    }
+    g_rollbackLastStateLength = length;
+    *blob = held.array;
+    held.array = nullptr;
     *blobLength = length;
     const uint32_t idBytes = static_cast<uint32_t>(list.size() * sizeof(int32_t));
-    uint8_t* idArray = AllocateBuffer(idBytes);
+    uint8_t* idArray = RollbackNewArray(idBytes);
     for (size_t i = 0; i < list.size(); ++i)
         ByteOrder_StoreLE(idArray + i * 4, static_cast<uint32_t>(list[i]), 4);
     *ids = reinterpret_cast<int32_t*>(idArray);
@@ -488,10 +587,12 @@ bool RollbackCallbacks::DecompressState(const uint8_t* bytes, int32_t length, ui
 
 uint8_t* RollbackCallbacks::AllocateBuffer(uint32_t length)
 {
-    return new uint8_t[length > 0 ? length : 1]();
+    uint8_t* array = RollbackNewArray(length);
+    std::memset(array, 0, length > 0 ? length : 1);
+    return array;
 }
 
 void RollbackCallbacks::FreeBuffer(void* array)
 {
-    delete[] static_cast<uint8_t*>(array);
+    if (array != nullptr) RollbackReleaseArray(static_cast<uint8_t*>(array));
 }

@@ -103,14 +103,25 @@ bool RollbackReader::Fits(int64_t count, int64_t bytesEach)
 bool RollbackReader::String(std::string* out)
 {
     out->clear();
+    const char* text = nullptr;
+    size_t length = 0;
+    if (!Text(&text, &length)) return false;
+    out->assign(text, length);
+    return true;
+}
+
+bool RollbackReader::Text(const char** text, size_t* length)
+{
+    *text = nullptr;
+    *length = 0;
     if (m_failed) return false;
     const int64_t left = Remaining();
     const uint8_t* start = m_at;
     const void* end = left > 0 ? std::memchr(start, 0, static_cast<size_t>(left)) : nullptr;
     if (end == nullptr) return Fits(1, left + 1);
-    const size_t length = static_cast<size_t>(static_cast<const uint8_t*>(end) - start);
-    out->assign(reinterpret_cast<const char*>(start), length);
-    m_at += length + 1;
+    *length = static_cast<size_t>(static_cast<const uint8_t*>(end) - start);
+    *text = reinterpret_cast<const char*>(start);
+    m_at += *length + 1;
     return true;
 }
 
@@ -502,19 +513,34 @@ bool DeserializeContext::ReadMembers(RollbackReader& in, Instance* current, QFLO
 {
     int32_t count = 0;
     if (!in.S32(&count) || !in.Fits(count, kLoadMemberMinBytes)) return false;
-    std::string name;
     for (int32_t i = 0; i < count; ++i)
     {
-        if (!in.String(&name)) return false;
+        const char* name = nullptr;
+        size_t nameLength = 0;
+        if (!in.Text(&name, &nameLength)) return false;
         RValue value;
         const size_t pendingBefore = m_pending.size();
         const bool ok = ReadRValue(in, current, object, &value);
         RValue* cell = nullptr;
-        if (ok && object != nullptr) cell = object->SetMemberValue(name.c_str(), &value, 0);
+        if (ok && object != nullptr && object->IsExtensible())
+            cell = object->SetMemberValueBySlot(MemberSlot(name, nameLength), &value, 0);
         RetargetPending(pendingBefore, &value, cell);
         if (!ok) return false;
     }
     return true;
+}
+
+int32_t DeserializeContext::MemberSlot(const char* name, size_t length)
+{
+    const size_t ends =
+        length == 0 ? 0 : static_cast<uint8_t>(name[0]) + 3u * static_cast<uint8_t>(name[length - 1]);
+    NameSlot& entry = m_nameSlots[(length * 5u + ends) % kNameSlots];
+    if (entry.slot < 0 || entry.name.size() != length || std::memcmp(entry.name.data(), name, length) != 0)
+    {
+        entry.name.assign(name, length);
+        entry.slot = Code_Variable_FindOrAdd(entry.name.c_str());
+    }
+    return entry.slot;
 }
 
 bool DeserializeContext::ReadInstanceMembers(RollbackReader& in, Instance* instance)
@@ -543,6 +569,9 @@ struct RollbackRecordCursor
         std::memcpy(&v, &bits, 4);
         return v;
     }
+    // The fields in order, each stored straight into its place (a list of their addresses would be
+    // gathered on the stack first and read back from there).
+    template <typename... Fields> void F32s(Fields&... fields) { ((fields = F32()), ...); }
 };
 
 // The record's fields before the path state: flags to the path flag.
@@ -570,15 +599,12 @@ bool DeserializeContext::ReadInstance(RollbackReader& in, Instance* instance, bo
         i->m_instanceFlags = (i->m_instanceFlags & kLoadKeptFlags) | (flags & ~kLoadKeptFlags);
     }
     i->sprite_index = r.S32();
-    for (float* v : {&i->sequenceFrame[0], &i->sequenceFrame[1], &i->sequenceFrame[2], &i->image_index, &i->image_speed,
-                     &i->image_xscale, &i->image_yscale, &i->image_angle, &i->image_alpha})
-        *v = r.F32();
+    r.F32s(i->sequenceFrame[0], i->sequenceFrame[1], i->sequenceFrame[2], i->image_index, i->image_speed,
+           i->image_xscale, i->image_yscale, i->image_angle, i->image_alpha);
     i->image_blend = r.U32();
     i->mask_index = r.S32();
-    for (float* v : {&i->depth, &i->x, &i->y, &i->xstart, &i->ystart, &i->xprevious, &i->yprevious, &i->direction,
-                     &i->speed, &i->friction, &i->gravity_direction, &i->gravity, &i->hspeed, &i->vspeed, &i->bbox[0],
-                     &i->bbox[2], &i->bbox[1], &i->bbox[3]})
-        *v = r.F32();
+    r.F32s(i->depth, i->x, i->y, i->xstart, i->ystart, i->xprevious, i->yprevious, i->direction, i->speed, i->friction,
+           i->gravity_direction, i->gravity, i->hspeed, i->vspeed, i->bbox[0], i->bbox[2], i->bbox[1], i->bbox[3]);
     if (r.S32() > 0)
         i->m_instanceFlags |= INSTANCE_PERSISTENT;
     else
@@ -655,10 +681,10 @@ Instance* CreateLoadedInstance(CRoom* room, int32_t id)
 // Puts a restored instance back on its layer when the room's element for it lies elsewhere.
 void ReplaceLoadedOnLayer(CRoom* room, Instance* instance)
 {
-    if (instance->layer == -1) return;
+    // Mostly the element is where the instance says: the layer is looked up only when it is not.
+    if (instance->layer == -1 || Layer_GetInstanceLayerID(room, instance->m_id) == instance->layer) return;
     CLayer* layer = Layer_GetFromID(room, instance->layer);
-    if (layer == nullptr) return;
-    if (Layer_GetInstanceLayerID(room, instance->m_id) != instance->layer) Layer_AddInstance(room, layer, instance);
+    if (layer != nullptr) Layer_AddInstance(room, layer, instance);
 }
 } // namespace
 
@@ -670,7 +696,9 @@ bool Rollback_ReadInstances(RollbackReader& in, const std::vector<int32_t>* ids,
     // instances. `live` pairs a listed id with its live instance (a later one of the same id wins).
     std::vector<int32_t> listed;
     if (ids != nullptr) listed.assign(ids->begin(), ids->end());
-    std::sort(listed.begin(), listed.end());
+    // The instance walk mostly met the instances in id order when they were saved and meets them so
+    // now: the lists are sorted only when they are not already.
+    if (!std::is_sorted(listed.begin(), listed.end())) std::sort(listed.begin(), listed.end());
     std::vector<std::pair<int32_t, Instance*>> live;
     live.reserve(listed.size());
     std::vector<Instance*> doomed;
@@ -685,7 +713,8 @@ bool Rollback_ReadInstances(RollbackReader& in, const std::vector<int32_t>* ids,
         else if ((instance->m_instanceFlags & INSTANCE_DEFERRED_DESTROY) == 0 || instance->deferredDestroyFrame > frame)
             doomed.push_back(instance);
     }
-    std::stable_sort(live.begin(), live.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto byId = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(live.begin(), live.end(), byId)) std::stable_sort(live.begin(), live.end(), byId);
     auto findLive = [&live](int32_t id) -> Instance* {
         const auto after = std::upper_bound(live.begin(), live.end(), id,
                                             [](int32_t key, const auto& entry) { return key < entry.first; });

@@ -88,6 +88,8 @@ class RollbackReader
     }
     // The next zero-terminated text (the zero byte must lie inside the buffer).
     bool String(std::string* out);
+    // The same text in place: its first character and length (its zero byte follows it in the blob).
+    bool Text(const char** text, size_t* length);
     // True when `count` items of at least `bytesEach` bytes can still follow; else the end error.
     bool Fits(int64_t count, int64_t bytesEach);
     int64_t Remaining() const { return m_end - m_at; }
@@ -166,6 +168,18 @@ class DeserializeContext
     void RetargetPending(size_t since, const RValue* from, RValue* to);
     // The stored reference number as an instance id.
     bool MapInstance(int32_t n, int32_t* id);
+    // The variable slot of a member name, as a store by name finds it. Every record of a load
+    // repeats the member names of its object, so the slots found are kept in a small table keyed by
+    // the name's length and end characters (a name keeps its slot while the game runs).
+    int32_t MemberSlot(const char* name, size_t length);
+
+    struct NameSlot
+    {
+        std::string name;
+        int32_t slot = -1;
+    };
+    static constexpr size_t kNameSlots = 16;
+    NameSlot m_nameSlots[kNameSlots];
 
     std::vector<int32_t> m_ids;
     std::unordered_map<int32_t, QFLObject*> m_refs;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "Code/Code_GC.h"
@@ -489,6 +490,77 @@ TEST_F(SequenceTrackKinds, EachParameterWritesOnlyItsDestination)
             EXPECT_EQ(node.*field, field == c.field ? c.expected : fresh.*field) << c.name;
         EXPECT_EQ(node.setMask, uint64_t{1} << t->subType) << c.name;
         EXPECT_EQ(node.characterSpacing, 0) << c.name;
+    }
+}
+
+// The pass evaluates a track's rows together while every row has its points at the same frames; a
+// row that lacks a keyframe's data has points of its own, found apart, also after a warm pass.
+TEST_F(SequenceTrackKinds, PositionRowsInOnePassFollowTheirOwnPoints)
+{
+    struct Key
+    {
+        float frame;
+        float x;
+        bool hasY;
+        float y;
+    };
+    auto channels = [](const Key& k) {
+        SequenceIntPtrMap* map = SequenceChannels_New();
+        for (int32_t row = 0; row < (k.hasY ? 2 : 1); ++row)
+        {
+            auto* data = new SequenceRealKeyframeData();
+            data->channel = row;
+            data->value = row == 0 ? k.x : k.y;
+            SequenceChannels_Insert(map, data);
+        }
+        return map;
+    };
+    const std::vector<Key> shared = {{0, 0, true, 100}, {10, 10, true, 80}, {20, 40, true, 0}};
+    const std::vector<Key> gap = {{0, 0, true, 100}, {10, 10, false, 0}, {20, 40, true, 0}};
+    struct Case
+    {
+        const char* name;
+        std::vector<Key> keys;
+        // A warm pass over every head first, then the middle keyframe's data is replaced by this.
+        const std::vector<Key>* changeTo;
+        std::vector<float> y; // at the heads below
+    } cases[] = {
+        {"every row at every keyframe", shared, nullptr, {100, 100, 90, 80, 40, 0, 0, 95}},
+        {"y without the middle keyframe", gap, nullptr, {100, 100, 75, 50, 25, 0, 0, 87.5f}},
+        {"y loses the middle keyframe after a warm pass", shared, &gap, {100, 100, 75, 50, 25, 0, 0, 87.5f}},
+        {"y gains the middle keyframe after a warm pass", gap, &shared, {100, 100, 90, 80, 40, 0, 0, 95}},
+    };
+    const float heads[] = {-5, 0, 5, 10, 15, 20, 25, 2.5f};
+    const float x[] = {0, 0, 5, 10, 25, 40, 40, 2.5f};
+    for (const Case& c : cases)
+    {
+        auto* content = new SequenceTrack(SEQUENCE_TRACK_GRAPHIC);
+        m_tracks.push_back(content);
+        auto* position = new SequenceRealTrack();
+        position->interpolation = 1;
+        position->SetName("position");
+        SequenceTrack::SetSubTypeFromName(position);
+        for (const Key& k : c.keys)
+            ASSERT_TRUE(position->keyframeStore->AddKeyframe(false, channels(k), k.frame, 1));
+        content->AddChildAtHead(position);
+        SequenceEvalNode node;
+        if (c.changeTo != nullptr)
+        {
+            for (float head : heads)
+                SequenceTrack::ApplyParameterTracks(content, &node, 0, head, 100);
+            SequenceKeyframe* middle = position->keyframeStore->keyframes[1];
+            middle->ReplaceChannels(channels((*c.changeTo)[1]));
+            middle->Touch();
+        }
+        // Forward, back and forward again, so that the search starts from near and far points.
+        for (int32_t round = 0; round < 3; ++round)
+            for (size_t i = 0; i < std::size(heads); ++i)
+            {
+                const size_t at = round == 1 ? std::size(heads) - 1 - i : i;
+                SequenceTrack::ApplyParameterTracks(content, &node, 0, heads[at], 100);
+                EXPECT_FLOAT_EQ(node.posx, x[at]) << c.name << " at " << heads[at];
+                EXPECT_FLOAT_EQ(node.posy, c.y[at]) << c.name << " at " << heads[at];
+            }
     }
 }
 

@@ -150,6 +150,38 @@ TEST_F(RollbackDeserialize, LiveInstancesAreMatchedDestroyedAndRecreatedById)
     EXPECT_EQ(Get(kept, "rb_target")->v64 & 0xFFFFFFFF, static_cast<int64_t>(goneId));
 }
 
+// Member names come back to their own slots, also names alike in length and end characters, in
+// records of one load that name them in different sets.
+TEST_F(RollbackDeserialize, MembersOfAlikeNamesComeBackToTheirOwnMembers)
+{
+    const std::vector<std::vector<const char*>> records = {
+        {"rb_ax", "rb_bx", "rb_cx"},
+        {"rb_bx", "rb_a_long_member_x"},
+        {"rb_cx", "rb_ax"},
+        {"rb_dx"},
+        {"rb_ax", "rb_bx", "rb_cx", "rb_dx", "rb_a_long_member_x"},
+    };
+    std::vector<Instance*> instances;
+    for (size_t r = 0; r < records.size(); ++r)
+    {
+        instances.push_back(Make(kPlayer));
+        for (size_t m = 0; m < records[r].size(); ++m)
+            Set(instances.back(), records[r][m], RValue::MakeReal(static_cast<double>(10 * r + m)));
+    }
+    const SavedState saved = Save();
+    for (size_t r = 0; r < records.size(); ++r)
+        for (const char* name : records[r]) Set(instances[r], name, RValue::MakeReal(-1));
+    ASSERT_EQ(LoadError(saved), "");
+    for (size_t r = 0; r < records.size(); ++r)
+        for (size_t m = 0; m < records[r].size(); ++m)
+        {
+            const RValue* value = Get(instances[r], records[r][m]);
+            ASSERT_NE(value, nullptr) << r << " " << records[r][m];
+            EXPECT_EQ(RValue_ToReal(value), static_cast<double>(10 * r + m)) << r << " " << records[r][m];
+        }
+    EXPECT_EQ(Save().blob, saved.blob);
+}
+
 TEST_F(RollbackDeserialize, SharingPlainStructsBoundMethodsAndClampedPathsComeBack)
 {
     Instance* a = Make(kPlayer);

@@ -39,6 +39,11 @@ class FakeCallbacks : public RollbackCallbacks
     std::vector<RecordedEvent> events;
     std::vector<std::string> logged;
     int32_t diffs = 0;
+    // The two states of the last desync report.
+    std::vector<uint8_t> diffedBase;
+    std::vector<uint8_t> diffedRollback;
+    // Off: a replay asked for runs no step (as a step that returns early).
+    bool replaySteps = true;
     int32_t saves = 0;
     int32_t loads = 0;
 
@@ -68,9 +73,11 @@ class FakeCallbacks : public RollbackCallbacks
         logged.emplace_back(name);
         return 0;
     }
-    bool DiffStates(const uint8_t*, int32_t, const uint8_t*, int32_t) override
+    bool DiffStates(const uint8_t* base, int32_t baseLength, const uint8_t* rollback, int32_t rollbackLength) override
     {
         ++diffs;
+        diffedBase.assign(base, base + baseLength);
+        diffedRollback.assign(rollback, rollback + rollbackLength);
         return true;
     }
     bool OnEvent(const RollbackEvent* event) override
@@ -109,7 +116,7 @@ class FakeCallbacks : public RollbackCallbacks
     }
     bool AdvanceFrame(int32_t) override
     {
-        Step();
+        if (replaySteps) Step();
         return true;
     }
 };

@@ -2,6 +2,7 @@
 // fixed part and its member entries byte by byte, shared and cyclic data, instance values and
 // references, and the kinds it cannot write.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -220,5 +221,52 @@ TEST_F(RollbackSerialize, CompressedStatesComeBackAndNoStreamIsRefused)
     EXPECT_FALSE(g_RollbackCallbacks.DecompressState(junk, 4, &unpacked, &unpackedLength));
     EXPECT_EQ(unpacked, nullptr);
     EXPECT_FALSE(g_RollbackCallbacks.CompressState(junk, 0, &packed, &packedLength));
+}
+
+// Freed arrays serve later ones: a new array is still cleared over its whole length, and a saved
+// state in an array that held other bytes is the state's bytes alone.
+TEST_F(RollbackSerialize, ArraysMadeAfterFreesAreClearedAndSavedStatesHoldTheirBytes)
+{
+    const uint32_t lengths[] = {0, 1, 40, 4000, 200, 64 * 1024, 3, 4000};
+    for (uint32_t held : lengths)
+        for (uint32_t asked : lengths)
+        {
+            // More arrays freed than are kept, each filled with a mark first.
+            std::vector<uint8_t*> dirty;
+            for (int i = 0; i < 6; ++i)
+            {
+                dirty.push_back(g_RollbackCallbacks.AllocateBuffer(held));
+                std::memset(dirty.back(), 0xA5, held > 0 ? held : 1);
+            }
+            for (uint8_t* array : dirty) g_RollbackCallbacks.FreeBuffer(array);
+            uint8_t* array = g_RollbackCallbacks.AllocateBuffer(asked);
+            ASSERT_NE(array, nullptr);
+            const std::vector<uint8_t> bytes(array, array + (asked > 0 ? asked : 1));
+            EXPECT_EQ(bytes, std::vector<uint8_t>(bytes.size(), 0)) << held << " then " << asked;
+            std::memset(array, 0x5A, bytes.size()); // the whole length is the caller's
+            g_RollbackCallbacks.FreeBuffer(array);
+        }
+    g_RollbackCallbacks.FreeBuffer(nullptr);
+
+    // States of one size, then one many times longer than the last (it outgrows the array made for
+    // it), then a short one again.
+    Instance* a = Make(kPlayer, 3, 4);
+    const std::string longText(20000, 'x');
+    const char* texts[] = {"a state longer than the marked arrays before it", "a state of the same size as before",
+                           longText.c_str(), "short again"};
+    for (const char* text : texts)
+        for (uint32_t held : {40u, 4000u})
+        {
+            Set(a, "rb_text", Str(text));
+            uint8_t* marked = g_RollbackCallbacks.AllocateBuffer(held);
+            std::memset(marked, 0xA5, held);
+            g_RollbackCallbacks.FreeBuffer(marked);
+            std::vector<uint8_t> blob;
+            std::vector<int32_t> ids;
+            ASSERT_TRUE(Rollback_SaveState(&blob, &ids));
+            const SavedState saved = Save();
+            EXPECT_EQ(saved.blob, blob) << held << " " << std::strlen(text);
+            EXPECT_EQ(saved.ids, ids) << held << " " << std::strlen(text);
+        }
 }
 } // namespace

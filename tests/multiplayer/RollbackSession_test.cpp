@@ -263,11 +263,53 @@ TEST(RollbackSyncTestBackend, UnsavedStateReportsAChecksumMismatchAndGoesOn)
     EXPECT_NE(err.find("Checksum for frame 2 does not match saved ("), std::string::npos) << err;
     EXPECT_EQ(run.callbacks.logged, (std::vector<std::string>{"state-original.log", "state-rollback.log"}));
     EXPECT_EQ(run.callbacks.diffs, 1);
+    // The report compares the frame as first saved with its replay.
+    ASSERT_EQ(run.callbacks.diffedBase.size(), run.callbacks.world.size());
+    ASSERT_EQ(run.callbacks.diffedRollback.size(), run.callbacks.world.size());
+    EXPECT_EQ(run.callbacks.diffedBase[0], 2);
+    EXPECT_EQ(run.callbacks.diffedBase[7], 2);
+    EXPECT_EQ(run.callbacks.diffedRollback[0], 2);
+    EXPECT_EQ(run.callbacks.diffedRollback[7], 3);
     EXPECT_EQ(run.Backend().LastVerifiedFrame(), 2);
     EXPECT_FALSE(run.Backend().RollingBack());
     EXPECT_EQ(run.callbacks.world[7], 3) << "the replayed world stays current";
     testing::internal::CaptureStderr();
     run.Frame(0);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Checksum for frame 3"), std::string::npos);
+    EXPECT_EQ(run.callbacks.diffedBase[7], 4);
+    EXPECT_EQ(run.callbacks.diffedRollback[7], 5);
+}
+
+// A replay that saves nothing (its step returned early) leaves the frame's first state in the ring,
+// and the frames after it are checked again.
+TEST(RollbackSyncTestBackend, AReplayThatSavesNothingLeavesTheFirstStateInTheRing)
+{
+    SyncRun run(false);
+    run.callbacks.copyUnsaved = true;
+    run.Frame(0);
+    run.callbacks.replaySteps = false;
+    testing::internal::CaptureStderr();
+    run.Frame(0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Frame number 2 does not match"), std::string::npos) << err;
+    const SavedFrame& second = run.Backend().FrameKeeper().Entry(2);
+    EXPECT_EQ(second.frame, 2);
+    ASSERT_NE(second.state, nullptr);
+    ASSERT_EQ(second.size, static_cast<int32_t>(run.callbacks.world.size()));
+    EXPECT_EQ(second.state[0], 2);
+    EXPECT_EQ(second.state[7], 2) << "the state saved first, not the loaded one";
+    EXPECT_EQ(run.callbacks.diffedBase[7], 2);
+    EXPECT_EQ(run.Backend().LastVerifiedFrame(), 2);
+
+    // The ring's count stayed at the loaded frame: the next frame saves frame 2 again unchecked, the
+    // one after is replayed from it.
+    run.callbacks.replaySteps = true;
+    run.callbacks.copyUnsaved = false;
+    testing::internal::CaptureStderr();
+    run.Frame(0);
+    run.Frame(0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(run.callbacks.loads, 2) << "frame 3 is replayed from frame 2";
+    EXPECT_EQ(run.Backend().LastVerifiedFrame(), 3);
 }
 } // namespace

@@ -133,13 +133,25 @@ AnimationCurve* CurveOf(const SequenceCurveKeyframeData* data)
     return AnimCurveManager::GetCurve(data->curveIndex);
 }
 
+// b / 255 for every byte b, worked out once: the same quotients without a division per channel.
+struct SequenceByteUnits
+{
+    float unit[256];
+    constexpr SequenceByteUnits() : unit()
+    {
+        for (int b = 0; b < 256; ++b)
+            unit[b] = static_cast<float>(b) / 255.0f;
+    }
+};
+constexpr SequenceByteUnits kSequenceByteUnits;
+
 // Unpacks a packed colour (red in the low byte) into red, green, blue, alpha in 0..1.
 void UnpackColour(uint32_t colour, float* out)
 {
-    out[0] = static_cast<float>(colour & 0xFF) / 255.0f;
-    out[1] = static_cast<float>((colour >> 8) & 0xFF) / 255.0f;
-    out[2] = static_cast<float>((colour >> 16) & 0xFF) / 255.0f;
-    out[3] = static_cast<float>((colour >> 24) & 0xFF) / 255.0f;
+    out[0] = kSequenceByteUnits.unit[colour & 0xFF];
+    out[1] = kSequenceByteUnits.unit[(colour >> 8) & 0xFF];
+    out[2] = kSequenceByteUnits.unit[(colour >> 16) & 0xFF];
+    out[3] = kSequenceByteUnits.unit[(colour >> 24) & 0xFF];
 }
 
 uint32_t UnitToColourByte(float value)
@@ -244,6 +256,7 @@ void SequenceValueTrack::StartRow(int32_t row)
     r.count = 0;
     r.start = static_cast<int32_t>(channelPoints.size());
     r.ordered = 1;
+    rowsShareFrames = false;
 }
 
 void SequenceValueTrack::AppendPoint(int32_t row, float frame, float value)
@@ -395,6 +408,26 @@ void SequenceValueTrack::RefreshRows(int32_t row, float length)
     for (int32_t i = 0; i < rows; ++i)
         if (i >= channelRowCount || channelRows[static_cast<size_t>(i)].count != -1 || i == row) BuildChannel(i, length);
     changeStamp = std::max(changeStamp, KeyframesChangeStamp());
+    rowsShareFrames = RowsHaveSharedFrames();
+}
+
+bool SequenceValueTrack::RowsHaveSharedFrames() const
+{
+    if (channelRowCount < 1) return false;
+    const int32_t n = channelRows[0].count;
+    if (n <= 0) return false;
+    const SequenceChannelPoint* first = RowPoints(0);
+    for (int32_t r = 1; r < channelRowCount; ++r)
+    {
+        // A refresh lays the rows out one after the other; the evaluation steps from row to row.
+        const ChannelRow& row = channelRows[static_cast<size_t>(r)];
+        if (row.count != n || row.start != channelRows[0].start + r * n) return false;
+        const SequenceChannelPoint* p = RowPoints(r);
+        // The same bits, so that the search and the weights are exactly those of the row's own.
+        for (int32_t i = 0; i < n; ++i)
+            if (std::memcmp(&p[i].frame, &first[i].frame, sizeof(float)) != 0) return false;
+    }
+    return true;
 }
 
 inline int32_t SequenceValueTrack::FindPointAtOrBefore(int32_t row, const SequenceChannelPoint* p, int32_t n,
@@ -453,6 +486,42 @@ bool SequenceValueTrack::EvaluateChannel(int32_t row, float* out, float head, fl
         }
     }
     *out = value;
+    return true;
+}
+
+bool SequenceValueTrack::EvaluateRowsAtSharedFrames(int32_t count, float* out, float head)
+{
+    if (!rowsShareFrames || count < 1 || count > channelRowCount || checkStamp < g_SequenceChangeCounter ||
+        keyframeStore == nullptr || !IsEnabled())
+        return false;
+    // The search and the weight of row 0 serve every row, as each row's own would give them.
+    const int32_t n = channelRows[0].count;
+    const SequenceChannelPoint* p = RowPoints(0);
+    int32_t lo = 0;
+    float t = 0;
+    bool blend = false;
+    if (head < p[0].frame)
+        lo = 0;
+    else if (head > p[n - 1].frame)
+        lo = n - 1;
+    else
+    {
+        lo = FindPointAtOrBefore(0, p, n, head);
+        if (interpolation != 0 && lo != n - 1)
+        {
+            const SequenceChannelPoint& a = p[lo];
+            const SequenceChannelPoint& b = p[lo + 1];
+            t = b.frame - a.frame > 0.0f ? (head - a.frame) / (b.frame - a.frame) : 0.0f;
+            blend = true;
+        }
+    }
+    const SequenceChannelPoint* q = p + lo;
+    if (blend)
+        for (int32_t r = 0; r < count; ++r, q += n)
+            out[r] = q[1].value * t + (1.0f - t) * q[0].value;
+    else
+        for (int32_t r = 0; r < count; ++r, q += n)
+            out[r] = q[0].value;
     return true;
 }
 
@@ -543,8 +612,9 @@ bool SequenceColourTrack::Evaluate(int32_t, void* out, float head, float length)
 {
     if (out == nullptr || !CanEvaluate(0)) return false;
     float channels[4] = {1, 1, 1, 1};
-    for (int32_t row = 0; row < 4; ++row)
-        if (!SequenceValueTrack::EvaluateChannel(row, &channels[row], head, length)) return false;
+    if (!EvaluateRowsAtSharedFrames(4, channels, head))
+        for (int32_t row = 0; row < 4; ++row)
+            if (!SequenceValueTrack::EvaluateChannel(row, &channels[row], head, length)) return false;
     const uint32_t a = UnitToColourByte(channels[0]);
     const uint32_t r = UnitToColourByte(channels[1]);
     const uint32_t g = UnitToColourByte(channels[2]);
@@ -684,9 +754,17 @@ bool IsParameterTrackType(int32_t type)
            type == SEQUENCE_TRACK_STRING || type == SEQUENCE_TRACK_AUDIO_EFFECT;
 }
 
-// Evaluates `count` rows of the value track into `out`; a row without a value leaves its entry.
+// Evaluates `count` rows of the value track into `out`; a row without a value leaves its entry. A
+// real track's rows at one list of frames take one search together (its class evaluates rows as
+// the value track does).
 void EvaluateRows(SequenceValueTrack* track, float* const* out, int32_t count, float head, float length)
 {
+    float values[4];
+    if (track->type == SEQUENCE_TRACK_REAL && count <= 4 && track->EvaluateRowsAtSharedFrames(count, values, head))
+    {
+        for (int32_t row = 0; row < count; ++row) *out[row] = values[row];
+        return;
+    }
     for (int32_t row = 0; row < count; ++row) track->Evaluate(row, out[row], head, length);
 }
 
@@ -705,7 +783,7 @@ void EvaluateTextColour(SequenceValueTrack* track, uint32_t* colour, float* alph
     if (track->Evaluate(0, &value, head, length))
     {
         *colour = value;
-        *alpha = static_cast<float>(value >> 24) / 255.0f;
+        *alpha = kSequenceByteUnits.unit[value >> 24];
     }
 }
 
@@ -713,8 +791,11 @@ void EvaluateTextColour(SequenceValueTrack* track, uint32_t* colour, float* alph
 void WriteParameter(SequenceTrack* owner, SequenceTrack* child, SequenceEvalNode* node, float head, float length)
 {
     // Bool and string children take part in the mask bookkeeping only.
-    if (SequenceValueTrack_Of(child) == nullptr) return;
-    SequenceValueTrack* source = SequenceValueTrack_Of(SequenceTrack::FollowLinks(child));
+    SequenceValueTrack* valueTrack = child->AsValueTrack();
+    if (valueTrack == nullptr) return;
+    // A track without attributes has no link to follow.
+    SequenceValueTrack* source =
+        child->attributes == nullptr ? valueTrack : SequenceValueTrack_Of(SequenceTrack::FollowLinks(child));
     if (source == nullptr) return;
     const bool real = source->type == SEQUENCE_TRACK_REAL;
     const bool colour = source->type == SEQUENCE_TRACK_COLOUR;

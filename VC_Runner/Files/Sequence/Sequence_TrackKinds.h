@@ -88,6 +88,13 @@ class SequenceValueTrack : public SequenceTrack
     void AppendCurveSamples(AnimationCurve* curve, int32_t channel, int32_t row, float start, float duration,
                             float scale);
 
+    // Rows 0..count-1 at `head` into out[0..count-1], with one search for them all, when the cached
+    // rows need no refresh and every row has its points at the same frames (the usual case: each
+    // keyframe gives every channel its value); the values are those EvaluateChannel gives row by
+    // row. False, with nothing written, for a disabled track, a missing store, fewer rows or rows
+    // that need a refresh or differ in their frames: the caller then evaluates row by row.
+    bool EvaluateRowsAtSharedFrames(int32_t count, float* out, float head);
+
     // Row builds made so far by any value track (diagnostics and tests).
     static int64_t RebuildCount();
     SequenceValueTrack* AsValueTrack() override { return this; }
@@ -159,7 +166,13 @@ class SequenceValueTrack : public SequenceTrack
     int32_t FindPointAtOrBefore(int32_t row, const SequenceChannelPoint* p, int32_t n, float head);
 
   private:
+    // Whether the rows' frames are one list (see EvaluateRowsAtSharedFrames), worked out by the
+    // refresh that builds them.
+    bool RowsHaveSharedFrames() const;
+
     int32_t searchHint = 0;
+    // Set by a refresh whose rows all have points at the same frames; any row build clears it.
+    bool rowsShareFrames = false;
 };
 
 class SequenceRealTrack : public SequenceValueTrack

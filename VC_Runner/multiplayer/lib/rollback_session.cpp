@@ -203,10 +203,6 @@ int32_t RollbackSyncTestBackend::AdvanceFrame()
     m_keptFrame = frame;
     m_keptInputs = m_lastInputs;
     m_keptChecksum = saved.checksum;
-    if (saved.state != nullptr && saved.size > 0)
-        m_keptState.assign(saved.state, saved.state + saved.size);
-    else
-        m_keptState.clear();
 
     if (before == m_skipFrame || before == m_skipFrame + 1)
     {
@@ -215,6 +211,15 @@ int32_t RollbackSyncTestBackend::AdvanceFrame()
     }
     if (frame <= m_lastVerifiedFrame) return ROLLBACK_OK;
 
+    // The frame's state as first saved stays for the report of a mismatch: its arrays are taken out
+    // of the ring while the replay saves the frame again, and freed (or given back when the replay
+    // did not save it) however the check ends.
+    struct KeptFrame
+    {
+        Sync& sync;
+        SavedFrame frame;
+        ~KeptFrame() { sync.ReturnFrame(frame); }
+    } kept{m_sync, m_sync.TakeFrame(frame)};
     m_sync.LoadFrame(m_lastVerifiedFrame);
     m_rollingBack = true;
     m_callbacks->AdvanceFrame(0);
@@ -228,10 +233,10 @@ int32_t RollbackSyncTestBackend::AdvanceFrame()
     const SavedFrame& replayed = m_sync.GetLastSavedFrame();
     if (m_keptChecksum != replayed.checksum)
     {
-        const int32_t keptSize = static_cast<int32_t>(m_keptState.size());
-        m_callbacks->LogGameState("state-original.log", m_keptState.data(), keptSize);
+        const SavedFrame& original = kept.frame;
+        m_callbacks->LogGameState("state-original.log", original.state, original.size);
         m_callbacks->LogGameState("state-rollback.log", replayed.state, replayed.size);
-        m_callbacks->DiffStates(m_keptState.data(), keptSize, replayed.state, replayed.size);
+        m_callbacks->DiffStates(original.state, original.size, replayed.state, replayed.size);
         std::fprintf(stderr, "Checksum for frame %d does not match saved (%d != %d)\n", frame, replayed.checksum,
                      m_keptChecksum);
         std::fflush(stderr);

@@ -174,7 +174,6 @@ class RollbackSyncTestBackend : public RollbackBackend
     std::vector<GameInput> m_lastInputs;
     int32_t m_keptFrame = 0;
     int32_t m_keptChecksum = 0;
-    std::vector<uint8_t> m_keptState;
     std::vector<GameInput> m_keptInputs;
 };
 

@@ -41,7 +41,20 @@ void SyncChecksumGroups(const uint8_t* p, int32_t groups, uint32_t& sum1, uint32
     __m128i plain = _mm_setzero_si128();    // Σw so far, by lane
     __m128i before = _mm_setzero_si128();   // Σ over groups of the Σw before each, by lane
     __m128i weighted = _mm_setzero_si128(); // Σ(8-j)·w_j, by lane
-    for (int32_t c = 0; c < groups; ++c, p += 16)
+    int32_t c = 0;
+    // Two groups a step, each running sum taking one addition of the pair's parts: the second
+    // group's "before" is the first's plus the first group's own sum.
+    for (; c + 2 <= groups; c += 2, p += 32)
+    {
+        const __m128i w0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i w1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        const __m128i s0 = _mm_madd_epi16(w0, ones);
+        const __m128i s1 = _mm_madd_epi16(w1, ones);
+        before = _mm_add_epi32(before, _mm_add_epi32(_mm_add_epi32(plain, plain), s0));
+        plain = _mm_add_epi32(plain, _mm_add_epi32(s0, s1));
+        weighted = _mm_add_epi32(weighted, _mm_add_epi32(_mm_madd_epi16(w0, weights), _mm_madd_epi16(w1, weights)));
+    }
+    for (; c < groups; ++c, p += 16)
     {
         const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         before = _mm_add_epi32(before, plain);
@@ -179,4 +192,29 @@ void Sync::LoadFrame(int32_t frame)
 const SavedFrame& Sync::GetLastSavedFrame() const
 {
     return m_ring[(lastSavedFrame >= 0 ? lastSavedFrame : 0) % SYNC_RING_SIZE];
+}
+
+SavedFrame Sync::TakeFrame(int32_t frame)
+{
+    SavedFrame& entry = m_ring[(frame >= 0 ? frame : 0) % SYNC_RING_SIZE];
+    if (entry.frame != frame) return SavedFrame{};
+    SavedFrame taken = entry;
+    entry.state = nullptr;
+    entry.size = 0;
+    entry.ids = nullptr;
+    entry.idsSize = 0;
+    return taken;
+}
+
+void Sync::ReturnFrame(const SavedFrame& taken)
+{
+    if (taken.state == nullptr && taken.ids == nullptr) return;
+    SavedFrame& entry = m_ring[(taken.frame >= 0 ? taken.frame : 0) % SYNC_RING_SIZE];
+    if (entry.frame == taken.frame && entry.state == nullptr && entry.ids == nullptr)
+    {
+        entry = taken;
+        return;
+    }
+    if (taken.state != nullptr) m_callbacks->FreeBuffer(taken.state);
+    if (taken.ids != nullptr) m_callbacks->FreeBuffer(taken.ids);
 }

@@ -54,6 +54,14 @@ class Sync
     // frame count and the last saved frame become F.
     void LoadFrame(int32_t frame);
     const SavedFrame& GetLastSavedFrame() const;
+    // Moves the arrays saved as `frame` out of the ring (none when the ring holds another frame
+    // there): the entry keeps its frame and checksum, and the next save of that frame makes new
+    // arrays instead of freeing these. A check that keeps a frame's state while it saves the frame
+    // again takes it so rather than copying it.
+    SavedFrame TakeFrame(int32_t frame);
+    // Ends a TakeFrame: the arrays go back into their entry while it still holds their frame with no
+    // arrays (the frame was not saved again), else they are freed through the callbacks.
+    void ReturnFrame(const SavedFrame& taken);
     const SavedFrame& Entry(int32_t index) const { return m_ring[index]; }
 
     int32_t frameCount = 0;
