@@ -297,6 +297,7 @@ IniSection* IniFile::AddSection(std::string_view name)
 {
     auto section = std::make_unique<IniSection>();
     section->name.assign(name);
+    section->keys.reserve(16);
     section->id = m_nextSectionId++;
     m_sections.push_back(std::move(section));
     IniAdd(&m_sectionIndex, static_cast<int32_t>(m_sections.size()),
