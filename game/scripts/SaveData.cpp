@@ -5,7 +5,9 @@
 #include "SaveDataMembers.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 #include <string>
@@ -154,8 +156,7 @@ bool SaveDataIsList(SaveDataDefault kind)
 bool SaveDataNumberFits(const RValue& value, const SaveDataMember& member, bool whole)
 {
     if (!value.IsNumber() || value.Kind() == VALUE_BOOL) return false;
-    RValue copy = value;
-    const double d = RValue_ToReal(&copy);
+    const double d = qfl::RealOf(value);
     if (!std::isfinite(d) || d < member.lo || d > member.hi) return false;
     return !whole || d == std::floor(d);
 }
@@ -184,10 +185,10 @@ bool SaveDataValueFits(const RValue& value, const SaveDataMember& member)
             std::vector<bool> seen(static_cast<size_t>(member.hi - member.lo) + 1);
             for (int32_t i = 0; i < n; ++i)
             {
-                const RValue entry = qfl::At(value, i);
+                // The entries are read in place: nothing here changes the list.
+                const RValue& entry = *qfl::ElementAt(value, i);
                 if (!SaveDataNumberFits(entry, member, true)) return false;
-                RValue copy = entry;
-                const size_t at = static_cast<size_t>(RValue_ToReal(&copy) - member.lo);
+                const size_t at = static_cast<size_t>(qfl::RealOf(entry) - member.lo);
                 if (seen[at]) return false;
                 seen[at] = true;
             }
@@ -333,11 +334,38 @@ RValue* game::qfl_Script_repair_savedata(QFLObject* self, QFLObject* other, RVal
     return frame.Return(qfl::Real(repaired));
 }
 
+namespace
+{
+// The hash of a key's text, eight bytes a step: a merge and a load look up every key of a record.
+struct SaveDataKeyHash
+{
+    size_t operator()(std::string_view key) const
+    {
+        constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+        uint64_t h = key.size() * kMul;
+        size_t i = 0;
+        for (; i + 8 <= key.size(); i += 8)
+        {
+            uint64_t word;
+            std::memcpy(&word, key.data() + i, sizeof word);
+            h = std::rotl((h ^ word) * kMul, 29);
+        }
+        uint64_t tail = 0;
+        for (size_t shift = 0; i < key.size(); ++i, shift += 8)
+            tail |= static_cast<uint64_t>(static_cast<unsigned char>(key[i])) << shift;
+        h = (h ^ tail) * kMul;
+        h ^= h >> 32;
+        h *= 0xD6E8FEB86659FD93ull;
+        return static_cast<size_t>(h ^ (h >> 32));
+    }
+};
+} // namespace
+
 const qfl::MemberName* savedata::Member(std::string_view key)
 {
-    static const std::unordered_map<std::string_view, const qfl::MemberName*> kSaveDataKeys = []
+    static const std::unordered_map<std::string_view, const qfl::MemberName*, SaveDataKeyHash> kSaveDataKeys = []
     {
-        std::unordered_map<std::string_view, const qfl::MemberName*> keys;
+        std::unordered_map<std::string_view, const qfl::MemberName*, SaveDataKeyHash> keys;
         for (const SaveDataMember& member : kSaveDataMembers)
             keys.emplace(member.name->name, member.name);
         return keys;

@@ -65,29 +65,28 @@ const MergeKey kMergeKeys[] = {
     {&game::var::version, MergeGroup::Version},
 };
 
-// Keys that only the source has reach a cloud copy, at most this many per merge.
-// The group of a data key by its name; a data key that no entry names is of the Default group.
-MergeGroup MergeGroupOf(const char* key)
+// The group of a data member; a data member that no entry names is of the Default group.
+MergeGroup MergeGroupOf(const qfl::MemberName* member)
 {
-    static const std::unordered_map<std::string_view, MergeGroup> groups = []
+    static const std::unordered_map<const qfl::MemberName*, MergeGroup> groups = []
     {
-        std::unordered_map<std::string_view, MergeGroup> byName;
+        std::unordered_map<const qfl::MemberName*, MergeGroup> byMember;
         for (const MergeKey& entry : kMergeKeys)
-            byName.emplace(entry.name->name, entry.group);
-        return byName;
+            byMember.emplace(entry.name, entry.group);
+        return byMember;
     }();
-    const auto found = groups.find(key != nullptr ? key : "");
+    const auto found = groups.find(member);
     return found != groups.end() ? found->second : MergeGroup::Default;
 }
 
+// Keys that only the source has reach a cloud copy, at most this many per merge.
 constexpr int32_t kMergeMaxUnknownKeys = 64;
 
 // A member as a number: reals, integers and flags; anything else (or a missing member) is none.
 bool MergeNumber(const RValue& value, double* out)
 {
     if (!value.IsNumber()) return false;
-    RValue copy = value;
-    *out = RValue_ToReal(&copy);
+    *out = qfl::RealOf(value);
     return !std::isnan(*out);
 }
 
@@ -103,10 +102,12 @@ std::vector<int64_t> MergeSet(const RValue& list)
     std::vector<int64_t> set;
     if (list.Kind() != VALUE_ARRAY) return set;
     const int32_t n = qfl::ArrayLength(list);
+    set.reserve(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i)
     {
+        // The entries are read in place: nothing here changes the list.
         double d = 0;
-        if (MergeNumber(qfl::At(list, i), &d) && std::isfinite(d) &&
+        if (MergeNumber(*qfl::ElementAt(list, i), &d) && std::isfinite(d) &&
             d == std::floor(d))
             set.push_back(static_cast<int64_t>(d));
     }
@@ -115,11 +116,12 @@ std::vector<int64_t> MergeSet(const RValue& list)
     return set;
 }
 
+// A new list of the set's entries as integers: made at its length, its zeros then replaced in place.
 RValue MergeList(qfl::ScriptFrame& frame, const std::vector<int64_t>& set)
 {
-    RValue list = frame.Call(game::fn::array_create, qfl::Real(0));
-    for (int64_t entry : set)
-        frame.Call(game::fn::array_push, list, RValue::MakeInt64(entry));
+    RValue list = frame.Call(game::fn::array_create, qfl::Real(static_cast<double>(set.size())));
+    for (size_t i = 0; i < set.size(); ++i)
+        qfl::StoreNumberAt(list, static_cast<int32_t>(i), RValue::MakeInt64(set[i]));
     return list;
 }
 
@@ -235,7 +237,7 @@ RValue* game::qfl_Script_overwrite_savedata(QFLObject* self, QFLObject* other, R
             continue;
         }
         const RValue mine = MergeMember(to, *member);
-        const MergeGroup group = MergeGroupOf(keyText);
+        const MergeGroup group = MergeGroupOf(member);
         RValue taken;
         bool take = false;
         switch (group)
@@ -252,7 +254,7 @@ RValue* game::qfl_Script_overwrite_savedata(QFLObject* self, QFLObject* other, R
             case MergeGroup::Union:
             {
                 size_t l = 0;
-                while (l < std::size(kMergeLists) && std::strcmp(keyText, kMergeLists[l]->name) != 0)
+                while (l < std::size(kMergeLists) && kMergeLists[l] != member)
                     ++l;
                 std::vector<int64_t> united = sourceSets[l];
                 const std::vector<int64_t>& own = targetSets[l];

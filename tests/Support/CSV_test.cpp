@@ -93,6 +93,22 @@ TEST_F(CsvFiles, QuotesAndBreaksAtEveryOffset)
     }
 }
 
+// A NUL byte ends its row's cells wherever it falls within the sixteen-byte steps of the cell scan;
+// the rows after it and the column count (the first row's commas, past the NUL too) stay.
+TEST_F(CsvFiles, ANulEndsItsRow)
+{
+    for (size_t pad = 0; pad < 33; ++pad)
+    {
+        const std::string x(pad, 'x');
+        const std::string text = x + "," + x + std::string(1, '\0') + "b,c\n" + x + "\"q" + std::string(1, '\0') +
+                                 "\",e\n" + "f";
+        const int32_t grid = Load(text);
+        ASSERT_GE(grid, 0) << pad;
+        EXPECT_EQ(CsvTakeGrid(grid), (CsvRows{{x, x, "<0>"}, {x + "q", "<0>", "<0>"}, {"f", "<0>", "<0>"}}))
+            << pad;
+    }
+}
+
 TEST_F(CsvFiles, FilesWithoutAGrid)
 {
     for (const char* text : {"", "\n", "\r\n\r\n\r"})

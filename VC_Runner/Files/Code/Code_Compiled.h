@@ -368,6 +368,31 @@ inline RValue At(const RValue& array, int32_t index)
     return element != nullptr ? *element : RValue();
 }
 
+// real(value) of a number: a real, a flag or an integer read inline, any other value converted as
+// real() converts it.
+inline double RealOf(const RValue& value)
+{
+    switch (value.Kind())
+    {
+        case VALUE_REAL:
+        case VALUE_BOOL: return value.val;
+        case VALUE_INT32: return static_cast<double>(value.v32);
+        case VALUE_INT64: return static_cast<double>(value.v64);
+        default: return RValue_ToReal(&value);
+    }
+}
+
+// `a[index] = value` for an element that exists, where both the element and `value` are numbers or
+// flags (as in an array that array_create made with its zeros): stored in place, without the
+// built-in call, since nothing is released or copied. Outside the array (or no array): nothing.
+inline void StoreNumberAt(RValue& array, int32_t index, const RValue& value)
+{
+    if (array.Kind() != VALUE_ARRAY || array.pArray == nullptr ||
+        static_cast<uint32_t>(index) >= static_cast<uint32_t>(array.pArray->length))
+        return;
+    array.pArray->items[index] = value;
+}
+
 // ArrayHolds of each of the whole numbers first .. first + count - 1 (as reals) at once, in one walk
 // of the array: held[k] says whether the array holds first + k. It gives what the loop
 // `for (var k = 0; k < count; k++) held[k] = array_contains(a, first + k);` gives over a list no call

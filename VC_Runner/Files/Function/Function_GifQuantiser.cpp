@@ -6,6 +6,9 @@
 #include <cstring>
 #include <utility>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -107,34 +110,78 @@ bool CGifQuantiser::Learn(const uint8_t* rgba, int32_t count, int32_t sampleFact
 
 void CGifQuantiser::Contest(double b, double g, double r, int32_t* best)
 {
-    // Three passes over the neurons (distances, the two best, then the frequency and bias decay) do
-    // what one pass of the published loop does: each biased distance uses the bias before its decay.
-    double distance[GIFQUANT_NET_SIZE];
-    for (int32_t i = kQuantSpecials; i < GIFQUANT_NET_SIZE; ++i)
-    {
-        const double* n = m_network[i];
-        distance[i] = std::fabs(n[0] - b) + std::fabs(n[1] - g) + std::fabs(n[2] - r);
-    }
+    // One pass over the neurons does what the published loop does: each neuron's distance, the
+    // closest neuron and the closest by biased distance (the bias before its decay), then the decay
+    // of its frequency and bias. The first of equal distances wins, as in a loop in neuron order.
     double bestDistance = DBL_MAX;
     double bestBiasDistance = DBL_MAX;
     int32_t bestPos = kQuantSpecials;
     int32_t bestBiasPos = kQuantSpecials;
-    for (int32_t i = kQuantSpecials; i < GIFQUANT_NET_SIZE; ++i)
+    int32_t i = kQuantSpecials;
+#if defined(__SSE2__)
     {
-        if (distance[i] < bestDistance)
+        // Two neurons per step, each lane keeping the first closest of its own neurons; the lanes
+        // are then joined, the lower neuron winning a tie. Every operation is the scalar one.
+        const __m128d vb = _mm_set1_pd(b), vg = _mm_set1_pd(g), vr = _mm_set1_pd(r);
+        const __m128d sign = _mm_set1_pd(-0.0), beta = _mm_set1_pd(kQuantBeta),
+                      betaGamma = _mm_set1_pd(kQuantBetaGamma), two = _mm_set1_pd(2.0);
+        __m128d laneDistance = _mm_set1_pd(DBL_MAX), laneBiasDistance = laneDistance;
+        __m128d index = _mm_set_pd(i + 1, i);
+        __m128d lanePos = index, laneBiasPos = index;
+        for (; i + 2 <= GIFQUANT_NET_SIZE; i += 2)
         {
-            bestDistance = distance[i];
+            const double* n = m_network[i];
+            const __m128d n0 = _mm_loadh_pd(_mm_load_sd(n), n + 3);
+            const __m128d n1 = _mm_loadh_pd(_mm_load_sd(n + 1), n + 4);
+            const __m128d n2 = _mm_loadh_pd(_mm_load_sd(n + 2), n + 5);
+            const __m128d distance = _mm_add_pd(_mm_add_pd(_mm_andnot_pd(sign, _mm_sub_pd(n0, vb)),
+                                                           _mm_andnot_pd(sign, _mm_sub_pd(n1, vg))),
+                                                _mm_andnot_pd(sign, _mm_sub_pd(n2, vr)));
+            const __m128d closer = _mm_cmplt_pd(distance, laneDistance);
+            laneDistance = _mm_or_pd(_mm_and_pd(closer, distance), _mm_andnot_pd(closer, laneDistance));
+            lanePos = _mm_or_pd(_mm_and_pd(closer, index), _mm_andnot_pd(closer, lanePos));
+            __m128d bias = _mm_loadu_pd(m_bias + i);
+            const __m128d biasDistance = _mm_sub_pd(distance, bias);
+            const __m128d biasCloser = _mm_cmplt_pd(biasDistance, laneBiasDistance);
+            laneBiasDistance =
+                _mm_or_pd(_mm_and_pd(biasCloser, biasDistance), _mm_andnot_pd(biasCloser, laneBiasDistance));
+            laneBiasPos = _mm_or_pd(_mm_and_pd(biasCloser, index), _mm_andnot_pd(biasCloser, laneBiasPos));
+            __m128d freq = _mm_loadu_pd(m_freq + i);
+            freq = _mm_sub_pd(freq, _mm_mul_pd(beta, freq));
+            bias = _mm_add_pd(bias, _mm_mul_pd(betaGamma, freq));
+            _mm_storeu_pd(m_freq + i, freq);
+            _mm_storeu_pd(m_bias + i, bias);
+            index = _mm_add_pd(index, two);
+        }
+        double distances[2], positions[2], biasDistances[2], biasPositions[2];
+        _mm_storeu_pd(distances, laneDistance);
+        _mm_storeu_pd(positions, lanePos);
+        _mm_storeu_pd(biasDistances, laneBiasDistance);
+        _mm_storeu_pd(biasPositions, laneBiasPos);
+        const int32_t near = distances[1] < distances[0] || (distances[1] == distances[0] && positions[1] < positions[0]);
+        bestDistance = distances[near];
+        bestPos = static_cast<int32_t>(positions[near]);
+        const int32_t biasNear = biasDistances[1] < biasDistances[0] ||
+                                 (biasDistances[1] == biasDistances[0] && biasPositions[1] < biasPositions[0]);
+        bestBiasDistance = biasDistances[biasNear];
+        bestBiasPos = static_cast<int32_t>(biasPositions[biasNear]);
+    }
+#endif
+    for (; i < GIFQUANT_NET_SIZE; ++i)
+    {
+        const double* n = m_network[i];
+        const double distance = std::fabs(n[0] - b) + std::fabs(n[1] - g) + std::fabs(n[2] - r);
+        if (distance < bestDistance)
+        {
+            bestDistance = distance;
             bestPos = i;
         }
-        const double biasDistance = distance[i] - m_bias[i];
+        const double biasDistance = distance - m_bias[i];
         if (biasDistance < bestBiasDistance)
         {
             bestBiasDistance = biasDistance;
             bestBiasPos = i;
         }
-    }
-    for (int32_t i = kQuantSpecials; i < GIFQUANT_NET_SIZE; ++i)
-    {
         m_freq[i] -= kQuantBeta * m_freq[i];
         m_bias[i] += kQuantBetaGamma * m_freq[i];
     }

@@ -6,6 +6,10 @@
 #include <utility>
 #include <vector>
 #include <algorithm>
+#include <bit>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "App/OS_Paths.h"
 #include "IO/LoadSave_Files.h"
@@ -29,6 +33,25 @@ bool ReadWholeFile(const std::string& path, std::string* out)
     out->assign(reinterpret_cast<const char*>(block), static_cast<size_t>(length));
     MEM_FREE(block);
     return true;
+}
+
+// The first position at or after `pos` (and before `len`) holding one of the four bytes, or `len`.
+// Sixteen bytes are tested at a time where SSE2 is there.
+size_t IniScan(const char* t, size_t pos, size_t len, char a, char b, char c, char d)
+{
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b), vc = _mm_set1_epi8(c), vd = _mm_set1_epi8(d);
+    for (; pos + 16 <= len; pos += 16)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + pos));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)),
+                                          _mm_or_si128(_mm_cmpeq_epi8(v, vc), _mm_cmpeq_epi8(v, vd)));
+        if (const int mask = _mm_movemask_epi8(hits)) return pos + std::countr_zero(static_cast<unsigned>(mask));
+    }
+#endif
+    while (pos < len && t[pos] != a && t[pos] != b && t[pos] != c && t[pos] != d)
+        ++pos;
+    return pos;
 }
 
 // The parser's cursor over the text. Every read is bounded by the length.
@@ -79,7 +102,7 @@ class Parser
         return passedLine;
     }
 
-    bool ReadSection(std::string* name)
+    bool ReadSection(std::string_view* name)
     {
         Skip();
         while (m_pos < m_len && m_t[m_pos] != '[')
@@ -89,12 +112,12 @@ class Parser
         while (m_pos < m_len && m_t[m_pos] != ']')
             ++m_pos;
         if (m_pos >= m_len) return false;
-        name->assign(m_t + start, m_pos - start);
+        *name = std::string_view(m_t + start, m_pos - start);
         ++m_pos;
         return true;
     }
 
-    Key ReadKey(std::string* name, std::string* value)
+    Key ReadKey(std::string_view* name, std::string_view* value)
     {
         Skip();
         if (m_pos >= m_len || m_t[m_pos] == '[') return Key::None;
@@ -109,36 +132,28 @@ class Parser
         size_t end = m_pos;
         while (end > start && IsNameTrail(m_t[end - 1]))
             --end;
-        name->assign(m_t + start, end - start);
+        *name = std::string_view(m_t + start, end - start);
         ++m_pos; // the '='
 
         if (Skip()) return Key::Dropped;
-        value->clear();
+        *value = std::string_view();
         if (m_pos >= m_len) return Key::Read;
 
         char q = m_t[m_pos];
         if (q == '"' || q == '\'')
         {
             size_t from = ++m_pos;
-            while (m_pos < m_len && m_t[m_pos] != q && m_t[m_pos] != '\r' && m_t[m_pos] != '\n')
-                ++m_pos;
-            value->assign(m_t + from, m_pos - from);
-            if (m_pos < m_len && m_t[m_pos] == q)
-            {
-                ++m_pos;
-                while (m_pos < m_len && m_t[m_pos] != '\r' && m_t[m_pos] != '\n')
-                    ++m_pos;
-            }
+            m_pos = IniScan(m_t, m_pos, m_len, q, q, '\r', '\n');
+            *value = std::string_view(m_t + from, m_pos - from);
+            if (m_pos < m_len && m_t[m_pos] == q) m_pos = IniScan(m_t, m_pos + 1, m_len, '\r', '\r', '\n', '\n');
             return Key::Read;
         }
         size_t from = m_pos;
-        while (m_pos < m_len && m_t[m_pos] != ';' && m_t[m_pos] != '#' && m_t[m_pos] != '\r' &&
-               m_t[m_pos] != '\n')
-            ++m_pos;
+        m_pos = IniScan(m_t, m_pos, m_len, ';', '#', '\r', '\n');
         size_t to = m_pos;
         while (to > from && (m_t[to - 1] == ' ' || m_t[to - 1] == '\t'))
             --to;
-        value->assign(m_t + from, to - from);
+        *value = std::string_view(m_t + from, to - from);
         return Key::Read;
     }
 
@@ -150,8 +165,7 @@ class Parser
 
     void SkipComment()
     {
-        while (m_pos < m_len && m_t[m_pos] != '\r' && m_t[m_pos] != '\n')
-            ++m_pos;
+        m_pos = IniScan(m_t, m_pos, m_len, '\r', '\r', '\n', '\n');
         if (m_pos < m_len && m_t[m_pos] == '\r') ++m_pos;
         if (m_pos < m_len && m_t[m_pos] == '\n') ++m_pos;
     }
@@ -160,6 +174,83 @@ class Parser
     size_t m_len;
     size_t m_pos = 0;
 };
+
+// Eight bytes at a time (the last ones gathered into one word), each word mixed in by one
+// multiplication: names are short, so the hash is a few steps, not one per byte.
+size_t IniHash(std::string_view name)
+{
+    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    uint64_t h = name.size() * kMul;
+    size_t i = 0;
+    for (; i + 8 <= name.size(); i += 8)
+    {
+        uint64_t word;
+        std::memcpy(&word, name.data() + i, sizeof word);
+        h = std::rotl((h ^ word) * kMul, 29);
+    }
+    uint64_t tail = 0;
+    for (size_t shift = 0; i < name.size(); ++i, shift += 8)
+        tail |= static_cast<uint64_t>(static_cast<unsigned char>(name[i])) << shift;
+    h = (h ^ tail) * kMul;
+    // The high bits, where the multiplications carry every byte, are folded into the low bits that
+    // the index's mask keeps.
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ull;
+    return static_cast<size_t>(h ^ (h >> 32));
+}
+
+// The slot of `name` in the index (holding its position), or the empty slot where it would go.
+// `nameAt(i)` is the name at position i.
+template <typename NameAt> size_t IniSlotOf(const IniIndex& index, std::string_view name, NameAt nameAt)
+{
+    const size_t mask = index.slots.size() - 1;
+    for (size_t slot = IniHash(name) & mask;; slot = (slot + 1) & mask)
+    {
+        const int32_t at = index.slots[slot];
+        if (at < 0 || nameAt(at) == name) return slot;
+    }
+}
+
+// The position of `name`, or -1.
+template <typename NameAt> int32_t IniFind(const IniIndex& index, std::string_view name, NameAt nameAt)
+{
+    if (index.slots.empty()) return -1;
+    return index.slots[IniSlotOf(index, name, nameAt)];
+}
+
+// Makes the index hold positions 0..count-1 (names all different), with room for more.
+template <typename NameAt> void IniRebuild(IniIndex* index, int32_t count, NameAt nameAt)
+{
+    size_t size = 64;
+    while (size < static_cast<size_t>(count) * 4)
+        size *= 2;
+    index->slots.assign(size, -1);
+    for (int32_t i = 0; i < count; ++i)
+        index->slots[IniSlotOf(*index, nameAt(i), nameAt)] = i;
+}
+
+// Adds position `at` (the last one, `count` - 1, whose name is not in the index yet).
+template <typename NameAt> void IniAdd(IniIndex* index, int32_t count, NameAt nameAt)
+{
+    if (static_cast<size_t>(count) * 2 > index->slots.size())
+        IniRebuild(index, count, nameAt);
+    else
+        index->slots[IniSlotOf(*index, nameAt(count - 1), nameAt)] = count - 1;
+}
+
+// The key's record, made from its views when it has none yet.
+IniKey* IniRecord(const IniEntry& entry)
+{
+    if (!entry.record)
+    {
+        entry.record = std::make_unique<IniKey>();
+        entry.record->name.assign(entry.name);
+        entry.record->value.assign(entry.value);
+        entry.record->id = entry.id;
+    }
+    return entry.record.get();
+}
+
 } // namespace
 
 IniFile::IniFile(const char* name, bool /*loadEarly*/)
@@ -179,45 +270,61 @@ IniFile::IniFile(const char* name, bool /*loadEarly*/)
         path = std::string(OS_GetBundlePath()) + name;
     for (char& c : path)
         if (c == '\\') c = '/';
-    bool read = ReadWholeFile(path, &m_text);
-    if (read) m_loadedPath = path;
+    std::string text;
+    bool read = ReadWholeFile(path, &text);
+    if (read)
+    {
+        m_loadedPath = path;
+        m_texts.push_back(std::move(text));
+    }
     Parse(read);
 }
 
 bool IniFile::LoadFromString(const char* text)
 {
     if (text == nullptr) return Parse(false);
-    m_text.assign(text);
+    m_texts.emplace_back(text);
     return Parse(true);
+}
+
+IniSection* IniFile::FindSection(std::string_view name) const
+{
+    const int32_t at = IniFind(m_sectionIndex, name, [this](int32_t i) { return std::string_view(m_sections[i]->name); });
+    return at < 0 ? nullptr : m_sections[static_cast<size_t>(at)].get();
+}
+
+IniSection* IniFile::AddSection(std::string_view name)
+{
+    auto section = std::make_unique<IniSection>();
+    section->name.assign(name);
+    section->keys.reserve(16);
+    section->id = m_nextSectionId++;
+    m_sections.push_back(std::move(section));
+    IniAdd(&m_sectionIndex, static_cast<int32_t>(m_sections.size()),
+           [this](int32_t i) { return std::string_view(m_sections[i]->name); });
+    return m_sections.back().get();
 }
 
 bool IniFile::Parse(bool haveText)
 {
-    if (!haveText)
-    {
-        m_text.clear();
-        return false;
-    }
-    Parser p(m_text);
+    if (!haveText) return false;
+    Parser p(m_texts.back());
     p.SkipBom();
 
     IniSection* current = nullptr;
-    auto startSection = [&](std::string name)
+    auto startSection = [&](std::string_view name)
     {
-        int32_t id = m_nextSectionId++;
-        auto [it, inserted] = m_sections.try_emplace(name);
-        if (!inserted)
+        if (FindSection(name) != nullptr)
         {
             // A second header of a known section: the keys under it are dropped.
+            ++m_nextSectionId;
             current = nullptr;
             return;
         }
-        it->second.name = std::move(name);
-        it->second.id = id;
-        current = &it->second;
+        current = AddSection(name);
     };
 
-    std::string name, value;
+    std::string_view name, value;
     if (p.ReadSection(&name)) startSection(name);
     while (!p.AtEnd())
     {
@@ -226,15 +333,22 @@ bool IniFile::Parse(bool haveText)
         {
             if (current != nullptr)
             {
-                // Keys often come in order: the end is tried first as the place of a new key.
-                const size_t before = current->keys.size();
-                auto it = current->keys.try_emplace(current->keys.end(), name);
-                if (current->keys.size() != before)
+                std::vector<IniEntry>& keys = current->keys;
+                auto nameAt = [&keys](int32_t i) { return keys[static_cast<size_t>(i)].Name(); };
+                if (current->index.slots.empty()) IniRebuild(&current->index, 0, nameAt);
+                // One probe finds the key or the slot where it goes (the first value wins).
+                const size_t slot = IniSlotOf(current->index, name, nameAt);
+                if (current->index.slots[slot] < 0)
                 {
-                    // Both are read afresh for the next key: moved, not copied.
-                    it->second.name = std::move(name);
-                    it->second.value = std::move(value);
-                    it->second.id = current->nextKeyId++;
+                    IniEntry& entry = keys.emplace_back();
+                    entry.name = name;
+                    entry.value = value;
+                    entry.id = current->nextKeyId++;
+                    const int32_t count = static_cast<int32_t>(keys.size());
+                    if (static_cast<size_t>(count) * 2 > current->index.slots.size())
+                        IniRebuild(&current->index, count, nameAt);
+                    else
+                        current->index.slots[slot] = count - 1;
                 }
             }
             continue;
@@ -243,24 +357,22 @@ bool IniFile::Parse(bool haveText)
         if (!p.AtSectionStart()) break;
         if (p.ReadSection(&name)) startSection(name);
     }
-    m_text.clear();
-    m_text.shrink_to_fit();
     return true;
 }
 
 const IniSection* IniFile::GetSection(const char* name) const
 {
     if (name == nullptr) return nullptr;
-    auto it = m_sections.find(std::string_view(name));
-    return it == m_sections.end() ? nullptr : &it->second;
+    return FindSection(name);
 }
 
 const IniKey* IniFile::GetKey(const char* section, const char* key) const
 {
     const IniSection* s = GetSection(section);
     if (s == nullptr || key == nullptr) return nullptr;
-    auto it = s->keys.find(std::string_view(key));
-    return it == s->keys.end() ? nullptr : &it->second;
+    const int32_t at =
+        IniFind(s->index, key, [s](int32_t i) { return s->keys[static_cast<size_t>(i)].Name(); });
+    return at < 0 ? nullptr : IniRecord(s->keys[static_cast<size_t>(at)]);
 }
 
 int32_t IniFile::ReadInt(const char* section, const char* key, int32_t defaultValue) const
@@ -295,16 +407,6 @@ const char* IniRefusal(const char* section, const char* key, const char* value)
     return nullptr;
 }
 
-template <typename Record>
-std::vector<const Record*> IniByInsertion(const std::map<std::string, Record, std::less<>>& records)
-{
-    std::vector<const Record*> ordered;
-    ordered.reserve(records.size());
-    for (const auto& entry : records)
-        ordered.push_back(&entry.second);
-    std::sort(ordered.begin(), ordered.end(), [](const Record* a, const Record* b) { return a->id < b->id; });
-    return ordered;
-}
 } // namespace
 
 bool IniFile::SetKey(const char* section, const char* key, const char* value)
@@ -328,31 +430,35 @@ bool IniFile::SetKey(const char* section, const char* key, const char* value)
         g_ConsoleOutput.Output("INI write refused ([%s] %s): %s\n", section, key, why);
         return false;
     }
-    auto [sit, newSection] = m_sections.try_emplace(section);
-    IniSection& s = sit->second;
-    if (newSection)
+    IniSection* s = FindSection(section);
+    if (s == nullptr) s = AddSection(section);
+    std::vector<IniEntry>& keys = s->keys;
+    auto nameAt = [&keys](int32_t i) { return keys[static_cast<size_t>(i)].Name(); };
+    int32_t at = IniFind(s->index, key, nameAt);
+    if (at < 0)
     {
-        s.name = section;
-        s.id = m_nextSectionId++;
+        IniEntry& entry = keys.emplace_back();
+        entry.record = std::make_unique<IniKey>();
+        entry.record->name = key;
+        entry.record->id = entry.id = s->nextKeyId++;
+        at = static_cast<int32_t>(keys.size()) - 1;
+        IniAdd(&s->index, static_cast<int32_t>(keys.size()), nameAt);
     }
-    auto [kit, newKey] = s.keys.try_emplace(key);
-    if (newKey)
-    {
-        kit->second.name = key;
-        kit->second.id = s.nextKeyId++;
-    }
-    kit->second.value = value;
+    IniRecord(keys[static_cast<size_t>(at)])->value = value;
     return true;
 }
 
 bool IniFile::DeleteKey(const char* section, const char* key)
 {
     if (section == nullptr || key == nullptr) return false;
-    auto sit = m_sections.find(std::string_view(section));
-    if (sit == m_sections.end()) return false;
-    auto kit = sit->second.keys.find(std::string_view(key));
-    if (kit == sit->second.keys.end()) return false;
-    sit->second.keys.erase(kit);
+    IniSection* s = FindSection(section);
+    if (s == nullptr) return false;
+    std::vector<IniEntry>& keys = s->keys;
+    auto nameAt = [&keys](int32_t i) { return keys[static_cast<size_t>(i)].Name(); };
+    const int32_t at = IniFind(s->index, key, nameAt);
+    if (at < 0) return false;
+    keys.erase(keys.begin() + at);
+    IniRebuild(&s->index, static_cast<int32_t>(keys.size()), nameAt);
     m_dirty = true;
     return true;
 }
@@ -360,9 +466,11 @@ bool IniFile::DeleteKey(const char* section, const char* key)
 bool IniFile::DeleteSection(const char* section)
 {
     if (section == nullptr) return false;
-    auto sit = m_sections.find(std::string_view(section));
-    if (sit == m_sections.end()) return false;
-    m_sections.erase(sit);
+    auto nameAt = [this](int32_t i) { return std::string_view(m_sections[static_cast<size_t>(i)]->name); };
+    const int32_t at = IniFind(m_sectionIndex, section, nameAt);
+    if (at < 0) return false;
+    m_sections.erase(m_sections.begin() + at);
+    IniRebuild(&m_sectionIndex, static_cast<int32_t>(m_sections.size()), nameAt);
     m_dirty = true;
     return true;
 }
@@ -370,31 +478,31 @@ bool IniFile::DeleteSection(const char* section)
 char* IniFile::Serialise(bool /*ordered*/, int32_t* length)
 {
     size_t size = 0;
-    for (const auto& [name, section] : m_sections)
+    for (const auto& section : m_sections)
     {
-        size += name.size() + 4;
-        for (const auto& [keyName, key] : section.keys)
-            size += keyName.size() + key.value.size() + 5;
+        size += section->name.size() + 4;
+        for (const IniEntry& key : section->keys)
+            size += key.Name().size() + key.Value().size() + 5;
     }
     char* text = static_cast<char*>(MEM_ALLOC(size + 1));
     char* at = text;
-    auto put = [&at](const std::string& part)
+    auto put = [&at](std::string_view part)
     {
         std::memcpy(at, part.data(), part.size());
         at += part.size();
     };
-    for (const IniSection* section : IniByInsertion(m_sections))
+    for (const auto& section : m_sections)
     {
         *at++ = '[';
         put(section->name);
         std::memcpy(at, "]\r\n", 3);
         at += 3;
-        for (const IniKey* key : IniByInsertion(section->keys))
+        for (const IniEntry& key : section->keys)
         {
-            put(key->name);
+            put(key.Name());
             *at++ = '=';
             *at++ = '"';
-            put(key->value);
+            put(key.Value());
             std::memcpy(at, "\"\r\n", 3);
             at += 3;
         }

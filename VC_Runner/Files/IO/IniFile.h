@@ -8,8 +8,11 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <deque>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 struct IniKey
 {
@@ -18,12 +21,33 @@ struct IniKey
     int32_t id = 0; // insertion order within the section
 };
 
+// A key as the INI holds it: name and value are views into a text the INI read, until the key is
+// asked for or written, when `record` is made and holds them from then on.
+struct IniEntry
+{
+    std::string_view name;
+    std::string_view value;
+    int32_t id = 0;
+    mutable std::unique_ptr<IniKey> record;
+
+    std::string_view Name() const { return record ? std::string_view(record->name) : name; }
+    std::string_view Value() const { return record ? std::string_view(record->value) : value; }
+};
+
+// A table of positions found by the hash of a name (an open-addressed table of indices, -1 for an
+// empty slot), over the entries of a section or the sections of a file.
+struct IniIndex
+{
+    std::vector<int32_t> slots;
+};
+
 struct IniSection
 {
     std::string name;
     int32_t nextKeyId = 0;
     int32_t id = 0; // insertion order within the file
-    std::map<std::string, IniKey, std::less<>> keys;
+    std::vector<IniEntry> keys; // in insertion order
+    IniIndex index;
 };
 
 class IniFile
@@ -70,15 +94,19 @@ class IniFile
     const std::string& LoadedPath() const { return m_loadedPath; }
 
   private:
-    // Parses m_text (held only while parsing). False when there is no text.
+    // Parses the last text of m_texts (kept: the keys read from it are views into it). False when
+    // there is no text.
     bool Parse(bool haveText);
+    IniSection* FindSection(std::string_view name) const;
+    IniSection* AddSection(std::string_view name);
 
     std::string m_name;
     std::string m_loadedPath;
-    std::string m_text;
+    std::deque<std::string> m_texts;
     bool m_dirty = false;
     int32_t m_nextSectionId = 0;
-    std::map<std::string, IniSection, std::less<>> m_sections;
+    std::vector<std::unique_ptr<IniSection>> m_sections; // in insertion order
+    IniIndex m_sectionIndex;
 };
 
 // A value text as a number, read like atoi (leading blanks, a sign, digits, the rest ignored; 0

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Code/Code_String.h"
 #include "Code/Code_Value.h"
@@ -28,7 +31,7 @@ inline uint64_t CsvMatchBytes(uint64_t word, char byte)
 }
 
 // The position of the first quote at or after `from` (and, outside quotes, of the first line break
-// too), or `length` when there is none. Eight bytes are tested at a time.
+// too), or `length` when there is none. Sixteen bytes are tested at a time (eight without SSE2).
 int64_t CsvNextSpecial(const char* text, int64_t from, int64_t length, bool quoted)
 {
     if (quoted)
@@ -37,6 +40,16 @@ int64_t CsvNextSpecial(const char* text, int64_t from, int64_t length, bool quot
         return at != nullptr ? static_cast<const char*>(at) - text : length;
     }
     int64_t i = from;
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"'), lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    for (; i + 16 <= length; i += 16)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const int hits = _mm_movemask_epi8(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, cr)));
+        if (hits != 0) return i + std::countr_zero(static_cast<unsigned>(hits));
+    }
+#endif
     for (; i + 8 <= length; i += 8)
     {
         uint64_t word;
@@ -94,6 +107,78 @@ int32_t CsvCellCount(const char* line, int64_t length)
     }
     return cells;
 }
+
+// The first ',', '"' or NUL in [at, end), or `end` when there is none. Sixteen bytes are tested at
+// a time while they lie before `readable` (the end of the bytes that may be read).
+const char* CsvNextCellMark(const char* at, const char* end, const char* readable)
+{
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(','), quote = _mm_set1_epi8('"'), zero = _mm_setzero_si128();
+    for (; at < end && at + 16 <= readable; at += 16)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const int hits = _mm_movemask_epi8(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, quote)), _mm_cmpeq_epi8(v, zero)));
+        if (hits != 0)
+        {
+            const char* mark = at + std::countr_zero(static_cast<unsigned>(hits));
+            return mark < end ? mark : end;
+        }
+    }
+    if (at >= end) return end;
+#else
+    (void)readable;
+#endif
+    while (at < end && *at != ',' && *at != '"' && *at != '\0')
+        ++at;
+    return at;
+}
+
+// Stores the cells of one row, [at, end) up to its first NUL, in the grid's row `row`: cell j at
+// column j, cells beyond the grid dropped, columns beyond the row's cells left as they are. A cell
+// without quotes is taken as it stands; one with quotes is unquoted into `cell`. Bytes up to
+// `readable` (at or after `end`) may be read.
+void CsvFillRow(CDsGrid* grid, int32_t gridIndex, int32_t row, const char* at, const char* end,
+                const char* readable, std::string* cell)
+{
+    for (int32_t column = 0; column < grid->m_width; ++column)
+    {
+        const char* start = at;
+        at = CsvNextCellMark(at, end, readable);
+        const char* text = start;
+        int64_t length = at - start;
+        if (at < end && *at == '"')
+        {
+            cell->assign(start, static_cast<size_t>(length));
+            bool quoted = false;
+            for (; at < end && *at != '\0' && (quoted || *at != ','); ++at)
+            {
+                if (*at != '"')
+                    cell->push_back(*at);
+                else if (quoted && at + 1 < end && at[1] == '"')
+                {
+                    cell->push_back('"');
+                    ++at;
+                }
+                else
+                    quoted = !quoted;
+            }
+            text = cell->data();
+            length = static_cast<int64_t>(cell->size());
+        }
+        RValue* slot = grid->Cell(column, row);
+        if ((slot->kind & KIND_MASK) == VALUE_REAL)
+            RValue_SetStringLength(slot, text, length); // a number holds nothing to release
+        else
+        {
+            RValue value;
+            RValue_SetStringLength(&value, text, length);
+            DsGrid_Set(gridIndex, column, row, &value);
+        }
+        if (at >= end || *at == '\0') break;
+        ++at; // the comma
+    }
+}
 } // namespace
 
 void Support_CountCSV(const char* text, int64_t textLength, int32_t* rows, int32_t* columns)
@@ -135,45 +220,8 @@ bool Support_FillGridFromCSV(char** lines, int32_t lineCount, int32_t gridIndex)
     {
         const char* at = lines[row];
         if (at == nullptr) break;
-        for (int32_t column = 0; column < grid->m_width; ++column)
-        {
-            // A piece without quotes is taken as it stands; one with quotes is unquoted into `cell`.
-            const char* start = at;
-            while (*at != '\0' && *at != ',' && *at != '"')
-                ++at;
-            const char* text = start;
-            int64_t length = at - start;
-            if (*at == '"')
-            {
-                cell.assign(start, static_cast<size_t>(length));
-                bool quoted = false;
-                for (; *at != '\0' && (quoted || *at != ','); ++at)
-                {
-                    if (*at != '"')
-                        cell.push_back(*at);
-                    else if (quoted && at[1] == '"')
-                    {
-                        cell.push_back('"');
-                        ++at;
-                    }
-                    else
-                        quoted = !quoted;
-                }
-                text = cell.data();
-                length = static_cast<int64_t>(cell.size());
-            }
-            RValue* slot = grid->Cell(column, row);
-            if ((slot->kind & KIND_MASK) == VALUE_REAL)
-                RValue_SetStringLength(slot, text, length); // a number holds nothing to release
-            else
-            {
-                RValue value;
-                RValue_SetStringLength(&value, text, length);
-                DsGrid_Set(gridIndex, column, row, &value);
-            }
-            if (*at == '\0') break;
-            ++at; // the comma
-        }
+        const char* end = at + std::strlen(at);
+        CsvFillRow(grid, gridIndex, row, at, end, end, &cell);
     }
     return true;
 }
@@ -192,19 +240,20 @@ int32_t Support_LoadCSV(const char* name)
     int32_t columns = 0;
     Support_CountCSV(text, length, &rows, &columns);
     int32_t grid = -1;
-    if (rows > 0)
+    // The rows are walked again as the count walked them, each filled where it stands: no table of
+    // line starts, and the text is not changed. A text starting with NUL holds no row.
+    if (rows > 0 && text[0] != '\0')
     {
-        char** lines = Support_SplitCSVLines(text, rows, length);
-        if (lines != nullptr)
+        grid = DsGrid_CreateSlot(columns, rows);
+        if (grid >= 0)
         {
-            grid = DsGrid_CreateSlot(columns, rows);
-            if (grid >= 0 && !Support_FillGridFromCSV(lines, rows, grid))
-            {
-                delete g_DsGridTable.items[grid];
-                DsTable_Free(&g_DsGridTable, grid);
-                grid = -1;
-            }
-            MEM_FREE(lines);
+            CDsGrid* cells = DsTable_Get(&g_DsGridTable, grid);
+            std::string cell;
+            int32_t row = 0;
+            CsvForEachRow(text, length, [&](int64_t start, int64_t rowLength) {
+                CsvFillRow(cells, grid, row, text + start, text + start + rowLength, text + length, &cell);
+                return ++row < rows;
+            });
         }
     }
     MEM_FREE(bytes);
