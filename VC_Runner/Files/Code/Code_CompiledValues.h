@@ -116,8 +116,9 @@ inline bool Truth(const RValue& value)
 // Value-with-value comparisons through RValue_Compare with the math epsilon: numbers within it are
 // equal, strings compare by their bytes, a string against a number is converted first. Equality
 // never raises (values that do not compare are unequal); the order tests raise the conversion
-// errors, as the compiled comparison does.
-inline bool Equal(const RValue& a, const RValue& b)
+// errors, as the compiled comparison does. Equal is forced inline: two reals compare in a few
+// instructions, fewer than a call takes.
+[[gnu::always_inline]] inline bool Equal(const RValue& a, const RValue& b)
 {
     // Two reals, the common case, as RValue_Compare compares them.
     if (a.Kind() == VALUE_REAL && b.Kind() == VALUE_REAL)
