@@ -190,7 +190,7 @@ RValue* game::qfl_Script_OnEvent_40_anon_40_100_40_FXManager_40_FXManager(QFLObj
         return qfl::ToObject(obj::o_Player.Ref());
     };
     frame.Line();
-    switch (qfl::MatchNumber<kFxEvents>(qfl::Get(message, var::evt)))
+    switch (qfl::MatchNumber<kFxEvents>(qfl::View(message, var::evt)))
     {
         case 0: // 7
         {

@@ -870,7 +870,7 @@ RValue* game::qfl_Script_OnEvent_40_anon_40_800_40_GamePlayState_40_GamePlayStat
     frame.Line();
     const RValue params = qfl::Get(message, var::parameters);
     static constexpr double kHandled[] = {11, 14, 15, 22, 23, 21, 6, 55, 56};
-    switch (qfl::MatchNumber<kHandled>(qfl::Get(message, var::evt)))
+    switch (qfl::MatchNumber<kHandled>(qfl::View(message, var::evt)))
     {
         case 0:
             GamePlayScore(frame, self, params);

@@ -72,7 +72,7 @@ RValue* game::qfl_Script_OnEvent_40_anon_40_100_40_IngameMusicManager_40_IngameM
                             qfl::Bool(true), qfl::Get(self, var::mGain), qfl::Real(0), qfl::Real(1)));
     };
     frame.Line();
-    switch (qfl::MatchNumber<kIngameMusicEvents>(qfl::Get(message, var::evt)))
+    switch (qfl::MatchNumber<kIngameMusicEvents>(qfl::View(message, var::evt)))
     {
         case 0: // 4
         {

@@ -138,9 +138,12 @@ RValue* game::qfl_Script_OnEvent_40_anon_40_100_40_SfxManager_40_SfxManager(QFLO
                            result, argc, args);
     const RValue& message = frame.Arg(0);
     frame.Line();
-    const RValue p = qfl::Get(message, var::parameters);
+    // p is read in place: each case that uses it reads its members before it calls anything, and
+    // only built-ins run from here to there, so nothing can store into the message meanwhile.
+    qfl::ViewSpare spare;
+    const RValue& p = qfl::View(message, var::parameters, spare);
     frame.Line();
-    switch (qfl::MatchNumber<kSfxEvents>(qfl::Get(message, var::evt)))
+    switch (qfl::MatchNumber<kSfxEvents>(qfl::View(message, var::evt)))
     {
         case 0: // 1
             frame.Line();

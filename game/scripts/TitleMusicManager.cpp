@@ -69,7 +69,7 @@ RValue* game::qfl_Script_OnEvent_40_anon_40_100_40_TitleMusicManager_40_TitleMus
                             qfl::Bool(true)));
     };
     frame.Line();
-    switch (qfl::MatchNumber<kTitleMusicEvents>(qfl::Get(message, var::evt)))
+    switch (qfl::MatchNumber<kTitleMusicEvents>(qfl::View(message, var::evt)))
     {
         case 0: // 57
             frame.Line();

@@ -42,6 +42,8 @@ TEST(CompiledVocabulary, TruthIsAboveOneHalfAndStringsMustSpellABoolean)
 
 TEST(CompiledVocabulary, ComparisonsFollowTheScriptRules)
 {
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    const double kNaN = std::nan("");
     struct Case
     {
         RValue a;
@@ -53,6 +55,14 @@ TEST(CompiledVocabulary, ComparisonsFollowTheScriptRules)
     const Case cases[] = {
         {qfl::Real(1), qfl::Real(1.000001), true, false, false}, // within the epsilon
         {qfl::Real(1), qfl::Real(1.001), false, true, false},
+        {qfl::Real(-2), qfl::Real(-1), false, true, false},
+        {qfl::Real(-1), qfl::Real(-2), false, false, true},
+        // Two infinities of one sign are equal; a NaN difference counts as apart, above either way.
+        {qfl::Real(kInfinity), qfl::Real(kInfinity), true, false, false},
+        {qfl::Real(-kInfinity), qfl::Real(kInfinity), false, true, false},
+        {qfl::Real(kNaN), qfl::Real(0), false, false, true},
+        {qfl::Real(0), qfl::Real(kNaN), false, false, true},
+        {qfl::Bool(true), qfl::Real(1), true, false, false},
         {qfl::Text("a"), qfl::Text("b"), false, true, false},
         {qfl::Text("b"), qfl::Text("a"), false, false, true},
         {qfl::Text("abc"), qfl::Text("abc"), true, false, false},

@@ -607,6 +607,88 @@ TEST_F(SampleGame, MethodCallsSkipTheOwnLookupOnlyWhileTheObjectGainsNoMember)
     }
 }
 
+// A view of a member is the stored value read in place: a struct's or instance's own cell, or the
+// cell its class holds, with no reference taken on a string. A value that holds no struct (an
+// instance's id, a string, undefined) reads through the full read, as a copy does: the same value
+// or the same error, and what the read took is given back when the reading expression ends.
+TEST_F(SampleGame, AViewOfAMemberReadsTheStoredCellInPlaceAndOtherValuesAsACopyDoes)
+{
+    ASSERT_TRUE(LoadSample());
+    MakePlayers();
+    QFLObject* caller = NewStruct("caller");
+    qfl::EventFrame frame(sample::info::qfl_Object_o_Player_Create_0, caller, caller);
+    RValue model = frame.New(sample::cls::Vec2, qfl::Real(3), qfl::Real(4));
+    QFLObject* vector = RValue_ToObject(&model);
+    QFLObject* player = g_instances[1];
+    const RValue* playerName = player->FindOwnSlot(sample::var::name.slot);
+    ASSERT_NE(playerName, nullptr);
+    ASSERT_EQ(playerName->Kind(), VALUE_STRING);
+
+    struct Case
+    {
+        const char* name;
+        RValue value;
+        const qfl::MemberName& member;
+        const RValue* cell; // the cell the view is, null where the read makes the value
+        const char* text;   // what the read gives (null: what a copy gives)
+        bool raises;        // the read raises, as a copy's does
+    };
+    const Case cases[] = {
+        {"a struct's own member", qfl::Object(vector), sample::var::x,
+         vector->FindOwnSlot(sample::var::x.slot), "3", false},
+        {"a method of the struct's class", qfl::Object(vector), sample::var::length_sq,
+         vector->m_prototype->FindOwnSlot(sample::var::length_sq.slot), nullptr, false},
+        {"an instance's string member", qfl::Object(player), sample::var::name, playerName, "B", false},
+        {"an instance by its id", qfl::Real(static_cast<Instance*>(player)->m_id), sample::var::name, nullptr,
+         "B", false},
+        {"a string", qfl::Text("nothing"), sample::var::x, nullptr,
+         "unable to convert string \"nothing\" to integer", true},
+        {"undefined", RValue(), sample::var::x, nullptr, nullptr, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.raises)
+        {
+            const std::string error = ErrorOf([&] { (void)qfl::View(c.value, c.member); });
+            EXPECT_FALSE(error.empty());
+            EXPECT_EQ(error, ErrorOf([&] { (void)qfl::Get(c.value, c.member); }));
+            if (c.text != nullptr)
+            {
+                EXPECT_EQ(error, c.text);
+            }
+            continue;
+        }
+        const int32_t count = playerName->pString->refCount;
+        const RValue* seen = nullptr;
+        std::string text;
+        int32_t countDuring = 0;
+        [&](const RValue& view)
+        {
+            seen = &view;
+            text = TextOf(view);
+            countDuring = playerName->pString->refCount;
+        }(qfl::View(c.value, c.member));
+        if (c.cell != nullptr)
+        {
+            EXPECT_EQ(seen, c.cell);
+        }
+        else
+        {
+            EXPECT_NE(seen, nullptr);
+        }
+        if (c.text != nullptr)
+        {
+            EXPECT_EQ(text, c.text);
+        }
+        EXPECT_EQ(text, TextOf(qfl::Get(c.value, c.member)));
+        // In place, no reference is taken; a read through the id holds one until the expression ends.
+        EXPECT_EQ(countDuring,
+                  count + (c.cell == nullptr && c.member.slot == sample::var::name.slot ? 1 : 0));
+        EXPECT_EQ(playerName->pString->refCount, count);
+    }
+}
+
 TEST_F(SampleGame, WithVisitsTargetsLastToFirstAndRestoresSelfAndOther)
 {
     ASSERT_TRUE(LoadSample());

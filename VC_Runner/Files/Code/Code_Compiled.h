@@ -39,6 +39,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -211,6 +212,10 @@ inline RValue AsValue(NamedTarget target)
 
 // ---- variables -----------------------------------------------------------------------------------
 
+// The member reads and frame set-up below are forced inline: they stand in every statement of game
+// code, whose functions are large enough that the compiler would otherwise call them, saving
+// registers and passing their arguments on the stack for a few instructions of work.
+
 // Member `variable` of an object for reading (own, else along the prototypes).
 inline const RValue& Get(QFLObject* object, const VariableNameRecord& variable)
 {
@@ -218,7 +223,7 @@ inline const RValue& Get(QFLObject* object, const VariableNameRecord& variable)
 }
 // The same for a member name: an own member inline, an inherited member of the first prototype
 // through the name's cache.
-inline const RValue& Get(QFLObject* object, const MemberName& variable)
+[[gnu::always_inline]] inline const RValue& Get(QFLObject* object, const MemberName& variable)
 {
     const RValue* own = object->FindOwnSlot(variable.slot);
     if (own != nullptr && !qfl_object_detail::IsPropertyValue(own)) return *own;
@@ -257,14 +262,78 @@ inline bool Exists(QFLObject* object, const VariableNameRecord& variable)
 const RValue& Get(QFLObject* object, const BuiltinVariableName& variable) = delete;
 void Set(QFLObject* object, const BuiltinVariableName& variable, const RValue& value) = delete;
 
-// Member `variable` of any value (`o.x`): a struct or instance directly; anything else through
-// KQGetVariable, which reports what the value cannot give.
-inline RValue Get(const RValue& value, const MemberName& variable)
+namespace detail
+{
+// Member `slot` of a value that is not a struct or instance, through KQGetVariable, which reports
+// what the value cannot give.
+[[gnu::noinline]] inline void ReadOfValue(const RValue& value, int32_t slot, RValue* out)
+{
+    KQGetVariable(&value, slot, ARRAY_INDEX_NONE, out);
+}
+} // namespace detail
+// Member `variable` of any value (`o.x`), a copy: a struct or instance directly; anything else
+// through KQGetVariable.
+[[gnu::always_inline]] inline RValue Get(const RValue& value, const MemberName& variable)
 {
     if (value.Kind() == VALUE_OBJECT && value.pObj != nullptr) return Get(value.pObj, variable);
     RValue out;
-    KQGetVariable(&value, variable.slot, ARRAY_INDEX_NONE, &out);
+    detail::ReadOfValue(value, variable.slot, &out);
     return out;
+}
+
+// Room for what View reads of a value that holds no struct or instance, for the rest of the
+// expression that reads it. It holds a value only when the read took it (a test of a flag at its
+// end, where a plain value would call its destructor at every read).
+class ViewSpare
+{
+  public:
+    ViewSpare() {} // the room stays unwritten until a read takes it
+    ViewSpare(const ViewSpare&) = delete;
+    ViewSpare& operator=(const ViewSpare&) = delete;
+    ~ViewSpare()
+    {
+        if (m_held) Drop();
+    }
+    // The room as an undefined value, for the read to fill.
+    RValue* Take()
+    {
+        m_held = true;
+        return new (m_bytes) RValue();
+    }
+
+  private:
+    [[gnu::noinline]] void Drop() { std::launder(reinterpret_cast<RValue*>(m_bytes))->~RValue(); }
+    alignas(RValue) unsigned char m_bytes[sizeof(RValue)];
+    bool m_held = false;
+};
+namespace detail
+{
+[[gnu::noinline]] inline const RValue& ViewOfValue(const RValue& value, int32_t slot, ViewSpare& spare)
+{
+    RValue* out = spare.Take();
+    KQGetVariable(&value, slot, ARRAY_INDEX_NONE, out);
+    return *out;
+}
+} // namespace detail
+// Member `variable` of any value, borrowed rather than copied, for a use that only looks at it
+// within the expression that reads it (`switch (message.evt)`, a comparison): a struct's or
+// instance's own member cell (or the one its read gives), else the KQGetVariable read's result,
+// kept in `spare`, a temporary that lives to the end of the calling expression. Nothing runs
+// between the read and the use there, so no store can change or free what the view shows, and the
+// object that holds it is the caller's value; no reference is taken or dropped.
+[[gnu::always_inline]] inline const RValue& View(const RValue& value, const MemberName& variable,
+                                                 ViewSpare& spare)
+{
+    if (value.Kind() == VALUE_OBJECT && value.pObj != nullptr) return Get(value.pObj, variable);
+    return detail::ViewOfValue(value, variable.slot, spare);
+}
+// The same with the spare a temporary of the calling expression. A caller that keeps the view
+// longer (`var p = message.parameters;` read by statements that call no script code before their
+// last use of p) gives a spare of its own that lives as long.
+[[gnu::always_inline]] inline const RValue& View(const RValue& value, const MemberName& variable,
+                                                 ViewSpare&& spare = ViewSpare())
+{
+    return View(value, variable, spare);
 }
 
 // Stores a computed value into member `variable`, as compiled code stores a call's result: the
@@ -535,7 +604,8 @@ template <typename... A> RValue* New(RValue* result, QFLObject* self, StructClas
 class Frame
 {
   public:
-    Frame(const char* name, int32_t line, const char* file, QFLObject*& self, QFLObject*& other)
+    [[gnu::always_inline]] Frame(const char* name, int32_t line, const char* file, QFLObject*& self,
+                                 QFLObject*& other)
         : m_trace(name, line, file), m_self(self), m_other(other)
     {
     }
@@ -621,15 +691,19 @@ struct Returned
 class ScriptFrame : public Frame
 {
   public:
-    ScriptFrame(const FunctionInfo& function, QFLObject*& self, QFLObject*& other, RValue* result,
-                int32_t argc, RValue** args, SourceLocation where = SourceLocation::current())
+    [[gnu::always_inline]] ScriptFrame(const FunctionInfo& function, QFLObject*& self, QFLObject*& other,
+                                       RValue* result, int32_t argc, RValue** args,
+                                       SourceLocation where = SourceLocation::current())
         : Frame(function.name, static_cast<int32_t>(where.line()), where.file_name(), self, other),
           m_result(result), m_argc(args != nullptr && argc > 0 ? argc : 0), m_args(args)
     {
         m_result->Clear();
     }
     // Argument n; g_undefinedRV when the caller passed fewer.
-    const RValue& Arg(int32_t n) const { return n >= 0 && n < m_argc ? *m_args[n] : g_undefinedRV; }
+    [[gnu::always_inline]] const RValue& Arg(int32_t n) const
+    {
+        return n >= 0 && n < m_argc ? *m_args[n] : g_undefinedRV;
+    }
     int32_t ArgCount() const { return m_argc; }
     RValue* Result() const { return m_result; }
     // `return value;`
@@ -664,8 +738,8 @@ class ScriptFrame : public Frame
 class EventFrame : public Frame
 {
   public:
-    EventFrame(const FunctionInfo& function, QFLObject*& self, QFLObject*& other,
-               SourceLocation where = SourceLocation::current())
+    [[gnu::always_inline]] EventFrame(const FunctionInfo& function, QFLObject*& self, QFLObject*& other,
+                                      SourceLocation where = SourceLocation::current())
         : Frame(function.name, 0, where.file_name(), self, other)
     {
     }

@@ -116,8 +116,9 @@ inline bool Truth(const RValue& value)
 // Value-with-value comparisons through RValue_Compare with the math epsilon: numbers within it are
 // equal, strings compare by their bytes, a string against a number is converted first. Equality
 // never raises (values that do not compare are unequal); the order tests raise the conversion
-// errors, as the compiled comparison does.
-inline bool Equal(const RValue& a, const RValue& b)
+// errors, as the compiled comparison does. Equal is forced inline: two reals compare in a few
+// instructions, fewer than a call takes.
+[[gnu::always_inline]] inline bool Equal(const RValue& a, const RValue& b)
 {
     // Two reals, the common case, as RValue_Compare compares them.
     if (a.Kind() == VALUE_REAL && b.Kind() == VALUE_REAL)
@@ -132,22 +133,39 @@ inline bool NotEqual(const RValue& a, const RValue& b)
 {
     return !Equal(a, b);
 }
-inline bool Less(const RValue& a, const RValue& b)
+namespace detail
 {
-    return RValue_Compare(&a, &b, 1, g_MathEpsilon) == -1;
+// The order of two values as RValue_Compare gives it (-1, 0, 1), two reals compared inline by its
+// rule: within the math epsilon equal (a NaN difference counts as equal for two infinities, else
+// as apart by twice the epsilon), else by the difference's sign.
+[[gnu::always_inline]] inline int32_t Order(const RValue& a, const RValue& b)
+{
+    if (a.Kind() == VALUE_REAL && b.Kind() == VALUE_REAL)
+    {
+        double d = a.val - b.val;
+        if (std::isnan(d)) d = (std::isinf(a.val) && std::isinf(b.val)) ? 0.0 : 2.0 * g_MathEpsilon;
+        if (std::fabs(d) <= g_MathEpsilon) return 0;
+        return d < 0 ? -1 : 1;
+    }
+    return RValue_Compare(&a, &b, 1, g_MathEpsilon);
 }
-inline bool LessEqual(const RValue& a, const RValue& b)
+} // namespace detail
+[[gnu::always_inline]] inline bool Less(const RValue& a, const RValue& b)
 {
-    const int32_t c = RValue_Compare(&a, &b, 1, g_MathEpsilon);
+    return detail::Order(a, b) == -1;
+}
+[[gnu::always_inline]] inline bool LessEqual(const RValue& a, const RValue& b)
+{
+    const int32_t c = detail::Order(a, b);
     return c == -1 || c == 0;
 }
-inline bool Greater(const RValue& a, const RValue& b)
+[[gnu::always_inline]] inline bool Greater(const RValue& a, const RValue& b)
 {
-    return RValue_Compare(&a, &b, 1, g_MathEpsilon) == 1;
+    return detail::Order(a, b) == 1;
 }
-inline bool GreaterEqual(const RValue& a, const RValue& b)
+[[gnu::always_inline]] inline bool GreaterEqual(const RValue& a, const RValue& b)
 {
-    const int32_t c = RValue_Compare(&a, &b, 1, g_MathEpsilon);
+    const int32_t c = detail::Order(a, b);
     return c == 0 || c == 1;
 }
 

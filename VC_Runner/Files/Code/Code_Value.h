@@ -218,8 +218,9 @@ struct RValue
         flags = 0;
         kind = VALUE_UNDEFINED;
     }
-    // Releases what the value owns and makes it undefined.
-    void Clear()
+    // Releases what the value owns and makes it undefined. Forced inline: every call's result is
+    // cleared first, and a value that owns nothing needs only its kind tested.
+    [[gnu::always_inline]] void Clear()
     {
         if (KindIn(kind & KIND_MASK, KIND_MASK_OWNS_REF)) ReleaseOwned();
         SetUndefined();

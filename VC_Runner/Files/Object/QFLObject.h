@@ -159,8 +159,10 @@ class QFLObject
     static bool RemoveMemberEntry(QFLMemberHash* hash, int32_t slot);
     // Own member by slot: the fixed entry when the slot is within the fixed members, else the hash.
     // Every lookup by slot or name goes through this rule (the global object's variables included),
-    // so compiled code, the variable access layer and the by-name setters see one storage.
-    RValue* FindOwnSlot(int32_t slot) const;
+    // so compiled code, the variable access layer and the by-name setters see one storage. Forced
+    // inline: it stands in every member read of compiled code, in functions large enough that the
+    // compiler would otherwise call it.
+    [[gnu::always_inline]] RValue* FindOwnSlot(int32_t slot) const;
     // What GetMemberForRead gives, with an own member that holds no property accessor found
     // inline (the common case of compiled code's member reads); the rest takes ReadMemberSlow.
     RValue* ReadMember(int32_t slot);
@@ -280,7 +282,7 @@ inline uint32_t SlotHash(int32_t slot)
 }
 
 // The bucket of `entries` (a hash's entry array under `mask`) that holds `slot`, or -1.
-inline int32_t MemberBucket(const QFLMemberEntry* entries, uint32_t mask, int32_t slot)
+[[gnu::always_inline]] inline int32_t MemberBucket(const QFLMemberEntry* entries, uint32_t mask, int32_t slot)
 {
     const uint32_t h = SlotHash(slot);
     uint32_t bucket = h & mask;
@@ -304,7 +306,7 @@ inline RValue* MemberLookup(const QFLMemberHash* hash, int32_t slot)
     return bucket >= 0 ? hash->entries[bucket].cell : nullptr;
 }
 
-inline bool IsPropertyValue(const RValue* v)
+[[gnu::always_inline]] inline bool IsPropertyValue(const RValue* v)
 {
     return v->kind == VALUE_OBJECT && v->pObj != nullptr && v->pObj->m_objectKind == OBJECT_KIND_PROPERTY;
 }
