@@ -228,6 +228,9 @@ class Instance : public QFLObject
     float gravity = 0;
     float hspeed = 0, vspeed = 0;
     float bbox[4] = {0, 0, 0, 0}; // left, top, right, bottom
+    // Beside the box, which the mouse phase reads with them for every instance of its objects.
+    int32_t mask_index = -1;
+    int16_t hoverState = 2;
     int32_t alarm[INSTANCE_ALARM_COUNT];
     int64_t deferredDestroyFrame = -1;
     InstancePathState* pathState = nullptr;
@@ -235,8 +238,6 @@ class Instance : public QFLObject
     void* layerRecord = nullptr;
     CObject* pendingOldObject = nullptr;
     int32_t layer = -1;
-    int32_t mask_index = -1;
-    int16_t hoverState = 2;
     Instance* nextActive = nullptr;
     Instance* prevActive = nullptr;
     // The pending-update list, the moved list, and a third link for the collision module.
