@@ -523,6 +523,13 @@ bool SkelAnimation::HasTimeline(uint32_t propertyId) const
     return false;
 }
 
+void SkelTimeline_ApplyToBone(const SkelTimeline* timeline, SkelSkeleton* skeleton, float time, float alpha,
+                              SkelMixBlend blend)
+{
+    if (timeline->target < skeleton->bones.Size())
+        AnimationApplyBone(timeline, skeleton->bones[timeline->target], time, alpha, blend);
+}
+
 void SkelTimeline_Apply(const SkelTimeline* timeline, SkelSkeleton* skeleton, float time, float alpha,
                         SkelMixBlend blend, bool out)
 {

@@ -178,3 +178,12 @@ struct SkelAnimation
 // while the animation mixes out.
 void SkelTimeline_Apply(const SkelTimeline* timeline, SkelSkeleton* skeleton, float time, float alpha,
                         SkelMixBlend blend, bool out);
+// SkelTimeline_Apply of a bone timeline (rotate, translate, scale, shear), the most of an
+// animation's timelines: the animation state's loops call it without the dispatch over every kind.
+void SkelTimeline_ApplyToBone(const SkelTimeline* timeline, SkelSkeleton* skeleton, float time, float alpha,
+                              SkelMixBlend blend);
+inline bool SkelTimeline_IsBone(const SkelTimeline* timeline)
+{
+    return timeline->type == SKEL_TIMELINE_ROTATE || timeline->type == SKEL_TIMELINE_TRANSLATE ||
+           timeline->type == SKEL_TIMELINE_SCALE || timeline->type == SKEL_TIMELINE_SHEAR;
+}
