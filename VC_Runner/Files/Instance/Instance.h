@@ -206,8 +206,8 @@ class Instance : public QFLObject
     QFLObject* sequence_instance = nullptr;
     int32_t m_id = 0;
     int32_t m_objectIndex = -1;
-    // What the event walks and the mouse phase read of every instance they pass, in 48 bytes from
-    // the flags on: one cache line of an instance from its pool.
+    // What the event walks and the mouse phase read of every instance they pass, together in the 48
+    // bytes from the flags on, so that a walk reads one or two cache lines of each instance.
     uint32_t m_instanceFlags = INSTANCE_DRAWN_BY_SEQUENCE;
     int32_t mask_index = -1;
     float bbox[4] = {0, 0, 0, 0}; // left, top, right, bottom
