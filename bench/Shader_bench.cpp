@@ -169,7 +169,7 @@ int main()
                 "ratio %.2f\n",
                 blendBuiltin, blendBuiltinCalls, blendDirect, blendDirectCalls, blendBuiltin / blendDirect);
     std::printf("  shader_set_uniform_f: %.1f ns per call, %zu GL calls; glUniform4fv %.1f ns, %zu GL calls; "
-                "ratio %.2f\n",
+                "ratio %.2f (aim: at most 1.5)\n",
                 uniformBuiltin, uniformBuiltinCalls, uniformDirect, uniformDirectCalls,
                 uniformBuiltin / uniformDirect);
     std::printf("  gpu_get_state + gpu_set_state round trip: %.1f us\n", roundTrip);
@@ -177,5 +177,5 @@ int main()
     GR_D3D_Shutdown();
     ES2Renderer_Shutdown();
     // The built-in path issues no GL call beyond what the direct calls make.
-    return blendBuiltinCalls == blendDirectCalls && uniformBuiltinCalls == uniformDirectCalls ? 0 : 1;
+    return blendBuiltinCalls <= blendDirectCalls && uniformBuiltinCalls <= uniformDirectCalls ? 0 : 1;
 }

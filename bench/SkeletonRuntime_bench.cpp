@@ -214,7 +214,7 @@ int main(int argc, char** argv)
     double bare = reporter.NsPerItem("BareCompositions/repeats:5_fastest") / 1000;
     if (update > 0 && bare > 0)
         std::printf("\nSkeleton update (advance, apply, world transform; 50 bones, 30 slots, two crossfading tracks): "
-                    "%.2f us; the bare 50 compositions: %.2f us; ratio %.2f\n",
+                    "%.2f us; the bare 50 compositions: %.2f us; ratio %.2f (aim: at most 3)\n",
                     update, bare, update / bare);
     return 0;
 }

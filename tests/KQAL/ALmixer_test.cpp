@@ -87,6 +87,46 @@ TEST(ALmixerTest, PositionsAdvanceByPitchAndRate)
     }
 }
 
+TEST(ALmixerTest, SixteenBitFramesInterpolateInIntegersAtEveryPitchAndLength)
+{
+    struct Case
+    {
+        float pitch;
+        int frames;
+    };
+    // Runs of whole groups of four frames and of leftover frames; at pitch 300 the run's read
+    // positions pass 32 bits of fixed point.
+    const Case cases[] = {{1.0f, 1024}, {1.1f, 1023}, {0.37f, 1021}, {2.5f, 6},  {1.1f, 3},
+                          {17.25f, 999}, {256.0f, 1024}, {300.0f, 1024}, {300.0f, 9}};
+    std::vector<int16_t> samples(310000);
+    uint32_t seed = 12345;
+    for (int16_t& sample : samples)
+    {
+        seed = seed * 1103515245u + 12345u;
+        sample = static_cast<int16_t>(seed >> 16);
+    }
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("pitch " + std::to_string(c.pitch) + ", " + std::to_string(c.frames) + " frames");
+        AudioTestWorld world;
+        const ALuint source = world.FlatSource(world.Buffer(AL_FORMAT_MONO16, samples));
+        kqalSourcef(source, AL_PITCH, c.pitch);
+        kqalSourcePlay(source);
+        const std::vector<float> out = world.Render(c.frames);
+        const auto step = static_cast<uint64_t>(static_cast<double>(c.pitch) * 16384);
+        int wrong = 0;
+        for (int k = 0; k < c.frames; ++k)
+        {
+            const uint64_t at = static_cast<uint64_t>(k) * step;
+            const int32_t a = samples[at >> 14], b = samples[(at >> 14) + 1], f = static_cast<int32_t>(at & 16383);
+            const float expected = static_cast<float>(a * 16384 + (b - a) * f) * (1.0f / (32768.0f * 16384.0f));
+            if (out[2 * static_cast<size_t>(k)] != expected || out[2 * static_cast<size_t>(k) + 1] != expected)
+                ++wrong;
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST(ALmixerTest, LoopingSourceMovedByALargeStepLandsInsideItsLoop)
 {
     for (float pitch : {10.0f, 50.0f, 47.3f, 400.0f})

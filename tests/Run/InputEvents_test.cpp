@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Graphics/Graphics_View.h"
+#include "Option/Option.h"
 #include "Room/Layer.h"
 #include "Run/Run_Command.h"
 
@@ -264,5 +265,82 @@ TEST_F(InputEvents, APressThatDestroysTheOtherInstancesUnderTheMouse)
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"held 100001"}));
     EXPECT_EQ(Find(kFirst + 1), nullptr);
     EXPECT_EQ(Find(kFirst + 2), nullptr);
+}
+TEST_F(InputEvents, HeldAndEnterSeeTheBoxesThatEarlierEventsOfTheFrameChanged)
+{
+    SquareSprite();
+    CSprite big = Square(1, 0);
+    big.width = big.height = 32;
+    big.bboxRight = big.bboxBottom = 31;
+    Sprite_Add(big);
+    // The global press of o_mover changes the targets before the held and enter walks test them.
+    datafile::ObjectEntry target = Object("o_target", {{EVENT_MOUSE, 0, "held"}, {EVENT_MOUSE, 10, "enter"}});
+    datafile::ObjectEntry mover = Object("o_mover", {{EVENT_MOUSE, 53, "press", [](Instance*, Instance*) {
+                                                          auto at = [](int32_t id) {
+                                                              return Instance_From(InstanceIdMap_Find(id));
+                                                          };
+                                                          at(kFirst)->SetPosition(100, 100);
+                                                          at(kFirst + 1)->SetPosition(300, 300);
+                                                          at(kFirst + 2)->SetMaskIndex(1);
+                                                          at(kFirst + 3)->SetImageXScale(2);
+                                                          at(kFirst + 3)->SetImageYScale(2);
+                                                      }}});
+    target.sprite = 0;
+    m_game.objects = std::vector<std::optional<datafile::ObjectEntry>>{target, mover};
+    OneRoom({Placed(0, kFirst, 300, 300), Placed(0, kFirst + 1, 100, 100), Placed(0, kFirst + 2, 80, 80),
+             Placed(0, kFirst + 3, 80, 80), Placed(0, kFirst + 4, 100, 100), Placed(0, kFirst + 5, 200, 200),
+             Placed(1, kFirst + 6)});
+    ASSERT_TRUE(Start());
+    Pointer(0, 500, 400, 0);
+    Frames(1);
+    TakeLog();
+    // Moved onto the pointer, moved off it, masked by a larger sprite, scaled up, left alone under
+    // it, left alone away from it.
+    Pointer(0, 105, 105, 1);
+    Frames(1);
+    const std::vector<std::string> pressFrame = {"press 100007", "held 100001", "held 100003", "held 100004",
+                                                 "held 100005", "enter 100001", "enter 100003", "enter 100004",
+                                                 "enter 100005"};
+    EXPECT_EQ(TakeLog(), pressFrame);
+    // The next frame tests the boxes the press left, now current.
+    Frames(1);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"held 100001", "held 100003", "held 100004", "held 100005"}));
+}
+
+TEST_F(InputEvents, TheWholePixelOptionCountsTheBoxsLastColumnAndRowAsInside)
+{
+    SquareSprite();
+    datafile::ObjectEntry o = Object("o_pixel", {{EVENT_MOUSE, 0, "held"}});
+    o.sprite = 0;
+    m_game.objects = std::vector<std::optional<datafile::ObjectEntry>>{o};
+    OneRoom({});
+    ASSERT_TRUE(Start());
+    struct Case
+    {
+        bool wholePixel;
+        int32_t x, y;
+        bool hit;
+    };
+    // A 16 x 16 sprite at (100, 100) covers the pixels 100 to 115 either way.
+    const Case cases[] = {
+        {false, 100, 100, true}, {false, 115, 115, true}, {false, 116, 105, false}, {false, 105, 116, false},
+        {false, 99, 105, false}, {true, 100, 100, true},  {true, 115, 115, true},   {true, 116, 105, false},
+        {true, 105, 116, false}, {true, 105, 99, false},
+    };
+    const bool saved = g_GameOptions.wholePixelCollisions;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y) + (c.wholePixel ? " whole pixel" : ""));
+        g_GameOptions.wholePixelCollisions = c.wholePixel;
+        Instance* i = Command_InstanceCreateDepth(0, 0, nullptr, nullptr, 100, 100);
+        ASSERT_NE(i, nullptr);
+        Pointer(0, c.x, c.y, 1);
+        Frames(2);
+        EXPECT_EQ(TakeLog().size(), c.hit ? 2u : 0u);
+        Command_InstanceDestroy(i);
+        Pointer(0, c.x, c.y, 0);
+        Frames(1);
+    }
+    g_GameOptions.wholePixelCollisions = saved;
 }
 } // namespace

@@ -14,10 +14,10 @@
 
 namespace
 {
-// The uniform record at the handle on the current shader's program, null when a setter must do
-// nothing. The pending batch is drawn first (it drew with the values GL holds now) and the program
-// bound, as glUniform writes into the program in use; `keepBatch` leaves both to the caller.
-GLUniform* ShaderUniformAt(int32_t handle, bool keepBatch = false)
+// The uniform record at the handle on the current shader's program, with that program, null when a
+// setter must do nothing. Nothing is drawn or bound: ShaderUniformBind does that before a value
+// goes to GL.
+GLUniform* ShaderUniformFind(int32_t handle, GLProgram** found)
 {
     if (g_GraphicsApi != 1 || handle < 0) return nullptr;
     CShader* shader = Shader_GetCurrent();
@@ -26,10 +26,25 @@ GLUniform* ShaderUniformAt(int32_t handle, bool keepBatch = false)
     if (program == nullptr || handle >= static_cast<int32_t>(program->uniforms.size())) return nullptr;
     // A per-vertex variant draws: the program the handles name only holds its reflection.
     if (Shader_DrawProgramIndex(shader) != shader->programIndex) return nullptr;
-    if (keepBatch) return &program->uniforms[static_cast<size_t>(handle)];
+    *found = program;
+    return &program->uniforms[static_cast<size_t>(handle)];
+}
+
+// The pending batch is drawn first (it drew with the values GL holds now) and the program bound, as
+// glUniform writes into the program in use.
+void ShaderUniformBind(const GLProgram* program)
+{
     GR_Batch_Flush();
     ShaderManager_UseProgram(program->program);
-    return &program->uniforms[static_cast<size_t>(handle)];
+}
+
+// ShaderUniformFind, then ShaderUniformBind unless `keepBatch` leaves both to the caller.
+GLUniform* ShaderUniformAt(int32_t handle, bool keepBatch = false)
+{
+    GLProgram* program = nullptr;
+    GLUniform* u = ShaderUniformFind(handle, &program);
+    if (u != nullptr && !keepBatch) ShaderUniformBind(program);
+    return u;
 }
 
 // The uniform's shadow may stand for GL's value: a float uniform of one element that only the
@@ -42,17 +57,16 @@ bool ShaderUniformShadowed(const GLUniform& u)
            u.name.compare(0, 3, "qf_") != 0;
 }
 
-// Sets `k` floats on a one-element float uniform: nothing when GL holds them already, else the
-// batch drawn, the program bound and the value sent. True when the value is in place.
-bool ShaderUniformSendFloats(int32_t handle, int32_t k, const float* floats)
+// Sets `k` floats on the one-element float uniform `u` of `program`, as ShaderUniformFind gave
+// them: nothing when GL holds them already, else the batch drawn, the program bound and the value
+// sent. True when the value is in place.
+bool ShaderUniformSendFloats(GLProgram* program, GLUniform* u, int32_t k, const float* floats)
 {
-    GLUniform* u = ShaderUniformAt(handle, true);
-    if (u == nullptr) return false;
     const bool shadowed = ShaderUniformShadowed(*u) && k == u->components;
     if (shadowed && u->shadowCount == k &&
         std::memcmp(u->shadow, floats, sizeof(float) * static_cast<size_t>(k)) == 0)
         return true;
-    u = ShaderUniformAt(handle);
+    ShaderUniformBind(program);
     ShaderManager_UniformFv(u->location, k, 1, floats);
     if (shadowed)
     {
@@ -128,22 +142,27 @@ bool Shader_SetUniformFloats(int32_t handle, int32_t n, const double values[4])
     float floats[4] = {};
     for (int32_t i = 0; i < std::min(n, 4); ++i)
         floats[i] = static_cast<float>(values[i]);
-    if (const CShader* shader = Shader_GetCurrent();
-        shader != nullptr && handle >= 0 && handle == shader->perDrawHandle)
+    if (CShader* shader = Shader_GetCurrent(); shader != nullptr && handle >= 0 && handle == shader->perDrawHandle)
     {
+        // The per-vertex uniform: its record is looked up once, and the value kept for the next
+        // vertices the batch takes.
         const GLProgram* program = ShaderManager_Get(shader->programIndex);
-        const int32_t components =
-            program != nullptr && handle < static_cast<int32_t>(program->uniforms.size())
-                ? program->uniforms[static_cast<size_t>(handle)].components
-                : 0;
+        if (program == nullptr || handle >= static_cast<int32_t>(program->uniforms.size())) return false;
+        const int32_t components = program->uniforms[static_cast<size_t>(handle)].components;
         const int32_t k = std::min(components, n);
-        return k >= 1 && ShaderUniformSetPerDraw(handle, k, floats);
+        if (k < 1 || g_GraphicsApi != 1 || Shader_GetPerDrawValue() == nullptr) return false;
+        // GL refuses a value of another size and keeps the old one.
+        if (k != components) return true;
+        for (int32_t i = 0; i < 4; ++i)
+            shader->perDrawValue[i] = i < k ? floats[i] : 0.0f;
+        return true;
     }
-    const GLUniform* u = ShaderUniformAt(handle, true);
+    GLProgram* program = nullptr;
+    GLUniform* u = ShaderUniformFind(handle, &program);
     if (u == nullptr) return false;
     const int32_t k = std::min(u->components, n);
     if (k < 1 || k > 4) return false;
-    return ShaderUniformSendFloats(handle, k, floats);
+    return ShaderUniformSendFloats(program, u, k, floats);
 }
 
 bool Shader_SetUniformFloatArray(int32_t handle, int32_t count, const float* values)
@@ -160,16 +179,17 @@ bool Shader_SetUniformFloatArray(int32_t handle, int32_t count, const float* val
         std::copy(values, values + std::min(count, pu.components), floats);
         return ShaderUniformSetPerDraw(handle, pu.components, floats);
     }
-    GLUniform* u = ShaderUniformAt(handle, true);
+    GLProgram* program = nullptr;
+    GLUniform* u = ShaderUniformFind(handle, &program);
     if (u == nullptr) return false;
     if (u->columns == 1 && u->arraySize <= 1)
     {
         // One element: padded with zeros to the uniform's size.
         float floats[4] = {};
         std::copy(values, values + std::min(count, u->components), floats);
-        return ShaderUniformSendFloats(handle, u->components, floats);
+        return ShaderUniformSendFloats(program, u, u->components, floats);
     }
-    u = ShaderUniformAt(handle);
+    ShaderUniformBind(program);
     u->shadowCount = 0;
     if (u->columns >= 2)
     {

@@ -200,15 +200,20 @@ class Instance : public QFLObject
     // instance.
     bool Deserialise(IBuffer* buffer, bool joinLists);
 
-    int64_t creationStamp = 0;
     CObject* objectRecord = nullptr;
     PhysicsObject* physicsObject = nullptr;
     CSkeletonInstance* skeleton = nullptr;
-    CSkeletonInstance* maskSkeleton = nullptr;
     QFLObject* sequence_instance = nullptr;
-    uint32_t m_instanceFlags = INSTANCE_DRAWN_BY_SEQUENCE;
     int32_t m_id = 0;
     int32_t m_objectIndex = -1;
+    // What the event walks and the mouse phase read of every instance they pass, together in the 48
+    // bytes from the flags on, so that a walk reads one or two cache lines of each instance.
+    uint32_t m_instanceFlags = INSTANCE_DRAWN_BY_SEQUENCE;
+    int32_t mask_index = -1;
+    float bbox[4] = {0, 0, 0, 0}; // left, top, right, bottom
+    int16_t hoverState = 2;
+    int64_t creationStamp = 0;
+    CSkeletonInstance* maskSkeleton = nullptr;
     int32_t sprite_index = -1;
     float sequenceFrame[3] = {0, 0, 1};
     float image_index = 0;
@@ -227,7 +232,6 @@ class Instance : public QFLObject
     float gravity_direction = 270;
     float gravity = 0;
     float hspeed = 0, vspeed = 0;
-    float bbox[4] = {0, 0, 0, 0}; // left, top, right, bottom
     int32_t alarm[INSTANCE_ALARM_COUNT];
     int64_t deferredDestroyFrame = -1;
     InstancePathState* pathState = nullptr;
@@ -235,8 +239,6 @@ class Instance : public QFLObject
     void* layerRecord = nullptr;
     CObject* pendingOldObject = nullptr;
     int32_t layer = -1;
-    int32_t mask_index = -1;
-    int16_t hoverState = 2;
     Instance* nextActive = nullptr;
     Instance* prevActive = nullptr;
     // The pending-update list, the moved list, and a third link for the collision module.

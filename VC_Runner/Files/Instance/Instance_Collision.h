@@ -5,7 +5,8 @@
 // deferred-destroy instances collide with nothing. Main thread only.
 #pragma once
 
-class Instance;
+#include "Instance/Instance.h"
+#include "Option/Option.h"
 
 // Instance against instance; never an instance with itself. With `refresh` out-of-date boxes are
 // recomputed first (b, then a).
@@ -13,6 +14,19 @@ bool Collision_Instance(Instance* a, Instance* b, bool refresh);
 // `precise` asks for the rotated-box, skeleton and mask stages beyond the box.
 bool Instance_CollidesWithPoint(Instance* instance, bool precise, float x, float y);
 bool Instance_CollidesWithRectangle(Instance* instance, bool precise, float x1, float y1, float x2, float y2);
+// True when Instance_CollidesWithPoint would answer false before doing anything else: the box is
+// current, no mask skeleton is to be made or freed, and the point lies outside the box (widened by a
+// pixel right and down under the whole-pixel option). A walk over many instances tests this inline and calls the
+// full test only for the others.
+inline bool Instance_PointOutsideCurrentBox(const Instance* instance, float x, float y)
+{
+    const float widen = g_GameOptions.wholePixelCollisions ? 1.0f : 0.0f;
+    if ((instance->m_instanceFlags & INSTANCE_BBOX_DIRTY) != 0 || instance->mask_index >= 0 ||
+        instance->maskSkeleton != nullptr)
+        return false;
+    const float* box = instance->bbox;
+    return !(box[0] <= x && x < box[2] + widen && box[1] <= y && y < box[3] + widen);
+}
 bool Instance_CollidesWithLine(Instance* instance, bool precise, float x1, float y1, float x2, float y2);
 // The ellipse inscribed in the rectangle.
 bool Instance_CollidesWithEllipse(Instance* instance, bool precise, float x1, float y1, float x2, float y2);

@@ -43,9 +43,12 @@ struct InputHoverCandidates
 };
 InputHoverCandidates g_hoverCandidates;
 
-bool InputMouseHits(Instance* i)
+// Most instances of a phase lie away from the point: their box answers inline.
+inline bool InputMouseHits(Instance* i)
 {
-    return Run_PointHitsInstance(i, g_mousePoint.roomX, g_mousePoint.roomY, g_mousePoint.guiX, g_mousePoint.guiY);
+    const bool gui = (i->m_instanceFlags & INSTANCE_TREE_2) != 0;
+    const float x = gui ? g_mousePoint.guiX : g_mousePoint.roomX, y = gui ? g_mousePoint.guiY : g_mousePoint.roomY;
+    return !Instance_PointOutsideCurrentBox(i, x, y) && Instance_CollidesWithPoint(i, true, x, y);
 }
 
 // Mouse-over word: bit 0 inside, bit 1 outside at the last check; bits 2 and 3 mark a change of
@@ -61,9 +64,9 @@ void InputUpdateHover(Instance* i, int64_t stamp)
 
 bool Run_PointHitsInstance(Instance* instance, float roomX, float roomY, float guiX, float guiY)
 {
-    if ((instance->m_instanceFlags & INSTANCE_TREE_2) != 0)
-        return Instance_CollidesWithPoint(instance, true, guiX, guiY);
-    return Instance_CollidesWithPoint(instance, true, roomX, roomY);
+    const bool gui = (instance->m_instanceFlags & INSTANCE_TREE_2) != 0;
+    const float x = gui ? guiX : roomX, y = gui ? guiY : roomY;
+    return !Instance_PointOutsideCurrentBox(instance, x, y) && Instance_CollidesWithPoint(instance, true, x, y);
 }
 
 void Run_KeyboardEvent(int32_t subtype)

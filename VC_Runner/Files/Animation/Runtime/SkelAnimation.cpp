@@ -467,49 +467,10 @@ uint32_t SkelTimeline::PropertyId() const
            static_cast<uint32_t>(target & 0xFFFFF);
 }
 
-int SkelTimeline::SearchFrame(float time) const
+void SkelTimeline::BezierValues(int frame, float t0, float t1, float time, float* out) const
 {
-    if (frameCount == 0 || !(time >= FrameTime(0))) return -1;
-    if (time >= FrameTime(frameCount - 1)) return frameCount - 1;
-    int stride = channels + 1;
-    const float* times = frames.Data();
-    if (frameCount <= 16)
-    {
-        // Few keys: count those at or before the time, without a branch to mispredict.
-        int count = 0;
-        for (int i = 1; i < frameCount - 1; ++i) count += times[i * stride] <= time;
-        return count;
-    }
-    int low = 0, high = frameCount - 1;
-    while (low < high)
-    {
-        int mid = (low + high + 1) / 2;
-        if (times[mid * stride] <= time)
-            low = mid;
-        else
-            high = mid - 1;
-    }
-    return low;
-}
-
-void SkelTimeline::Values(int frame, float time, float* out) const
-{
-    int stride = channels + 1;
-    const float* key = &frames[frame * stride];
-    SkelCurveType curve = frame + 1 < frameCount ? curveTypes[frame] : SKEL_CURVE_STEPPED;
-    const float* next = key + stride;
-    float t0 = key[0], t1 = curve != SKEL_CURVE_STEPPED ? next[0] : t0;
-    if (curve == SKEL_CURVE_STEPPED || !(t1 > t0))
-    {
-        for (int ch = 0; ch < channels; ++ch) out[ch] = key[1 + ch];
-        return;
-    }
-    if (curve == SKEL_CURVE_LINEAR)
-    {
-        float f = (time - t0) / (t1 - t0);
-        for (int ch = 0; ch < channels; ++ch) out[ch] = key[1 + ch] + (next[1 + ch] - key[1 + ch]) * f;
-        return;
-    }
+    const float* key = &frames[frame * (channels + 1)];
+    const float* next = key + channels + 1;
     // Bezier: find the curve parameter whose time is `time` (the curve's time only grows once the
     // control points lie within the keys' times), then that parameter's value.
     for (int ch = 0; ch < channels; ++ch)
@@ -560,6 +521,13 @@ bool SkelAnimation::HasTimeline(uint32_t propertyId) const
     for (const SkelTimeline* t : timelines)
         if (t->type != SKEL_TIMELINE_EVENT && t->PropertyId() == propertyId) return true;
     return false;
+}
+
+void SkelTimeline_ApplyToBone(const SkelTimeline* timeline, SkelSkeleton* skeleton, float time, float alpha,
+                              SkelMixBlend blend)
+{
+    if (timeline->target < skeleton->bones.Size())
+        AnimationApplyBone(timeline, skeleton->bones[timeline->target], time, alpha, blend);
 }
 
 void SkelTimeline_Apply(const SkelTimeline* timeline, SkelSkeleton* skeleton, float time, float alpha,

@@ -111,7 +111,56 @@ struct SkelTimeline
     int SearchFrame(float time) const;
     // Every channel's value at `time` (at or after key `frame`'s time, before the next key's).
     void Values(int frame, float time, float* out) const;
+    // Values' Bezier keys, out of line so that the stepped and linear keys inline into the appliers.
+    void BezierValues(int frame, float t0, float t1, float time, float* out) const;
 };
+
+// Inline: every bone and slot timeline of every applied animation runs both once per update.
+inline int SkelTimeline::SearchFrame(float time) const
+{
+    if (frameCount == 0 || !(time >= FrameTime(0))) return -1;
+    if (time >= FrameTime(frameCount - 1)) return frameCount - 1;
+    int stride = channels + 1;
+    const float* times = frames.Data();
+    if (frameCount <= 16)
+    {
+        // Few keys: count those at or before the time, without a branch to mispredict.
+        int count = 0;
+        for (int i = 1; i < frameCount - 1; ++i) count += times[i * stride] <= time;
+        return count;
+    }
+    int low = 0, high = frameCount - 1;
+    while (low < high)
+    {
+        int mid = (low + high + 1) / 2;
+        if (times[mid * stride] <= time)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return low;
+}
+
+inline void SkelTimeline::Values(int frame, float time, float* out) const
+{
+    int stride = channels + 1;
+    const float* key = &frames[frame * stride];
+    SkelCurveType curve = frame + 1 < frameCount ? curveTypes[frame] : SKEL_CURVE_STEPPED;
+    const float* next = key + stride;
+    float t0 = key[0], t1 = curve != SKEL_CURVE_STEPPED ? next[0] : t0;
+    if (curve == SKEL_CURVE_STEPPED || !(t1 > t0))
+    {
+        for (int ch = 0; ch < channels; ++ch) out[ch] = key[1 + ch];
+        return;
+    }
+    if (curve == SKEL_CURVE_LINEAR)
+    {
+        float f = (time - t0) / (t1 - t0);
+        for (int ch = 0; ch < channels; ++ch) out[ch] = key[1 + ch] + (next[1 + ch] - key[1 + ch]) * f;
+        return;
+    }
+    BezierValues(frame, t0, t1, time, out);
+}
 
 struct SkelAnimation
 {
@@ -129,3 +178,12 @@ struct SkelAnimation
 // while the animation mixes out.
 void SkelTimeline_Apply(const SkelTimeline* timeline, SkelSkeleton* skeleton, float time, float alpha,
                         SkelMixBlend blend, bool out);
+// SkelTimeline_Apply of a bone timeline (rotate, translate, scale, shear), the most of an
+// animation's timelines: the animation state's loops call it without the dispatch over every kind.
+void SkelTimeline_ApplyToBone(const SkelTimeline* timeline, SkelSkeleton* skeleton, float time, float alpha,
+                              SkelMixBlend blend);
+inline bool SkelTimeline_IsBone(const SkelTimeline* timeline)
+{
+    return timeline->type == SKEL_TIMELINE_ROTATE || timeline->type == SKEL_TIMELINE_TRANSLATE ||
+           timeline->type == SKEL_TIMELINE_SCALE || timeline->type == SKEL_TIMELINE_SHEAR;
+}

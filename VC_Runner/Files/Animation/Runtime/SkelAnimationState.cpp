@@ -233,7 +233,10 @@ float StateApplyMixingFrom(SkelAnimationState* state, SkelTrackEntry* to, SkelSk
         from->totalAlpha += alpha;
         // Below their thresholds, attachment keys and the draw order still apply as keyed.
         bool out = !((t->type == SKEL_TIMELINE_ATTACHMENT && attachments) || (t->type == SKEL_TIMELINE_DRAW_ORDER && drawOrder));
-        SkelTimeline_Apply(t, skeleton, time, alpha, timelineBlend, out);
+        if (SkelTimeline_IsBone(t))
+            SkelTimeline_ApplyToBone(t, skeleton, time, alpha, timelineBlend);
+        else
+            SkelTimeline_Apply(t, skeleton, time, alpha, timelineBlend, out);
     }
     if (mix < from->eventThreshold) StateQueueEvents(state, from);
     StateMarkApplied(from);
@@ -517,7 +520,10 @@ bool SkelAnimationState::Apply(SkelSkeleton* skeleton)
             SkelMixBlend timelineBlend = blend;
             if (!(i == 0 && mix == 1) && current->timelineMode[t] != STATE_MODE_SUBSEQUENT)
                 timelineBlend = SKEL_MIX_SETUP;
-            SkelTimeline_Apply(timeline, skeleton, time, mix, timelineBlend, false);
+            if (SkelTimeline_IsBone(timeline))
+                SkelTimeline_ApplyToBone(timeline, skeleton, time, mix, timelineBlend);
+            else
+                SkelTimeline_Apply(timeline, skeleton, time, mix, timelineBlend, false);
         }
         StateQueueEvents(this, current);
         StateMarkApplied(current);

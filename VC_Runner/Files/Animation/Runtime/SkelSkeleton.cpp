@@ -25,7 +25,7 @@ struct SkeletonFrame
     float a, b, c, d, worldX, worldY;
 };
 
-SkeletonFrame SkeletonParentFrame(const SkelBone* bone)
+inline SkeletonFrame SkeletonParentFrame(const SkelBone* bone)
 {
     if (const SkelBone* p = bone->parent) return {p->a, p->b, p->c, p->d, p->worldX, p->worldY};
     const SkelSkeleton* s = bone->skeleton;

@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -180,6 +184,40 @@ struct MixDecodeF32
     static float Read(const void* data, size_t index) { return static_cast<const float*>(data)[index]; }
 };
 
+#if defined(__SSE2__)
+// The whole groups of four of `frames` fast frames of a 16-bit mono run, four frames a step, while
+// the run's read positions fit 32 bits (else none): the four positions step in 32-bit lanes, each
+// frame's two samples are read as one pair and weighed in one multiply-add of signed words,
+// a × (16384 − frac) + b × frac, the same integer as a × 16384 + (b − a) × frac, and scaled as the
+// scalar frames are. Returns the frames done.
+int MixResampleMonoS16Lanes(float* o, int frames, const int16_t* samples, uint64_t p, uint32_t frac, uint32_t step)
+{
+    if (frames < 4 || frac + static_cast<uint64_t>(frames) * step > 0xFFFFFFFFu) return 0;
+    const int16_t* from = samples + p;
+    const __m128 scale = _mm_set1_ps(MixDecodeS16::kScale);
+    const __m128i one = _mm_set1_epi32(static_cast<int32_t>(AL_FRACTION_ONE));
+    const __m128i mask = _mm_set1_epi32(static_cast<int32_t>(AL_FRACTION_MASK));
+    const __m128i advance = _mm_set1_epi32(static_cast<int32_t>(4 * step));
+    __m128i acc = _mm_setr_epi32(static_cast<int32_t>(frac), static_cast<int32_t>(frac + step),
+                                 static_cast<int32_t>(frac + 2 * step), static_cast<int32_t>(frac + 3 * step));
+    int k = 0;
+    for (; k + 4 <= frames; k += 4)
+    {
+        alignas(16) uint32_t index[4];
+        alignas(16) int32_t pairs[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_srli_epi32(acc, AL_FRACTION_BITS));
+        for (int l = 0; l < 4; ++l)
+            std::memcpy(&pairs[l], from + index[l], sizeof(int32_t));
+        const __m128i f = _mm_and_si128(acc, mask);
+        const __m128i weights = _mm_or_si128(_mm_sub_epi32(one, f), _mm_slli_epi32(f, 16));
+        const __m128i sums = _mm_madd_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(pairs)), weights);
+        _mm_storeu_ps(o + k, _mm_mul_ps(_mm_cvtepi32_ps(sums), scale));
+        acc = _mm_add_epi32(acc, advance);
+    }
+    return k;
+}
+#endif
+
 // Linear resampling of one source into `out` (Channels floats per frame). Reads the source's
 // position and never writes it back. Returns the frames that still lie in queued data.
 template <int Channels, typename Decode>
@@ -207,7 +245,12 @@ int MixResample(float* out, int frames, const ALbuffer* buffer, const ALsource* 
             // Each frame's position from the start of the run, so frames do not wait on each other.
             const void* data = buffer->data;
             float* o = out + static_cast<size_t>(i) * Channels;
-            for (int k = 0; k < fast; ++k)
+            int k = 0;
+#if defined(__SSE2__)
+            if constexpr (Channels == 1 && std::is_same_v<Decode, MixDecodeS16>)
+                k = MixResampleMonoS16Lanes(o, fast, static_cast<const int16_t*>(data), p, frac, step);
+#endif
+            for (; k < fast; ++k)
             {
                 const uint64_t acc = frac + static_cast<uint64_t>(k) * step;
                 const size_t base = static_cast<size_t>(p + (acc >> AL_FRACTION_BITS)) * Channels;
@@ -339,7 +382,23 @@ void MixSourceChannels(const ALCdevice* device, int sourceChannels, const float*
         if (!ramped && channels == 2 && outputChannels == 2)
         {
             const float g0 = steady[0], g1 = steady[1];
-            for (int f = 0; f < frames; ++f)
+            int f = 0;
+#if defined(__SSE2__)
+            // A mono source four frames a step: each sample twice, times the two gains, added to
+            // its frame's two outputs, as the frames below do one by one.
+            if (sourceChannels == 1)
+            {
+                const __m128 gains = _mm_setr_ps(g0, g1, g0, g1);
+                for (; f + 4 <= frames; f += 4)
+                {
+                    const __m128 x = _mm_loadu_ps(in + f);
+                    float* o = out + 2 * f;
+                    _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(o), _mm_mul_ps(gains, _mm_unpacklo_ps(x, x))));
+                    _mm_storeu_ps(o + 4, _mm_add_ps(_mm_loadu_ps(o + 4), _mm_mul_ps(gains, _mm_unpackhi_ps(x, x))));
+                }
+            }
+#endif
+            for (; f < frames; ++f)
             {
                 const float x = in[f * sourceChannels + i];
                 out[2 * f] += g0 * x;
