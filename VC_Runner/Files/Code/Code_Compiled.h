@@ -156,7 +156,14 @@ struct MemberName : VariableNameRecord
     // What a read of this member gives `object` when its own lookup found `own` (null, or a cell
     // holding a property accessor): an inherited member through the cache above, else the full
     // read. Out of line, so that the own member read stays a few instructions wherever it stands.
-    [[gnu::noinline]] const RValue& ReadPastOwn(QFLObject* object, const RValue* own) const;
+    [[gnu::noinline]] const RValue& ReadPastOwn(QFLObject* object, const RValue* own) const
+    {
+        if (own == nullptr && object->m_prototype != nullptr)
+        {
+            if (const RValue* found = Inherited(object->m_prototype, object)) return *found;
+        }
+        return *object->ReadMember(slot);
+    }
 
   private:
     static void Remember(InheritedEntry& entry, const QFLObject* missed)
@@ -228,14 +235,6 @@ inline const RValue& Get(QFLObject* object, const VariableNameRecord& variable)
     const RValue* own = object->FindOwnSlot(variable.slot);
     if (own != nullptr && !qfl_object_detail::IsPropertyValue(own)) return *own;
     return variable.ReadPastOwn(object, own);
-}
-inline const RValue& MemberName::ReadPastOwn(QFLObject* object, const RValue* own) const
-{
-    if (own == nullptr && object->m_prototype != nullptr)
-    {
-        if (const RValue* found = Inherited(object->m_prototype, object)) return *found;
-    }
-    return *object->ReadMember(slot);
 }
 namespace detail
 {
