@@ -591,6 +591,7 @@ bool DeserializeContext::ReadInstance(RollbackReader& in, Instance* instance, bo
     const uint32_t flags = r.U32();
     const int32_t objectIndex = r.S32();
     // The bits that say where the engine has filed this instance stay as they are.
+    Instance_SettleWithWalks();
     i->m_instanceFlags = (i->m_instanceFlags & kLoadKeptFlags) | (flags & ~kLoadKeptFlags);
     if (create)
     {
@@ -723,6 +724,7 @@ bool Rollback_ReadInstances(RollbackReader& in, const std::vector<int32_t>* ids,
     // Made after the saved frame (or destroyed after it and gone from the list): Clean Up, no Destroy.
     for (Instance* instance : doomed)
     {
+        Instance_SettleWithWalks();
         instance->m_instanceFlags &= ~(INSTANCE_DEFERRED_DESTROY | INSTANCE_DEFERRED_DESTROY_EVENT);
         Instance_Destroy(instance, false, true);
     }

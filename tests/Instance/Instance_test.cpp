@@ -1,6 +1,7 @@
 // The instance record and its lifecycle (construction, the object link, object changes, activation,
 // copying, alarms, freeing), the destroy protocol, instance iteration over real room and object
-// lists, and the saved-game record read back through a buffer.
+// lists, the instances a `with` visits while its body changes them, and the saved-game record read
+// back through a buffer.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "Code/Code_Array.h"
 #include "Code/Code_Convert.h"
 #include "Code/Code_Variable.h"
+#include "Code/Code_With.h"
 #include "Instance/Instance_Iterator.h"
 #include "InstanceGame.h"
 #include "Object/JS_Object.h"
@@ -361,6 +363,155 @@ TEST_F(InstanceTest, AnInstanceAppendedDuringAWalkIsReached)
         it.Next();
     }
     EXPECT_EQ(seen, (std::vector<int32_t>{100001, 100002, 100003, 100004}));
+}
+
+// ---- with ------------------------------------------------------------------------------------------
+
+namespace
+{
+// The lists before the statement: c3 (100006) deactivated and out of the lists (parked), parked and
+// being activated again, s (100005) changing into o_child, or both.
+enum class WithStart
+{
+    Plain,
+    Parked,
+    Activating,
+    Changing,
+    ActivatingAndChanging,
+};
+// What the body does: at its first visit to p1 (100001) unless said otherwise.
+enum class WithBody
+{
+    Nothing,
+    StopAfterTwo,
+    DestroyFirst,
+    DestroyEach, // every visited instance destroys itself
+    CreateEach,  // every visit makes a new o_parent
+    DeactivateFirst,
+    ParkFirst, // deactivated and moved to the inactive lists at once
+    ActivateParked,
+    ChangeFirst, // into o_solid
+    NestedParksChild, // a with (o_child) at each visit; its first body parks c1 (100002)
+};
+} // namespace
+
+TEST_F(InstanceTest, WithVisitsWhatItsStartFoundLastFirstWhateverItsBodyChanges)
+{
+    ASSERT_NE(g_VariableInstanceHooks.startWith, nullptr);
+    struct Case
+    {
+        const char* name;
+        WithStart start;
+        int32_t target;
+        WithBody body;
+        std::vector<int32_t> visits; // ids less 100000; a nested statement's outer visit negative
+    } cases[] = {
+        {"object and descendants", WithStart::Plain, kParent, WithBody::Nothing, {6, 4, 3, 2, 1}},
+        {"a child object", WithStart::Plain, kChild, WithBody::Nothing, {6, 4, 2}},
+        {"all", WithStart::Plain, -3, WithBody::Nothing, {6, 5, 4, 3, 2, 1}},
+        {"an object without instances", WithStart::Plain, kOther, WithBody::Nothing, {}},
+        {"no such object", WithStart::Plain, 77, WithBody::Nothing, {}},
+        {"stopped early", WithStart::Plain, kParent, WithBody::StopAfterTwo, {6, 4}},
+        {"all stopped early", WithStart::Plain, -3, WithBody::StopAfterTwo, {6, 5}},
+        {"an unvisited one destroyed", WithStart::Plain, kParent, WithBody::DestroyFirst, {6, 4, 3, 2, 1}},
+        {"each destroying itself", WithStart::Plain, kParent, WithBody::DestroyEach, {6, 4, 3, 2, 1}},
+        {"all, each destroying itself", WithStart::Plain, -3, WithBody::DestroyEach, {6, 5, 4, 3, 2, 1}},
+        {"new ones made", WithStart::Plain, kParent, WithBody::CreateEach, {6, 4, 3, 2, 1}},
+        {"all while new ones are made", WithStart::Plain, -3, WithBody::CreateEach, {6, 5, 4, 3, 2, 1}},
+        {"an unvisited one deactivated", WithStart::Plain, kParent, WithBody::DeactivateFirst, {6, 4, 3, 2, 1}},
+        {"an unvisited one parked", WithStart::Plain, kParent, WithBody::ParkFirst, {6, 4, 3, 2, 1}},
+        {"all while one is parked", WithStart::Plain, -3, WithBody::ParkFirst, {6, 5, 4, 3, 2, 1}},
+        {"an unvisited one changing object", WithStart::Plain, kParent, WithBody::ChangeFirst, {6, 4, 3, 2, 1}},
+        {"nested, the inner body parking one",
+         WithStart::Plain,
+         kParent,
+         WithBody::NestedParksChild,
+         {-6, 6, 4, 2, -4, 6, 4, -3, 6, 4, -2, 6, 4, -1, 6, 4}},
+        {"a parked one", WithStart::Parked, kParent, WithBody::Nothing, {4, 3, 2, 1}},
+        {"a parked one activated", WithStart::Parked, kParent, WithBody::ActivateParked, {4, 3, 2, 1}},
+        {"one being activated", WithStart::Activating, kParent, WithBody::Nothing, {6, 4, 3, 2, 1}},
+        {"one being activated, a child object", WithStart::Activating, kChild, WithBody::StopAfterTwo, {6, 4}},
+        {"one being activated, all", WithStart::Activating, -3, WithBody::Nothing, {5, 4, 3, 2, 1}},
+        {"one being activated while one is parked", WithStart::Activating, kParent, WithBody::ParkFirst,
+         {6, 4, 3, 2, 1}},
+        {"one changing object", WithStart::Changing, kParent, WithBody::Nothing, {5, 6, 4, 3, 2, 1}},
+        {"one changing, its new object", WithStart::Changing, kChild, WithBody::Nothing, {5, 6, 4, 2}},
+        {"one changing, its old object", WithStart::Changing, kSolid, WithBody::Nothing, {5}},
+        {"one changing and one being activated", WithStart::ActivatingAndChanging, kParent, WithBody::DestroyEach,
+         {6, 5, 4, 3, 2, 1}},
+    };
+    for (const Case& c : cases)
+        for (const bool walked : {true, false})
+        {
+            SCOPED_TRACE(std::string(c.name) + (walked ? ", walked" : ", collected"));
+            Instances_FreeAll();
+            InstanceLists_Free();
+            std::vector<Instance*> made;
+            for (int32_t object : {kParent, kChild, kParent, kChild, kSolid, kChild})
+            {
+                made.push_back(Make(100001 + static_cast<int32_t>(made.size()), object));
+                made.back()->m_instanceFlags |= INSTANCE_CREATED;
+            }
+            Instance* c3 = made[5];
+            if (c.start != WithStart::Plain && c.start != WithStart::Changing)
+            {
+                c3->Deactivate();
+                m_room.UpdateActivation();
+                g_InstanceLists.activationChanges.Clear();
+                if (c.start != WithStart::Parked) c3->Activate();
+            }
+            if (c.start == WithStart::Changing || c.start == WithStart::ActivatingAndChanging)
+                made[4]->ChangeObject(kChild);
+
+            std::vector<int32_t> visits;
+            int32_t created = 100100;
+            auto id = [](QFLObject* o) { return Instance_From(o)->m_id - 100000; };
+            QFLObject* self = nullptr;
+            QFLObject* other = nullptr;
+            const RValue target = RValue::MakeReal(c.target);
+            WithIterator with;
+            if ((walked ? with.BeginWalk(&self, &other, &target) : with.Begin(&self, &other, &target)) > 0) do
+                {
+                    Instance* at = Instance_From(self);
+                    const bool first = visits.empty();
+                    visits.push_back(c.body == WithBody::NestedParksChild ? -id(at) : id(at));
+                    if (c.body == WithBody::StopAfterTwo && visits.size() == 2) break;
+                    if (c.body == WithBody::DestroyFirst && first) Command_InstanceDestroy(made[0]);
+                    if (c.body == WithBody::DestroyEach) Command_InstanceDestroy(at);
+                    if (c.body == WithBody::CreateEach) Make(created++, kParent)->m_instanceFlags |= INSTANCE_CREATED;
+                    if (c.body == WithBody::DeactivateFirst && first) made[0]->Deactivate();
+                    if (c.body == WithBody::ParkFirst && first)
+                    {
+                        made[0]->Deactivate();
+                        m_room.UpdateActivation();
+                    }
+                    if (c.body == WithBody::ActivateParked && first) c3->Activate();
+                    if (c.body == WithBody::ChangeFirst && first) made[0]->ChangeObject(kSolid);
+                    if (c.body == WithBody::NestedParksChild)
+                    {
+                        const RValue children = RValue::MakeReal(kChild);
+                        QFLObject* innerSelf = self;
+                        QFLObject* innerOther = other;
+                        WithIterator inner;
+                        if ((walked ? inner.BeginWalk(&innerSelf, &innerOther, &children)
+                                    : inner.Begin(&innerSelf, &innerOther, &children)) > 0) do
+                            {
+                                visits.push_back(id(innerSelf));
+                                if (first && visits.size() == 2)
+                                {
+                                    made[1]->Deactivate();
+                                    m_room.UpdateActivation();
+                                }
+                            } while (inner.Next(&innerSelf));
+                        inner.End(&innerSelf, &innerOther);
+                        EXPECT_EQ(innerSelf, self);
+                    }
+                } while (with.Next(&self));
+            with.End(&self, &other);
+            EXPECT_EQ(visits, c.visits);
+            EXPECT_EQ(self, nullptr);
+            EXPECT_EQ(g_VariableWithWalks, nullptr) << "a walk is left in the chain";
+        }
 }
 
 // ---- Saved-game record -----------------------------------------------------------------------------

@@ -755,7 +755,7 @@ class With
   public:
     With(QFLObject*& self, QFLObject*& other, const RValue& target) : m_self(self), m_other(other)
     {
-        m_count = m_iterator.Begin(&self, &other, &target);
+        m_count = m_iterator.BeginWalk(&self, &other, &target);
     }
     // for (qfl::With with(frame, target); with.Next();) changes the frame's self and other.
     With(Frame& frame, const RValue& target) : With(frame.SelfVariable(), frame.OtherVariable(), target) {}

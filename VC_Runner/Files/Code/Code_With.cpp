@@ -60,14 +60,32 @@ void GiveBackWithList(std::vector<QFLObject*>*& list)
 
 WithIterator::~WithIterator()
 {
-    GiveBackWithList(targets);
+    Release();
+}
+
+void WithIterator::Release()
+{
+    Variable_UnlinkWithWalk(&walk);
+    walk.cursor = nullptr;
+    walk.left = 0;
+    GiveBackWithList(walk.list);
 }
 
 int32_t WithIterator::Begin(QFLObject** self, QFLObject** other, const RValue* target)
 {
+    return Start(self, other, target, false);
+}
+
+int32_t WithIterator::BeginWalk(QFLObject** self, QFLObject** other, const RValue* target)
+{
+    return Start(self, other, target, true);
+}
+
+int32_t WithIterator::Start(QFLObject** self, QFLObject** other, const RValue* target, bool walked)
+{
     savedSelf = *self;
     savedOther = *other;
-    left = 0;
+    Release();
 
     const uint32_t k = target->kind & KIND_MASK;
     switch (k)
@@ -120,29 +138,42 @@ int32_t WithIterator::Begin(QFLObject** self, QFLObject** other, const RValue* t
         *other = savedSelf;
         return 1;
     }
-    if (targets == nullptr) targets = TakeWithList();
-    targets->clear();
-    CollectWithTargets(n, targets);
-    const int32_t count = static_cast<int32_t>(targets->size());
-    if (count == 0) return 0;
-    // The last instance found is the first visited.
-    left = static_cast<size_t>(count - 1);
-    *self = (*targets)[left];
+    walk.list = TakeWithList();
+    walked = walked && g_VariableInstanceHooks.startWith != nullptr;
+    if (walked)
+    {
+        g_VariableInstanceHooks.startWith(n, &walk);
+        if (walk.cursor != nullptr) Variable_LinkWithWalk(&walk);
+    }
+    else
+        CollectWithTargets(n, walk.list);
+    walk.left = walk.list->size();
+    const auto count = static_cast<int32_t>(walk.left);
+    QFLObject* first = nullptr;
+    if (!Next(&first)) return 0;
+    *self = first;
     *other = savedSelf;
-    return count;
+    return walked ? 1 : count;
 }
 
 bool WithIterator::Next(QFLObject** self)
 {
-    if (targets == nullptr || left == 0) return false;
-    *self = (*targets)[--left];
+    if (walk.left > 0)
+    {
+        *self = (*walk.list)[--walk.left];
+        return true;
+    }
+    if (walk.cursor == nullptr) return false;
+    QFLObject* next = g_VariableInstanceHooks.nextWith(&walk);
+    if (walk.cursor == nullptr) Variable_UnlinkWithWalk(&walk);
+    if (next == nullptr) return false;
+    *self = next;
     return true;
 }
 
 void WithIterator::End(QFLObject** self, QFLObject** other)
 {
-    GiveBackWithList(targets);
-    left = 0;
+    Release();
     *self = savedSelf;
     *other = savedOther;
 }

@@ -5,15 +5,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "Variable/Variable_Access.h"
+
 struct RValue;
-class QFLObject;
 
 // One `with` statement of compiled code, in its native frame (targets -3 and object indices walk
 // the current room's active list and the object's instance lists; an instance id is looked up in
 // the instance id map; only active instances are visited):
-//     if (it.Begin(&self, &other, &target) > 0) do { body } while (it.Next(&self));
+//     if (it.BeginWalk(&self, &other, &target) > 0) do { body } while (it.Next(&self));
 //     it.End(&self, &other);
-// The instances are handed out last found to first. Their list is one the module keeps from
+// The instances are handed out last found to first, those of a list walked as the body asks for
+// them (VariableWithWalk). What is collected at the start goes into a list the module keeps from
 // finished statements (End, or the destructor when an exception leaves the body, gives it back),
 // so that a frame's `with`s allocate nothing once the kept lists have grown to its largest.
 class WithIterator
@@ -25,10 +27,15 @@ class WithIterator
     WithIterator& operator=(const WithIterator&) = delete;
 
     // Records self and other, then sets self to the first target and other to the old self. The
-    // count: <= 0 means the body does not run (-1 for undefined, noone, global and local).
-    // "invalid with reference" for a target kind that names nothing.
+    // count of targets: <= 0 means the body does not run (-1 for undefined, noone, global and local).
+    // "invalid with reference" for a target kind that names nothing. The instances of a list are
+    // all collected at the start.
     int32_t Begin(QFLObject** self, QFLObject** other, const RValue* target);
-    // The next target into self; false once the list is done.
+    // Begin for a body that need not know the count: > 0 when it runs (1 for the instances of a
+    // list, which are walked as the body asks for them), else as Begin. What the statement visits
+    // is what Begin's would.
+    int32_t BeginWalk(QFLObject** self, QFLObject** other, const RValue* target);
+    // The next target into self; false once the walk is done.
     bool Next(QFLObject** self);
     // Gives the list back and restores self and other.
     void End(QFLObject** self, QFLObject** other);
@@ -37,8 +44,9 @@ class WithIterator
     QFLObject* savedOther = nullptr;
 
   private:
-    // The instances found (a kept list while the statement runs, else null) and how many of them
-    // are still to come: targets[0 .. left).
-    std::vector<QFLObject*>* targets = nullptr;
-    size_t left = 0;
+    int32_t Start(QFLObject** self, QFLObject** other, const RValue* target, bool walked);
+    void Release();
+
+    // The walk: its list a kept one while the statement runs, else null.
+    VariableWithWalk walk;
 };

@@ -230,6 +230,7 @@ void Instance::LeaveObjectLists()
 
 void Instance::Activate()
 {
+    Instance_SettleWithWalks();
     if ((m_instanceFlags & INSTANCE_IN_INACTIVE_LIST) != 0) g_InstanceLists.activationChanges.Add(this);
     const bool was = (m_instanceFlags & INSTANCE_DEACTIVATED) != 0;
     if (was) Instance_QueueCollisionUpdate(this);
@@ -239,6 +240,7 @@ void Instance::Activate()
 
 void Instance::Deactivate()
 {
+    Instance_SettleWithWalks();
     if ((m_instanceFlags & INSTANCE_IN_INACTIVE_LIST) == 0) g_InstanceLists.activationChanges.Add(this);
     const bool was = (m_instanceFlags & INSTANCE_DEACTIVATED) != 0;
     m_instanceFlags |= INSTANCE_DEACTIVATED;
@@ -253,6 +255,7 @@ void Instance::SetDeactivated(bool deactivated)
 {
     const bool was = (m_instanceFlags & INSTANCE_DEACTIVATED) != 0;
     if (was == deactivated) return;
+    Instance_SettleWithWalks();
     if (!deactivated) Instance_QueueCollisionUpdate(this);
     SetInstanceFlag(this, INSTANCE_DEACTIVATED, deactivated);
     MarkBothListsDirty();
@@ -315,6 +318,7 @@ void Instance::CopyFrom(const Instance* source, bool joinLists)
     // The list memberships are this instance's own, whatever the source's flags say.
     constexpr uint32_t kOwnFlags =
         INSTANCE_IN_TREE | INSTANCE_IN_INACTIVE_LIST | INSTANCE_OBJECT_CHANGE_PENDING;
+    Instance_SettleWithWalks();
     m_instanceFlags = (source->m_instanceFlags & ~kOwnFlags) | (m_instanceFlags & kOwnFlags);
     if (source->pathState != nullptr)
     {

@@ -19,6 +19,7 @@ void Instance_Destroy(Instance* instance, bool runDestroyEvent, bool immediate)
     if (managed && g_ManagedReadOnlyDepth > 0)
         KQError("Unable to destroy managed object during draw or destroy event and before the rollback start event.");
     if ((instance->m_instanceFlags & (INSTANCE_DEAD | INSTANCE_DEACTIVATED)) != 0) return;
+    Instance_SettleWithWalks();
     if (!immediate && managed && Run_GetRollbackActive())
     {
         if ((instance->m_instanceFlags & INSTANCE_DEFERRED_DESTROY) != 0) return;

@@ -1,6 +1,7 @@
 #include "Instance/Instance_Iterator.h"
 
 #include <algorithm>
+#include <cassert>
 #include <memory>
 #include <vector>
 
@@ -258,6 +259,85 @@ void CollectActiveInstances(int32_t target, std::vector<QFLObject*>* out)
                                 return true;
                             });
 }
+
+// What `with` visits: an instance that ActiveInstance accepts.
+bool VisitedByWith(const Instance* i)
+{
+    return i->m_objectKind == OBJECT_KIND_INSTANCE && ActiveInstance(i);
+}
+
+// True when the instance is in the object's list of its own and its descendants' instances: the
+// object it is listed under is the object or a descendant of it.
+bool ListedUnder(const Instance* instance, const CObject* object)
+{
+    int32_t steps = 0;
+    for (const CObject* o = instance->listedObject; o != nullptr && steps <= Object_Count; o = o->m_pParent, ++steps)
+        if (o == object) return true;
+    return false;
+}
+
+// The pending lists' part of an object's walk goes into the list, in the walk's order: the instances
+// changing into the object, then those being activated, leaving out those of the object's own list.
+void StartWithWalk(int32_t target, VariableWithWalk* walk)
+{
+    walk->cursor = nullptr;
+    if (target == VARIABLE_TARGET_ALL)
+    {
+        if (Run_Room == nullptr) return;
+        walk->roomList = true;
+        walk->cursor = Run_Room->m_activeInstances.last;
+        return;
+    }
+    CObject* object = Object_Get(target);
+    if (object == nullptr) return;
+    const InstancePendingList& changes = g_InstanceLists.objectChanges;
+    for (int32_t n = 0; n < changes.count; ++n)
+    {
+        Instance* i = changes.items[n];
+        assert(ListedUnder(i, object) == object->m_instancesAndDescendants.Contains(i));
+        if (Instance_IsOfObject(i, target) && !ListedUnder(i, object) && VisitedByWith(i)) walk->list->push_back(i);
+    }
+    const InstancePendingList& activations = g_InstanceLists.activationChanges;
+    for (int32_t n = 0; n < activations.count; ++n)
+    {
+        Instance* i = activations.items[n];
+        assert(ListedUnder(i, object) == object->m_instancesAndDescendants.Contains(i));
+        if ((i->m_instanceFlags & INSTANCE_IN_INACTIVE_LIST) != 0 && Instance_IsOfObject(i, target) &&
+            !ListedUnder(i, object) && VisitedByWith(i))
+            walk->list->push_back(i);
+    }
+    walk->roomList = false;
+    walk->cursor = object->m_instancesAndDescendants.last;
+}
+
+QFLObject* NextWithInstance(VariableWithWalk* walk)
+{
+    if (walk->roomList)
+    {
+        for (Instance* i = static_cast<Instance*>(walk->cursor); i != nullptr; i = i->prevActive)
+            if (VisitedByWith(i))
+            {
+                walk->cursor = i->prevActive;
+                return i;
+            }
+    }
+    else
+    {
+        using Node = SLinkedList<Instance>::Node;
+        for (Node* node = static_cast<Node*>(walk->cursor); node != nullptr; node = node->prev)
+        {
+            assert(node->item != nullptr);
+            if (VisitedByWith(node->item))
+            {
+                walk->cursor = node->prev;
+                return node->item;
+            }
+        }
+    }
+    walk->cursor = nullptr;
+    return nullptr;
+}
+
 int32_t InstanceObjectIndex(const QFLObject* o)
 {
     return static_cast<const Instance*>(o)->m_objectIndex;
@@ -289,5 +369,23 @@ void Instance_InstallTargetHooks()
 {
     Variable_InstallInstanceHooks({WalkTargetInstances, CollectActiveInstances, UsableInstance, LiveInstance,
                                    ActiveInstance, InstanceObjectIndex, InstanceIdOf, InstanceDepth, InstanceObjectName,
-                                   ObjectNameOrNull, CurrentRoomExists});
+                                   ObjectNameOrNull, CurrentRoomExists, StartWithWalk, NextWithInstance});
+}
+
+void Instance_SettleWithWalksNow()
+{
+    while (VariableWithWalk* walk = g_VariableWithWalks)
+    {
+        // The rest of the cursor's list, in the order it is handed out, goes after what the list
+        // still holds: list = [to come..., rest...] reversed in two steps into [rest reversed, to
+        // come], handed out from the back as before.
+        std::vector<QFLObject*>& list = *walk->list;
+        list.resize(walk->left);
+        while (walk->cursor != nullptr)
+            if (QFLObject* next = NextWithInstance(walk)) list.push_back(next);
+        std::reverse(list.begin(), list.end());
+        std::reverse(list.end() - static_cast<std::ptrdiff_t>(walk->left), list.end());
+        walk->left = list.size();
+        Variable_UnlinkWithWalk(walk);
+    }
 }

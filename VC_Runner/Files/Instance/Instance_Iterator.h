@@ -9,6 +9,7 @@
 
 #include "Instance/Instance.h"
 #include "Platform/SLinkedList.h"
+#include "Variable/Variable_Access.h"
 
 class CObject;
 
@@ -53,3 +54,13 @@ struct InstanceIterator
 // Installs what targets need of the instances into the variable access layer (done once when the
 // instance module is linked).
 void Instance_InstallTargetHooks();
+
+// Settles every `with` walk in progress (VariableWithWalk): called before a change to the room's
+// instance lists or an object's instance list other than an append, and before an instance becomes
+// or ceases to be one that `with` visits (created, destroyed, deactivated, activated, its flags
+// copied or read back).
+void Instance_SettleWithWalksNow();
+inline void Instance_SettleWithWalks()
+{
+    if (g_VariableWithWalks != nullptr) Instance_SettleWithWalksNow();
+}

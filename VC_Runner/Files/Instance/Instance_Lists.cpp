@@ -1,12 +1,15 @@
 #include "Instance/Instance_Lists.h"
 
 #include "Instance/Instance.h"
+#include "Instance/Instance_Iterator.h"
 #include "Platform/MemoryManager.h"
 #include "Room/Room.h"
 #include "Run/Run_Frame.h"
 
 InstanceListState g_InstanceLists;
 
+// An append leaves the links a walk from the end towards the front follows as they were: the `with`
+// walks in progress go on.
 void InstanceList::Append(Instance* instance)
 {
     instance->prevActive = last;
@@ -21,6 +24,7 @@ void InstanceList::Append(Instance* instance)
 
 void InstanceList::Prepend(Instance* instance)
 {
+    Instance_SettleWithWalks();
     instance->prevActive = nullptr;
     instance->nextActive = first;
     if (first != nullptr)
@@ -40,6 +44,7 @@ bool InstanceList::Contains(const Instance* instance) const
 bool InstanceList::Remove(Instance* instance)
 {
     if (!Contains(instance)) return false;
+    Instance_SettleWithWalks();
     (instance->prevActive != nullptr ? instance->prevActive->nextActive : first) = instance->nextActive;
     (instance->nextActive != nullptr ? instance->nextActive->prevActive : last) = instance->prevActive;
     instance->nextActive = instance->prevActive = nullptr;

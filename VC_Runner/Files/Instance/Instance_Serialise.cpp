@@ -7,6 +7,7 @@
 #include "Code/Code_Serialise.h"
 #include "Code/Code_Variable.h"
 #include "Instance/Instance.h"
+#include "Instance/Instance_Iterator.h"
 #include "Object/Object_Main.h"
 
 namespace
@@ -76,6 +77,7 @@ bool Instance::Deserialise(IBuffer* buffer, bool joinLists)
     const uint32_t flags = r.U32();
     const int32_t objectIndex = r.S32();
     if (!r.ok || !Object_Exists(objectIndex)) return false;
+    Instance_SettleWithWalks();
     m_instanceFlags = (flags & ~kFiledFlags) | (m_instanceFlags & kFiledFlags);
     SetObjectIndex(objectIndex, joinLists && (flags & INSTANCE_DEACTIVATED) == 0);
     skeletonFrameCount = -1;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Code/Code_Code.h"
+#include "Instance/Instance_Iterator.h"
 #include "Object/Object_Main.h"
 #include "Platform/MemoryManager.h"
 #include "Runner/Runner_Container.h"
@@ -50,6 +51,7 @@ void CObject::Reset()
 {
     MEM_FREE(m_pName);
     m_pName = nullptr;
+    Instance_SettleWithWalks();
     m_instances.Clear();
     m_instancesAndDescendants.Clear();
     FreeOwnEvents();
@@ -229,6 +231,8 @@ void CObject::MarkCollisionTarget()
     }
 }
 
+// Appends leave the links a walk from the end towards the front follows as they were: the `with`
+// walks in progress go on.
 void CObject::AddInstance(Instance* instance)
 {
     m_instances.Append(instance);
@@ -240,6 +244,7 @@ void CObject::AddInstance(Instance* instance)
 
 void CObject::RemoveInstance(Instance* instance)
 {
+    Instance_SettleWithWalks();
     m_instances.Remove(instance);
     m_instancesAndDescendants.Remove(instance);
     CObject* o = m_pParent;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "Instance/Instance_Iterator.h"
 #include "Object/Object_Class.h"
 #include "Platform/ConsoleOutput.h"
 #include "Platform/Hash.h"
@@ -168,6 +169,7 @@ void Object_GetIndices(std::vector<int32_t>& out)
 void Object_ClearAllInstanceLists()
 {
     if (g_objects == nullptr) return;
+    Instance_SettleWithWalks();
     for (int32_t b = 0; b < g_objects->BucketCount(); ++b)
         for (auto* n = g_objects->BucketAt(b).first; n != nullptr; n = n->next)
         {

@@ -7,6 +7,7 @@
 #include "Instance/Instance.h"
 #include "Instance/Instance_Destroy.h"
 #include "Instance/Instance_IdMap.h"
+#include "Instance/Instance_Iterator.h"
 #include "Instance/Instance_Lists.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
@@ -53,6 +54,7 @@ void FinishDeferredDestroys(CRoom* room)
     for (Instance* i : due)
     {
         const bool withEvent = (i->m_instanceFlags & INSTANCE_DEFERRED_DESTROY_EVENT) != 0;
+        Instance_SettleWithWalks();
         i->m_instanceFlags &= ~(INSTANCE_DEFERRED_DESTROY | INSTANCE_DEFERRED_DESTROY_EVENT);
         Instance_Destroy(i, withEvent, true);
     }

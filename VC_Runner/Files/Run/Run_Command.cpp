@@ -8,6 +8,7 @@
 #include "Debug/Debug_Remote.h"
 #include "Instance/Instance.h"
 #include "Instance/Instance_Collision.h"
+#include "Instance/Instance_Iterator.h"
 #include "Instance/Instance_Lists.h"
 #include "Object/JS_Object.h"
 #include "Object/Object_Class.h"
@@ -62,6 +63,7 @@ bool CreatableObject(int32_t objectIndex)
 // The last steps of the destroy protocol: dead, counted, its list marked.
 void MarkInstanceDead(Instance* instance)
 {
+    Instance_SettleWithWalks();
     instance->m_instanceFlags |= INSTANCE_DEAD;
     ++g_InstanceLists.deadCount;
     if ((instance->m_instanceFlags & INSTANCE_DEACTIVATED) != 0)

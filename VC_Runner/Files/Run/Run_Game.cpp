@@ -23,6 +23,7 @@
 #include "IO/IO_VirtualKey.h"
 #include "Instance/Instance.h"
 #include "Instance/Instance_IdMap.h"
+#include "Instance/Instance_Iterator.h"
 #include "Instance/Instance_Lists.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Lists.h"
@@ -190,6 +191,7 @@ void CreateRoomInstances(CRoom* room)
         if ((instance->m_instanceFlags & (INSTANCE_DEAD | INSTANCE_DEFERRED_DESTROY)) != 0) continue;
         PerformEventOnInstance(instance, instance, EVENT_PRECREATE, 0);
         RunRoomCode(instance, c.preCreationCode);
+        Instance_SettleWithWalks();
         instance->m_instanceFlags |= INSTANCE_CREATED;
         PerformEventOnInstance(instance, instance, EVENT_CREATE, 0);
         RunRoomCode(instance, c.creationCode);

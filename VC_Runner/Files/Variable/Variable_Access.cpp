@@ -24,6 +24,7 @@
 
 QFLObject* g_VariableReadOwner = nullptr;
 constinit VariableInstanceHooks g_VariableInstanceHooks{};
+constinit VariableWithWalk* g_VariableWithWalks = nullptr;
 
 namespace
 {

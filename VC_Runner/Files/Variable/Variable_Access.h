@@ -16,6 +16,7 @@
 struct RValue;
 class QFLObject;
 class IBuffer;
+struct VariableWithWalk;
 
 // Target numbers: where a variable lives.
 constexpr int32_t VARIABLE_TARGET_SELF = -1;
@@ -58,9 +59,58 @@ struct VariableInstanceHooks
     // The name of an object index; null when no such object exists.
     const char* (*objectName)(int32_t objectIndex);
     bool (*roomExists)();
+    // Starts the walk of `with` over -3 or an object index (see VariableWithWalk): the instances of
+    // the pending lists it visits go into walk->list, and the cursor stands on the end of the room's
+    // active list or of the object's own list.
+    void (*startWith)(int32_t target, VariableWithWalk* walk);
+    // The next instance the cursor's list gives `with`, stepping the cursor past it (null once the
+    // list is done; the cursor is then null too).
+    QFLObject* (*nextWith)(VariableWithWalk* walk);
 };
 extern VariableInstanceHooks g_VariableInstanceHooks;
 void Variable_InstallInstanceHooks(const VariableInstanceHooks& hooks);
+
+// ---- with walks ----------------------------------------------------------------------------------
+// A `with` statement's walk of "all" or an object index while its body runs. It visits exactly what
+// `collectActive` would collect at the statement's start, last found first: what the pending lists
+// give (a few) is collected at the start into `list`, and the room's or the object's own list is
+// walked from its end as the body asks for the next instance, so that a body that stops early does
+// not pay for the whole list. Whatever may change what that walk gives (an instance joining or leaving
+// the room's or an object's list other than at its end, or becoming or ceasing to be one `with`
+// visits) first settles every walk in progress (Instance_SettleWithWalks): the rest of its list
+// goes into `list`, as its start would have collected it.
+struct VariableWithWalk
+{
+    // Still to come before the cursor's: list[0 .. left), handed out from the back.
+    std::vector<QFLObject*>* list = nullptr;
+    size_t left = 0;
+    // The list entry to look at next (the instance module's own), null once there is none.
+    void* cursor = nullptr;
+    // The cursor is on the room's active list, else on an object's list.
+    bool roomList = false;
+    // In the chain of walks with a cursor, newest first.
+    bool linked = false;
+    VariableWithWalk* outer = nullptr;
+    VariableWithWalk* inner = nullptr;
+};
+// The newest walk with a cursor, null when none.
+extern VariableWithWalk* g_VariableWithWalks;
+inline void Variable_LinkWithWalk(VariableWithWalk* walk)
+{
+    walk->outer = g_VariableWithWalks;
+    walk->inner = nullptr;
+    if (g_VariableWithWalks != nullptr) g_VariableWithWalks->inner = walk;
+    g_VariableWithWalks = walk;
+    walk->linked = true;
+}
+inline void Variable_UnlinkWithWalk(VariableWithWalk* walk)
+{
+    if (!walk->linked) return;
+    (walk->inner != nullptr ? walk->inner->outer : g_VariableWithWalks) = walk->outer;
+    if (walk->outer != nullptr) walk->outer->inner = walk->inner;
+    walk->outer = walk->inner = nullptr;
+    walk->linked = false;
+}
 
 // The instance of an id, dead and deactivated ones included, from the instance id map, which installs
 // its lookup; null when none (always, with none installed).
