@@ -1202,7 +1202,8 @@ int32_t kqSocket::ReceiveWaiting()
             const int64_t grown = static_cast<int64_t>(m_recvCapacity) + waiting + SOCKET_STREAM_GROW;
             if (!Reserve(m_recvBuffer, m_recvCapacity, grown)) break;
         }
-        const int32_t got = Recv(m_recvBuffer + held, m_recvCapacity - held, 0);
+        // Never waits, whatever the descriptor's mode: the poll reads client sockets every frame.
+        const int32_t got = Recv(m_recvBuffer + held, m_recvCapacity - held, MSG_DONTWAIT);
         if (got <= 0) break;
         held += got;
         if (held < m_recvCapacity) break;
