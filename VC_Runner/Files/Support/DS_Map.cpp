@@ -172,6 +172,7 @@ CDsMap::CDsMap(int32_t bucketCount, int32_t reservedEntries)
         m_reserved = static_cast<DsMapEntryBlock*>(MEM_ALLOC(sizeof(DsMapEntryBlock) * static_cast<size_t>(more)));
         if (m_reserved != nullptr) m_reservedCount += more;
     }
+    static_assert(DS_MAP_MOST_RESERVED <= 64, "one bit per reserved block");
     m_reservedFree = m_reservedCount == 64 ? ~uint64_t{0} : (uint64_t{1} << m_reservedCount) - 1;
 }
 
