@@ -5,6 +5,7 @@
 #include "ScriptTest.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "Buffer/Buffer_Table.h"
 #include "Buffer/IBuffer.h"
@@ -33,6 +34,33 @@ TEST(BufferSlots, SlotsAreReusedAndUnknownKindsRefused)
     Buffer_FreeAll();
     delete[] bytes;
     EXPECT_EQ(Buffer_Data(b), nullptr);
+}
+
+// Indices on both sides of every chunk edge of the growing table (32, 64, 128 ... 2048) name their
+// own buffers, and a freed slot past the first chunks is handed out again first.
+TEST(BufferSlots, EveryIndexAboutTheChunkEdgesNamesItsBuffer)
+{
+    Buffer_FreeAll();
+    std::vector<IBuffer*> made;
+    for (int32_t i = 0; i < 2100; ++i)
+    {
+        const int32_t index = Buffer_Create(1 + i % 7, buffer_fixed, 1);
+        ASSERT_EQ(index, i);
+        made.push_back(Buffer_Data(index));
+    }
+    for (int32_t i = 0; i < 2100; ++i)
+    {
+        ASSERT_EQ(Buffer_Data(i), made[static_cast<size_t>(i)]) << i;
+        EXPECT_EQ(Buffer_Data(i)->m_size, 1 + i % 7) << i;
+    }
+    EXPECT_EQ(Buffer_Data(2100), nullptr);
+    for (int32_t index : {1023, 1024, 2047})
+        Buffer_Free(index);
+    EXPECT_EQ(Buffer_Data(1024), nullptr);
+    EXPECT_EQ(Buffer_Data(2048), made[2048]);
+    EXPECT_EQ(Buffer_Create(3, buffer_fixed, 1), 1023);
+    EXPECT_EQ(Buffer_Create(3, buffer_fixed, 1), 1024);
+    Buffer_FreeAll();
 }
 
 TEST(BufferPeek, ReadsAtAnyOffsetAndKeepsThePosition)

@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "ConsoleCapture.h"
 #include "Networking/Networking.h"
@@ -257,6 +259,30 @@ TEST_F(SocketServerTest, GreetingAndLogin)
             ASSERT_TRUE(c.Send(ServerTest_Words({NET_PACKET_MAGIC, 12, 3}) + "abc"));
             ASSERT_TRUE(ServerTest_PumpUntil([&]() { return ServerTest_HasEvents(NETWORK_EVENT_DATA, 1); }));
             EXPECT_EQ(ServerTest_Events(NETWORK_EVENT_DATA)[0].refBytes.at("buffer"), "abc");
+            // One send of more than the client's receive buffer and its growth step: every packet
+            // arrives whole, in order, with the event's keys.
+            std::string burst;
+            std::vector<std::string> payloads;
+            for (char fill : {'x', 'y', 'z'})
+            {
+                payloads.push_back(std::string(12000, fill) + std::to_string(payloads.size()));
+                burst += ServerTest_Words({NET_PACKET_MAGIC, 12, static_cast<uint32_t>(payloads.back().size())}) +
+                         payloads.back();
+            }
+            ASSERT_TRUE(c.Send(burst));
+            ASSERT_TRUE(ServerTest_PumpUntil([&]() { return ServerTest_HasEvents(NETWORK_EVENT_DATA, 4); }));
+            const std::vector<PostedEvent> data = ServerTest_Events(NETWORK_EVENT_DATA);
+            ASSERT_EQ(data.size(), 4u);
+            for (size_t i = 0; i < payloads.size(); ++i)
+            {
+                const PostedEvent& e = data[i + 1];
+                EXPECT_EQ(e.refBytes.at("buffer"), payloads[i]) << i;
+                EXPECT_EQ(e.reals.at("size"), static_cast<double>(payloads[i].size())) << i;
+                EXPECT_EQ(e.reals.at("server"), id) << i;
+                EXPECT_EQ(e.reals.at("port"), ServerTest_Get(id)->m_listener->m_port) << i;
+                EXPECT_EQ(e.strings.at("ip"), data[0].strings.at("ip")) << i;
+                EXPECT_EQ(e.reals.count("message_type"), 0u) << i;
+            }
         }
         else
         {

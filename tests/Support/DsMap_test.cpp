@@ -6,8 +6,10 @@
 #include <limits>
 #include <string>
 
+#include "Code/Code_Array.h"
 #include "Code/Code_String.h"
 #include "Code/Code_Value.h"
+#include "Platform/MemoryManager.h"
 #include "Support/DS_Map.h"
 
 namespace
@@ -188,4 +190,112 @@ TEST(DsMap, AssignAndKeyChecks)
     RValue nullKey = Kind(VALUE_NULL);
     RValue v = RValue::MakeReal(1);
     EXPECT_EQ(ErrorOf([&] { map.Set(&nullKey, &v); }), "Illegal key type for ds_map");
+}
+
+// A map's reserved entry blocks (inline ones and a reserved array of any size, past the most a map
+// may hold too) hold entries as allocated ones do: the same entries in the same order through adds,
+// deletes that free blocks for later adds, replaces, a clear and an assign; adds within the
+// reserve allocate nothing.
+TEST(DsMap, ReservedEntriesBehaveAsAllocatedOnes)
+{
+    auto run = [](CDsMap& map)
+    {
+        std::string trace;
+        for (int32_t i = 0; i < 20; ++i)
+        {
+            RValue k = Str(("k" + std::to_string(i)).c_str());
+            RValue v = RValue::MakeReal(i);
+            map.Add(&k, &v);
+        }
+        for (int32_t i = 0; i < 20; i += 3)
+        {
+            RValue k = Str(("k" + std::to_string(i)).c_str());
+            map.Delete(&k);
+        }
+        trace += Entries(map) + " | ";
+        for (int32_t i = 0; i < 10; ++i)
+        {
+            RValue k = RValue::MakeReal(100 + i);
+            RValue v = Str(("n" + std::to_string(i)).c_str());
+            map.Add(&k, &v);
+        }
+        RValue k4 = Str("k4");
+        RValue replaced = Str("four");
+        map.Replace(&k4, &replaced);
+        trace += Entries(map) + " | " + std::to_string(map.Size()) + " | ";
+        map.Clear();
+        for (int32_t i = 0; i < 5; ++i)
+        {
+            RValue k = RValue::MakeReal(i);
+            RValue v = Str(("c" + std::to_string(i)).c_str());
+            map.Add(&k, &v);
+        }
+        trace += Entries(map) + " | ";
+        CDsMap source;
+        source.AddKeyValue("a", "x", 0);
+        source.AddKeyValue("b", nullptr, 2);
+        map.Assign(&source);
+        return trace + Entries(map);
+    };
+    CDsMap plain(256);
+    const std::string want = run(plain);
+    EXPECT_NE(want.find("k4=four"), std::string::npos);
+    for (int32_t reserved : {1, 2, 3, 8, 25, DS_MAP_MOST_RESERVED, 500})
+    {
+        CDsMap map(256, reserved);
+        EXPECT_EQ(run(map), want) << reserved;
+    }
+
+    CDsMap reserved(256, 8);
+    const int64_t before = MemoryManager::AllocationCount();
+    for (int32_t i = 0; i < 8; ++i)
+    {
+        RValue k = RValue::MakeReal(i);
+        RValue v = RValue::MakeReal(-i);
+        reserved.Add(&k, &v);
+    }
+    EXPECT_EQ(MemoryManager::AllocationCount() - before, 0);
+    RValue ninth = RValue::MakeReal(8);
+    reserved.Add(&ninth, &ninth);
+    EXPECT_EQ(reserved.Size(), 9);
+    EXPECT_EQ(TextOf(reserved.Find(&ninth)->value), "8");
+}
+
+// AddNew takes the key and the value with their references (a string's count does not move, the
+// caller's values become undefined) and gives the order plain adds give; a container value goes in
+// as a copy would, and the map's clear releases what it took.
+TEST(DsMap, AddNewTakesTheValuesItIsGiven)
+{
+    CDsMap added(256, 4);
+    CDsMap taken(256, 4);
+    RValue text = Str("a text that is long enough to live in its own block");
+    QFLString* record = text.pString;
+    const int32_t count = record->refCount;
+    const char* keys[] = {"type", "id", "buffer", "ip", "port"};
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        RValue k = Str(keys[i]);
+        RValue v = i == 3 ? text : RValue::MakeReal(i);
+        added.Add(&k, &v);
+        RValue k2 = Str(keys[i]);
+        RValue v2 = v;
+        taken.AddNew(&k2, CDsMap::KeyHash(&k2), &v2);
+        EXPECT_EQ(k2.kind, VALUE_UNDEFINED);
+        EXPECT_EQ(v2.kind, VALUE_UNDEFINED);
+    }
+    EXPECT_EQ(Entries(taken), Entries(added));
+    // The text's holders: `text`, and one entry in each map.
+    EXPECT_EQ(record->refCount, count + 2);
+    RValue array;
+    RValue_SetArray(&array, Array_Create());
+    const int64_t payload = array.v64;
+    RValue arrayKey = Str("array");
+    taken.AddNew(&arrayKey, CDsMap::KeyHash(&arrayKey), &array);
+    EXPECT_EQ(array.kind, VALUE_UNDEFINED);
+    RValue lookup = Str("array");
+    ASSERT_NE(taken.Find(&lookup), nullptr);
+    EXPECT_EQ(taken.Find(&lookup)->value.kind & KIND_MASK, VALUE_ARRAY);
+    EXPECT_EQ(taken.Find(&lookup)->value.v64, payload);
+    taken.Clear();
+    EXPECT_EQ(record->refCount, count + 1);
 }

@@ -1,6 +1,7 @@
 #include "Buffer/Buffer_Table.h"
 
 #include <atomic>
+#include <bit>
 
 #include "Buffer/IBuffer.h"
 #include "Code/Code_Error.h"
@@ -38,14 +39,10 @@ int32_t BufferChunkOf(int32_t index, int32_t* offset)
         *offset = index;
         return 0;
     }
-    int32_t chunk = 1;
-    int32_t start = BUFFER_TABLE_FIRST_CAPACITY;
-    while (index >= start * 2)
-    {
-        start *= 2;
-        ++chunk;
-    }
-    *offset = index - start;
+    // index / first lies in [2^(chunk-1), 2^chunk).
+    const int32_t chunk =
+        static_cast<int32_t>(std::bit_width(static_cast<uint32_t>(index / BUFFER_TABLE_FIRST_CAPACITY)));
+    *offset = index - (BUFFER_TABLE_FIRST_CAPACITY << (chunk - 1));
     return chunk;
 }
 

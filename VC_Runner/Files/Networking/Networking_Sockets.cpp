@@ -36,15 +36,42 @@ void FreeSocketObject(kqSocket* socket)
     delete socket;
 }
 
-// The address text and port an event reports for the socket: a server's client reports those of
-// its server's listener.
-void SocketEventAddress(const SocketSlot& slot, const char** ip, int32_t* port)
+// The socket whose address text and port an event reports for the slot: a server's client reports
+// those of its server's listener. Null when there is none.
+kqSocket* SocketEventSource(const SocketSlot& slot)
 {
-    const kqSocket* from = slot.socket;
+    kqSocket* from = slot.socket;
     if (slot.server != nullptr) from = slot.server->m_listener;
     if (slot.owner != nullptr && slot.owner->m_listener != nullptr) from = slot.owner->m_listener;
+    return from;
+}
+
+void SocketEventAddress(const SocketSlot& slot, const char** ip, int32_t* port)
+{
+    const kqSocket* from = SocketEventSource(slot);
     *ip = from != nullptr ? from->m_address : "";
     *port = from != nullptr ? from->m_port : 0;
+}
+
+// The "ip" value of an event for the socket's address text. On the main thread the socket's kept
+// value of its text is shared (string counts go up without atomic steps, so other threads make a
+// string of their own).
+RValue SocketEventAddressValue(kqSocket* from)
+{
+    RValue v;
+    if (from == nullptr || !Quillfire_IsMainThread())
+    {
+        RValue_SetString(&v, from != nullptr ? from->m_address : "");
+        return v;
+    }
+    const char* kept = RValue_StringTextOrNull(&from->m_addressValue);
+    if (kept == nullptr || std::strcmp(kept, from->m_address) != 0)
+    {
+        from->m_addressValue.Clear();
+        RValue_SetString(&from->m_addressValue, from->m_address);
+    }
+    v = from->m_addressValue;
+    return v;
 }
 
 // The keys of the networking events' maps.
@@ -71,24 +98,31 @@ constexpr const char* kSocketKeyTexts[eSocketKey_count] = {"type",       "id",  
 // An event map filled before it is registered: no other thread can reach it yet, so its adds take
 // neither the lock nor a table lookup. On the main thread (the per-frame poll) its keys are the
 // run's kept records of their texts, shared by every event rather than a record each; another
-// thread's events keep records of their own, since string counts go up without atomic steps. Each
-// add keeps a present key's first value, as the map adders do.
+// thread's events keep records of their own, since string counts go up without atomic steps. Every
+// event names each of its keys once, so an add needs no search for a key already present.
 class SocketEventMap
 {
   public:
-    SocketEventMap() : m_map(new CDsMap), m_keptKeys(Quillfire_IsMainThread()) {}
+    // The most keys an event has (a data event of a server's WebSocket client): their entries are
+    // made with the map in one block.
+    static constexpr int32_t kMostKeys = 8;
+    // Event maps have the default 256 buckets, which give their keys' iteration order.
+    static constexpr int32_t kBuckets = 256;
+
+    SocketEventMap() : m_map(new CDsMap(kBuckets, kMostKeys)), m_keptKeys(Quillfire_IsMainThread()) {}
     ~SocketEventMap() { delete m_map; }
     SocketEventMap(const SocketEventMap&) = delete;
     SocketEventMap& operator=(const SocketEventMap&) = delete;
 
-    void Value(SocketEventKey key, const RValue& value)
+    // Each event adds a key once: the entry takes the value as it is, with its reference.
+    void Value(SocketEventKey key, RValue value)
     {
         RValue k;
         if (const QFLString* kept = m_keptKeys ? KeptKeys()[key] : nullptr)
             RValue_SetKeptString(&k, kept);
         else
             RValue_SetConstString(&k, kSocketKeyTexts[key]);
-        m_map->Add(&k, &value);
+        m_map->AddNew(&k, KeyHashes()[key], &value);
     }
     void Real(SocketEventKey key, double real) { Value(key, RValue::MakeReal(real)); }
     void Text(SocketEventKey key, const char* text)
@@ -117,6 +151,23 @@ class SocketEventMap
             return made;
         }();
         return keys.data();
+    }
+
+    // The hash of each key's text, worked out once.
+    static const uint32_t* KeyHashes()
+    {
+        static const auto hashes = []
+        {
+            std::array<uint32_t, eSocketKey_count> made{};
+            for (int32_t i = 0; i < eSocketKey_count; ++i)
+            {
+                RValue k;
+                RValue_SetConstString(&k, kSocketKeyTexts[i]);
+                made[static_cast<size_t>(i)] = CDsMap::KeyHash(&k);
+            }
+            return made;
+        }();
+        return hashes.data();
     }
 
     CDsMap* m_map;
@@ -264,17 +315,15 @@ bool Network_PostDataEvent(int32_t id, int32_t buffer, int32_t size, int32_t mes
         Buffer_Free(buffer);
         return false;
     }
-    const char* ip = "";
-    int32_t port = 0;
-    SocketEventAddress(*slot, &ip, &port);
+    kqSocket* from = SocketEventSource(*slot);
     SocketEventMap event;
     event.Real(eSocketKey_type, NETWORK_EVENT_DATA);
     event.Real(eSocketKey_id, id);
     event.Real(eSocketKey_size, size);
     if (slot->owner != nullptr) event.Real(eSocketKey_server, slot->owner->m_id);
     event.Value(eSocketKey_buffer, RValue::MakeRef(BUFFER_REF_TYPE, buffer));
-    event.Text(eSocketKey_ip, ip);
-    event.Real(eSocketKey_port, port);
+    event.Value(eSocketKey_ip, SocketEventAddressValue(from));
+    event.Real(eSocketKey_port, from != nullptr ? from->m_port : 0);
     if (messageType != NETWORK_MESSAGE_NONE) event.Real(eSocketKey_message_type, messageType);
     const int32_t map = event.Register();
     if (map < 0)

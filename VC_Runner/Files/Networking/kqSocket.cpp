@@ -1017,9 +1017,8 @@ void kqSocket::DeliverPacket(int32_t length, const uint8_t* bytes, int32_t messa
         g_ConsoleOutput.Output("RCV : ");
         Socket_HexDump(nullptr, bytes, length);
     }
-    if (!Reserve(m_copyBuffer, m_copyCapacity, length > 0 ? length : 1)) return;
-    if (length > 0) std::memcpy(m_copyBuffer, bytes, static_cast<size_t>(length));
-    const int32_t buffer = Network_MakeDataBuffer(m_copyBuffer, length);
+    // The bytes go straight into the event's buffer: nothing the buffer's making does touches them.
+    const int32_t buffer = Network_MakeDataBuffer(bytes, length);
     if (buffer < 0) return;
     Network_PostDataEvent(m_id, buffer, length, messageType);
 }
@@ -1190,22 +1189,24 @@ int32_t kqSocket::ParseWebSocketFrames(const uint8_t*& begin, const uint8_t* end
 
 int32_t kqSocket::ReceiveWaiting()
 {
-    int32_t waiting = BytesAvailable();
-    if (waiting < 1 || m_recvBuffer == nullptr) return 0;
+    if (m_recvBuffer == nullptr || m_descriptor < 0) return 0;
+    // One read into the whole free buffer takes every waiting byte that fits; only a read that
+    // filled it asks how many more wait, and the buffer grows by the shortfall plus the step.
     int32_t held = 0;
-    while (waiting > 0)
+    while (true)
     {
-        if (waiting > m_recvCapacity - held)
+        if (held == m_recvCapacity)
         {
-            const int64_t grown = static_cast<int64_t>(m_recvCapacity) + (waiting - (m_recvCapacity - held)) +
-                                  SOCKET_STREAM_GROW;
+            const int32_t waiting = BytesAvailable();
+            if (waiting < 1) break;
+            const int64_t grown = static_cast<int64_t>(m_recvCapacity) + waiting + SOCKET_STREAM_GROW;
             if (!Reserve(m_recvBuffer, m_recvCapacity, grown)) break;
         }
-        const int32_t got = Recv(m_recvBuffer + held, waiting, 0);
+        // Never waits, whatever the descriptor's mode: the poll reads client sockets every frame.
+        const int32_t got = Recv(m_recvBuffer + held, m_recvCapacity - held, MSG_DONTWAIT);
         if (got <= 0) break;
         held += got;
-        if (got == waiting) break;
-        waiting = BytesAvailable();
+        if (held < m_recvCapacity) break;
     }
     return held;
 }

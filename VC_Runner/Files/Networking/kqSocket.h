@@ -10,6 +10,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include "Code/Code_Value.h"
 #include "Networking/Sockets/kqSocketM.h"
 
 class IBuffer;
@@ -210,6 +211,9 @@ class kqSocket
     int32_t m_messageLength = 0;
     bool m_messageIsText = false;
     std::set<uint32_t> m_multicastInterfaces;
+    // A string value of m_address as it last was, which the main thread's events share instead of
+    // a string each (made again when the text has changed); undefined until first used.
+    RValue m_addressValue;
 
   private:
     void InitFields(int32_t type);

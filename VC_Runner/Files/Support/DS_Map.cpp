@@ -1,13 +1,16 @@
 #include "Support/DS_Map.h"
 
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "Code/Code_Error.h"
 #include "Code/Code_GC.h"
 #include "Code/Code_String.h"
+#include "Platform/Assert.h"
 #include "Platform/CRC32.h"
 #include "Platform/MemoryManager.h"
 #include "Support/DS_Compare.h"
@@ -154,10 +157,23 @@ namespace
 std::atomic<uint64_t> g_dsMapSerial{0};
 }
 
-CDsMap::CDsMap(int32_t bucketCount)
-    : m_tableStore(bucketCount < 1 ? kDefaultMapBuckets : bucketCount), m_serial(++g_dsMapSerial)
+CDsMap::CDsMap(int32_t bucketCount) : CDsMap(bucketCount, 0) {}
+
+CDsMap::CDsMap(int32_t bucketCount, int32_t reservedEntries)
+    : m_tableStore(bucketCount < 1 ? kDefaultMapBuckets : bucketCount, false), m_serial(++g_dsMapSerial)
 {
     CRC32_InitTable();
+    m_reservedCount = DS_MAP_INLINE_ENTRIES;
+    if (reservedEntries > DS_MAP_MOST_RESERVED) reservedEntries = DS_MAP_MOST_RESERVED;
+    if (reservedEntries > DS_MAP_INLINE_ENTRIES)
+    {
+        const int32_t more = reservedEntries - DS_MAP_INLINE_ENTRIES;
+        // Without the array the map still works: its entries past the inline ones are allocated.
+        m_reserved = static_cast<DsMapEntryBlock*>(MEM_ALLOC(sizeof(DsMapEntryBlock) * static_cast<size_t>(more)));
+        if (m_reserved != nullptr) m_reservedCount += more;
+    }
+    static_assert(DS_MAP_MOST_RESERVED <= 64, "one bit per reserved block");
+    m_reservedFree = m_reservedCount == 64 ? ~uint64_t{0} : (uint64_t{1} << m_reservedCount) - 1;
 }
 
 CDsMap::~CDsMap()
@@ -166,7 +182,35 @@ CDsMap::~CDsMap()
     Clear();
     MEM_FREE(m_index);
     m_index = nullptr;
+    MEM_FREE(m_reserved);
+    m_reserved = nullptr;
     DsCollectorHolder_Release(&m_holder);
+}
+
+DsMapEntryBlock* CDsMap::TakeBlock()
+{
+    if (m_reservedFree != 0)
+    {
+        const int32_t i = std::countr_zero(m_reservedFree);
+        m_reservedFree &= m_reservedFree - 1;
+        return ReservedBlock(i);
+    }
+    return static_cast<DsMapEntryBlock*>(MEM_ALLOC(sizeof(DsMapEntryBlock)));
+}
+
+void CDsMap::ReleaseBlock(DsMapEntry* entry)
+{
+    entry->key.Clear();
+    entry->value.Clear();
+    // The entry is its block's first member.
+    auto* block = reinterpret_cast<DsMapEntryBlock*>(entry);
+    if (block >= m_inlineBlocks && block < m_inlineBlocks + DS_MAP_INLINE_ENTRIES)
+        m_reservedFree |= uint64_t{1} << (block - m_inlineBlocks);
+    else if (m_reserved != nullptr && block >= m_reserved &&
+             block < m_reserved + (m_reservedCount - DS_MAP_INLINE_ENTRIES))
+        m_reservedFree |= uint64_t{1} << (DS_MAP_INLINE_ENTRIES + (block - m_reserved));
+    else
+        MEM_FREE(block);
 }
 
 uint32_t CDsMap::KeyHash(const RValue* key)
@@ -244,19 +288,51 @@ void CDsMap::Append(const RValue* key, const RValue* value, uint32_t hash)
 {
     DsCollectorHolder_Ensure(&m_holder, DsValue_NeedsHolder(key) || DsValue_NeedsHolder(value), eDsKind_Map,
                              this);
-    auto* entry = static_cast<DsMapEntry*>(MEM_ALLOC_ZERO(sizeof(DsMapEntry)));
+    DsMapEntryBlock* block = TakeBlock();
+    if (block == nullptr) return;
+    new (&block->entry.key) RValue();
+    new (&block->entry.value) RValue();
     {
         DsHolderScope scope(m_holder);
-        DsValue_Assign(&entry->key, key);
-        DsValue_Assign(&entry->value, value);
+        DsValue_Assign(&block->entry.key, key);
+        DsValue_Assign(&block->entry.value, value);
     }
+    LinkBlock(block, hash);
+}
+
+void CDsMap::AddNew(RValue* key, uint32_t hash, RValue* value)
+{
+    QF_ASSERT(hash == KeyHash(key) && FindNode(key, hash) == nullptr);
+    // Containers and structs go through the holder and the write barrier of a copy.
+    if (DsValue_NeedsHolder(key) || DsValue_NeedsHolder(value))
+    {
+        Append(key, value, hash);
+        key->Clear();
+        value->Clear();
+        return;
+    }
+    DsMapEntryBlock* block = TakeBlock();
+    if (block == nullptr)
+    {
+        key->Clear();
+        value->Clear();
+        return;
+    }
+    std::memcpy(static_cast<void*>(&block->entry.key), key, sizeof(RValue));
+    std::memcpy(static_cast<void*>(&block->entry.value), value, sizeof(RValue));
+    key->SetUndefined();
+    value->SetUndefined();
+    LinkBlock(block, hash);
+}
+
+void CDsMap::LinkBlock(DsMapEntryBlock* block, uint32_t hash)
+{
+    DsMapEntry* entry = &block->entry;
     entry->order = m_nextOrder++;
-    Node* node = m_table->Insert(hash, entry);
+    Node* node = m_table->Link(&block->node, hash, entry);
     if (node == nullptr)
     {
-        entry->key.Clear();
-        entry->value.Clear();
-        MEM_FREE(entry);
+        ReleaseBlock(entry);
         return;
     }
     entry->node = node;
@@ -268,7 +344,11 @@ void CDsMap::Append(const RValue* key, const RValue* value, uint32_t hash)
 
 bool CDsMap::Add(const RValue* key, const RValue* value)
 {
-    const uint32_t hash = KeyHash(key);
+    return AddHashed(key, KeyHash(key), value);
+}
+
+bool CDsMap::AddHashed(const RValue* key, uint32_t hash, const RValue* value)
+{
     if (FindNode(key, hash) != nullptr) return false;
     Append(key, value, hash);
     return true;
@@ -319,10 +399,9 @@ void CDsMap::Unlink(Node* node)
 {
     if (m_index != nullptr) IndexRemove(node);
     DsMapEntry* entry = node->value;
-    entry->key.Clear();
-    entry->value.Clear();
-    MEM_FREE(entry);
+    // The node is inside the entry's block: out of the chains first, then the block goes.
     m_table->Unlink(node);
+    ReleaseBlock(entry);
 }
 
 void CDsMap::Delete(const RValue* key)
@@ -368,14 +447,9 @@ DsMapEntry* CDsMap::FindPrevious(const RValue* key) const
 
 void CDsMap::FreeEntries()
 {
-    // The walk ends with the last entry and reads only buckets in use.
-    m_table->ForEachNode([](Node* n) {
-        n->value->key.Clear();
-        n->value->value.Clear();
-        MEM_FREE(n->value);
-        n->value = nullptr;
-    });
-    m_table->Clear();
+    // The walk ends with the last entry and reads only buckets in use; each node is read before
+    // its block (which holds it) is given back.
+    m_table->Clear([](Node* n, void* self) { static_cast<CDsMap*>(self)->ReleaseBlock(n->value); }, this);
     MEM_FREE(m_index);
     m_index = nullptr;
     m_indexCapacity = 0;

@@ -23,6 +23,18 @@ struct DsMapEntry
     DsMapTable::Node* node; // the entry's node in the chains
 };
 
+// An entry and its node, which a map allocates (or takes from its reserved blocks) as one.
+struct DsMapEntryBlock
+{
+    DsMapEntry entry;
+    DsMapTable::Node node;
+};
+
+// The reserved entry blocks every map holds inside itself: its first entries take no allocation.
+constexpr int32_t DS_MAP_INLINE_ENTRIES = 2;
+// The most reserved blocks a map may hold (inline and in its one reserved array).
+constexpr int32_t DS_MAP_MOST_RESERVED = 64;
+
 class CDsMap
 {
   public:
@@ -33,6 +45,10 @@ class CDsMap
     CDsMap();
     // `bucketCount` buckets (256 for a count below 1).
     explicit CDsMap(int32_t bucketCount);
+    // `bucketCount` buckets, and room for `reservedEntries` entries (at most DS_MAP_MOST_RESERVED)
+    // made at once: a map whose size is known ahead (an event's) takes one allocation for all its
+    // entries instead of one per entry. Entries past them are allocated one by one as usual.
+    CDsMap(int32_t bucketCount, int32_t reservedEntries);
     // Clear; the table goes with the map.
     ~CDsMap();
     CDsMap(const CDsMap&) = delete;
@@ -51,6 +67,12 @@ class CDsMap
     bool Replace(const RValue* key, const RValue* value);
     // Add of a string key with the string when given, else the real.
     bool AddKeyValue(const char* key, const char* string, double real);
+    // Add of a key whose hash (KeyHash(key)) the caller worked out ahead, as for a fixed key.
+    bool AddHashed(const RValue* key, uint32_t hash, const RValue* value);
+    // Appends an entry for a key that the caller knows is absent (a map it is filling with distinct
+    // fixed keys), with the key's hash worked out ahead. The entry takes the key and the value as
+    // they are, their references included; both become undefined.
+    void AddNew(RValue* key, uint32_t hash, RValue* value);
     // Removes the matching entry, if any.
     void Delete(const RValue* key);
     int32_t Size() const { return m_table->Count(); }
@@ -105,7 +127,21 @@ class CDsMap
     const IndexSlot* IndexFind(const RValue* key, uint32_t hash) const;
     // Appends an entry without a duplicate test.
     void Append(const RValue* key, const RValue* value, uint32_t hash);
+    // Links a filled entry block into the chains (and the index); a block that cannot be linked is
+    // released.
+    void LinkBlock(DsMapEntryBlock* block, uint32_t hash);
     void Unlink(Node* node);
+    // An entry block whose fields the caller sets (a reserved one holds the undefined values its
+    // last release left): a free reserved one (lowest first), else a new allocation; null when no
+    // memory.
+    DsMapEntryBlock* TakeBlock();
+    // Releases the entry's key and value and gives its block back (to the reserved ones, or freed).
+    void ReleaseBlock(DsMapEntry* entry);
+    // The reserved block i: inline ones first, then the reserved array.
+    DsMapEntryBlock* ReservedBlock(int32_t i)
+    {
+        return i < DS_MAP_INLINE_ENTRIES ? &m_inlineBlocks[i] : &m_reserved[i - DS_MAP_INLINE_ENTRIES];
+    }
     // Frees every entry and node (values released, nested containers kept).
     void FreeEntries();
     void IndexInsert(Node* node);
@@ -113,6 +149,10 @@ class CDsMap
     void IndexRebuild(int32_t capacity);
     void ReadLegacyText(const char* text);
 
+    DsMapEntryBlock m_inlineBlocks[DS_MAP_INLINE_ENTRIES];
+    DsMapEntryBlock* m_reserved = nullptr; // the reserved array past the inline blocks, if any
+    int32_t m_reservedCount = 0;           // inline and array blocks
+    uint64_t m_reservedFree = 0;           // bit i: reserved block i is free
     IndexSlot* m_index = nullptr; // built once the map holds DS_MAP_INDEX_FROM entries
     int32_t m_indexCapacity = 0;  // a power of two
     int32_t m_indexUsed = 0;      // live slots and tombstones

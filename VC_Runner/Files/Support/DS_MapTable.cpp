@@ -11,7 +11,7 @@ const DsMapTable::Bucket kDsMapTableEmptyBucket = {nullptr, nullptr};
 constexpr int32_t kDsMapTableMostInline = 256;
 } // namespace
 
-DsMapTable::DsMapTable(int32_t bucketCount)
+DsMapTable::DsMapTable(int32_t bucketCount, bool ownsNodes) : m_ownsNodes(ownsNodes)
 {
     m_mask = (bucketCount < 1 ? 1 : bucketCount) - 1;
 }
@@ -91,12 +91,19 @@ DsMapTable::Node* DsMapTable::Insert(uint32_t key, DsMapEntry* value)
 {
     Node* node = static_cast<Node*>(MEM_ALLOC_ZERO(sizeof(Node)));
     if (node == nullptr) return nullptr;
-    Bucket* b = BucketForInsert(key & static_cast<uint32_t>(m_mask));
-    if (b == nullptr)
+    if (Link(node, key, value) == nullptr)
     {
         MEM_FREE(node);
         return nullptr;
     }
+    return node;
+}
+
+DsMapTable::Node* DsMapTable::Link(Node* node, uint32_t key, DsMapEntry* value)
+{
+    Bucket* b = BucketForInsert(key & static_cast<uint32_t>(m_mask));
+    if (b == nullptr) return nullptr;
+    node->next = nullptr;
     node->key = key;
     node->value = value;
     node->prev = b->last;
@@ -121,7 +128,7 @@ void DsMapTable::Unlink(Node* node)
         node->next->prev = node->prev;
     else
         b.last = node->prev;
-    MEM_FREE(node);
+    if (m_ownsNodes) MEM_FREE(node);
     --m_count;
     if (m_buckets == nullptr && b.first == nullptr)
     {
@@ -135,7 +142,7 @@ void DsMapTable::Unlink(Node* node)
     }
 }
 
-void DsMapTable::Clear()
+void DsMapTable::Clear(void (*release)(Node* node, void* context), void* context)
 {
     // The walk ends with the last node: a large table with a few nodes leaves most buckets unread;
     // without the array only the buckets in use are read, in place.
@@ -147,7 +154,10 @@ void DsMapTable::Clear()
         for (Node* n = bucket.first; n != nullptr;)
         {
             Node* next = n->next;
-            MEM_FREE(n);
+            if (release != nullptr)
+                release(n, context);
+            else if (m_ownsNodes)
+                MEM_FREE(n);
             --m_count;
             n = next;
         }

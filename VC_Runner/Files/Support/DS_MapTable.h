@@ -31,19 +31,25 @@ class DsMapTable
         Node* last;
     };
 
-    // Exactly `bucketCount` buckets (at least 1).
-    explicit DsMapTable(int32_t bucketCount);
-    // Frees the nodes (not the entries) and the array.
+    // Exactly `bucketCount` buckets (at least 1). A table that does not own its nodes links nodes
+    // its user gives (Link) and never frees one.
+    explicit DsMapTable(int32_t bucketCount, bool ownsNodes = true);
+    // Frees the nodes it owns (not the entries) and the array.
     ~DsMapTable();
     DsMapTable(const DsMapTable&) = delete;
     DsMapTable& operator=(const DsMapTable&) = delete;
 
     // Appends a node for the key at the tail of its bucket and returns it; null when no memory.
     Node* Insert(uint32_t key, DsMapEntry* value);
-    // Takes the node out of its bucket and frees it.
+    // Appends the given node (its links are set here) as Insert does; null when no memory for a
+    // bucket (the node is not linked).
+    Node* Link(Node* node, uint32_t key, DsMapEntry* value);
+    // Takes the node out of its bucket; frees it when the table owns its nodes.
     void Unlink(Node* node);
-    // Frees every node; the table keeps its form.
-    void Clear();
+    // Empties the table; the table keeps its form. Each node is handed to `release` (with
+    // `context`) once the walk has read its link, or freed when `release` is null and the table
+    // owns its nodes.
+    void Clear(void (*release)(Node* node, void* context) = nullptr, void* context = nullptr);
     int32_t Count() const { return m_count; }
     int32_t BucketCount() const { return m_mask + 1; }
     // Bucket i (0 <= i < BucketCount()), for walks in bucket order. The reference holds until the
@@ -88,6 +94,7 @@ class DsMapTable
 
     Bucket* m_buckets = nullptr; // the full array, once made
     int32_t m_mask = 0;
+    bool m_ownsNodes = true;
     int32_t m_count = 0;
     int32_t m_inlineCount = 0;
     uint64_t m_used[kBitWords] = {};

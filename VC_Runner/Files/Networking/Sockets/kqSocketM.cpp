@@ -412,7 +412,11 @@ int32_t SocketSet::Wait(int32_t milliseconds)
     timeval limit{};
     limit.tv_sec = milliseconds / 1000;
     limit.tv_usec = (milliseconds % 1000) * 1000;
-    return select(SOCKETSET_MAX_DESCRIPTOR, m_readCount > 0 ? &m_readReady : nullptr,
+    // Only members' descriptors are marked: the system reads the sets up to the highest of them.
+    int32_t highest = -1;
+    for (int32_t i = 0; i < m_count; ++i)
+        highest = m_descriptors[i] > highest ? m_descriptors[i] : highest;
+    return select(highest + 1, m_readCount > 0 ? &m_readReady : nullptr,
                   m_writeCount > 0 ? &m_writeReady : nullptr, m_errorCount > 0 ? &m_errorReady : nullptr,
                   milliseconds < 0 ? nullptr : &limit);
 }
