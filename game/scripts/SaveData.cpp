@@ -339,25 +339,7 @@ namespace
 // The hash of a key's text, eight bytes a step: a merge and a load look up every key of a record.
 struct SaveDataKeyHash
 {
-    size_t operator()(std::string_view key) const
-    {
-        constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
-        uint64_t h = key.size() * kMul;
-        size_t i = 0;
-        for (; i + 8 <= key.size(); i += 8)
-        {
-            uint64_t word;
-            std::memcpy(&word, key.data() + i, sizeof word);
-            h = std::rotl((h ^ word) * kMul, 29);
-        }
-        uint64_t tail = 0;
-        for (size_t shift = 0; i < key.size(); ++i, shift += 8)
-            tail |= static_cast<uint64_t>(static_cast<unsigned char>(key[i])) << shift;
-        h = (h ^ tail) * kMul;
-        h ^= h >> 32;
-        h *= 0xD6E8FEB86659FD93ull;
-        return static_cast<size_t>(h ^ (h >> 32));
-    }
+    size_t operator()(std::string_view key) const { return qfl::TextHash(key); }
 };
 } // namespace
 

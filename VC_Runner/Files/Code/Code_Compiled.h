@@ -59,12 +59,19 @@
 #include "Code/Code_With.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLObject.h"
+#include "Platform/TextHash.h"
 #include "Variable/Variable_Access.h"
 #include "Variable/Variable_BuiltIn.h"
 #include "Variable/Variable_Exists.h"
 
 namespace qfl
 {
+// The engine's hash of a text, eight bytes a step, for the game's own indexes of keys.
+inline size_t TextHash(std::string_view text)
+{
+    return Hash_Text(text);
+}
+
 // Where a statement of game code stands, taken at the call site as std::source_location would be.
 // It is made from the compiler builtins because the fuzz build's clang has no std::source_location.
 struct SourceLocation

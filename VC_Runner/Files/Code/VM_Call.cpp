@@ -178,6 +178,21 @@ void CopyNativeValues(void* to, const void* from, int32_t n)
     }
 }
 
+// The end of a native call on the stack: the frame is current again and, unless the run was aborted,
+// the arguments are released and the result stored over the last argument's slot (pushed for none),
+// unless an unwind is pending. Returns the new stack pointer.
+[[gnu::always_inline]] inline uint8_t* FinishNativeCall(VMState* s, uint8_t* sp, int32_t argc, RValue* result)
+{
+    VM_CurrentFrame = s;
+    if (s->aborted) return sp;
+    for (int32_t i = 0; i < argc; ++i)
+        VM_ReleaseAt(sp + 16 * i);
+    if (g_VMPendingUnwind) return sp;
+    uint8_t* out = sp + 16 * argc - 16;
+    VM_MoveToStack(out, result);
+    return out;
+}
+
 // Runs a native call on the argc arguments at sp: call(args) with the arguments in place when they
 // are aligned for values, else through an aligned copy. The arguments are released afterwards and
 // the result stored over the last argument's slot (pushed for none); returns the new stack pointer.
@@ -228,14 +243,7 @@ uint8_t* CallNativeOnStack(VMState* s, uint8_t* sp, int32_t argc, bool pushConte
             if (copy != local) MEM_FREE(copy);
         }
     }
-    VM_CurrentFrame = s;
-    if (s->aborted) return sp;
-    for (int32_t i = 0; i < argc; ++i)
-        VM_ReleaseAt(sp + 16 * i);
-    if (g_VMPendingUnwind) return sp;
-    uint8_t* out = sp + 16 * argc - 16;
-    VM_MoveToStack(out, &result);
-    return out;
+    return FinishNativeCall(s, sp, argc, &result);
 }
 
 // Calls built-in `id` with argc arguments at sp; returns the new stack pointer. A built-in given at
@@ -291,14 +299,7 @@ uint8_t* VM_CallBuiltinDirect(VMState* s, uint8_t* sp, const BuiltinFunctionEntr
     }
     if (g_GCContextStack.count > contexts) g_GCContextStack.count = contexts;
     g_VMCallArguments = savedCall;
-    VM_CurrentFrame = s;
-    if (s->aborted) return sp;
-    for (int32_t i = 0; i < argc; ++i)
-        VM_ReleaseAt(sp + 16 * i);
-    if (g_VMPendingUnwind) return sp;
-    uint8_t* out = sp + 16 * argc - 16;
-    VM_MoveToStack(out, &result);
-    return out;
+    return FinishNativeCall(s, sp, argc, &result);
 }
 
 namespace

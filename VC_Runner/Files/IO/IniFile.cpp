@@ -15,6 +15,7 @@
 #include "IO/LoadSave_Files.h"
 #include "Platform/ConsoleOutput.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/TextHash.h"
 
 namespace
 {
@@ -175,28 +176,10 @@ class Parser
     size_t m_pos = 0;
 };
 
-// Eight bytes at a time (the last ones gathered into one word), each word mixed in by one
-// multiplication: names are short, so the hash is a few steps, not one per byte.
+// Names are short, so a hash of eight bytes a step is a few steps, not one per byte.
 size_t IniHash(std::string_view name)
 {
-    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
-    uint64_t h = name.size() * kMul;
-    size_t i = 0;
-    for (; i + 8 <= name.size(); i += 8)
-    {
-        uint64_t word;
-        std::memcpy(&word, name.data() + i, sizeof word);
-        h = std::rotl((h ^ word) * kMul, 29);
-    }
-    uint64_t tail = 0;
-    for (size_t shift = 0; i < name.size(); ++i, shift += 8)
-        tail |= static_cast<uint64_t>(static_cast<unsigned char>(name[i])) << shift;
-    h = (h ^ tail) * kMul;
-    // The high bits, where the multiplications carry every byte, are folded into the low bits that
-    // the index's mask keeps.
-    h ^= h >> 32;
-    h *= 0xD6E8FEB86659FD93ull;
-    return static_cast<size_t>(h ^ (h >> 32));
+    return Hash_Text(name);
 }
 
 // The slot of `name` in the index (holding its position), or the empty slot where it would go.
