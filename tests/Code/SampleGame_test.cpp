@@ -446,10 +446,6 @@ TEST_F(SampleGame, InheritedReadsThroughTheNameCacheFollowOwnMembersPrototypesAn
     // A struct given another prototype reads that prototype's member.
     QFLObject* other = NewStruct("other");
     qfl::Set(other, name, qfl::Real(11));
-    // Made by a built-in: the result's object.
-    std::vector<RValue> kept;
-    kept.reserve(4);
-    auto made = [&](const RValue& value) { return RValue_ToObject(&kept.emplace_back(value)); };
     vb->m_prototype = other;
     EXPECT_EQ(TextOf(qfl::Get(vb, name)), "11");
     vb->m_prototype = prototype;

@@ -358,7 +358,10 @@ TEST_F(VMLoop, ACallThatEndsWithoutRetReleasesWhatItLeftOnItsStack)
             RValue r = Run(run % 2 == 0 ? "main" : "main_last");
             EXPECT_EQ(r.kind, c.exits && run % 2 == 0 ? VALUE_UNDEFINED : VALUE_REAL);
             EXPECT_EQ(r.val, run % 2 == 0 ? 0 : 1);
-            if (c.returns) EXPECT_EQ(Run("leaves").val, 0);
+            if (c.returns)
+            {
+                EXPECT_EQ(Run("leaves").val, 0);
+            }
         }
         VM_SetDebugger(VMDebugger{});
         EXPECT_EQ(TestArgs()[0].pString->refCount, references);

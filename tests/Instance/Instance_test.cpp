@@ -564,7 +564,9 @@ TEST_F(InstanceTest, RecordsRoundTripThroughABuffer)
         const int32_t noPathSize = 4 * 47;
         const int32_t pathSize = 13 * 4;
         if (!c.withVariables)
+        {
             EXPECT_EQ(buffer.m_usedSize, noPathSize + (c.withPath ? pathSize : 0));
+        }
         RValue word;
         buffer.Seek(0, 4 * 44);
         buffer.Read(eBuffer_S32, &word);

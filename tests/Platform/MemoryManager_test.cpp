@@ -291,8 +291,10 @@ TEST_F(MemoryManagerTest, TrackedBlocksGrowAndShrinkInTurn)
             ASSERT_EQ(a[i], static_cast<char>(i % 251)) << sizes[k] << " " << i;
         // Bytes past the smallest size so far were zero when they appeared.
         if (sizes[k] > sizes[k - 1])
+        {
             for (size_t i = std::max<size_t>(sizes[k - 1], 5000); i < sizes[k]; i += 997)
                 ASSERT_EQ(a[i], 0) << sizes[k] << " " << i;
+        }
         b = static_cast<char*>(MEM_REALLOC(b, 7000 + k)); // another block becomes the last one
         b = static_cast<char*>(MEM_REALLOC(b, 7000));
     }

@@ -84,7 +84,9 @@ TEST_F(ZipAsync, OneEventEndsEachRequest)
         for (const std::string& file : c.files)
             EXPECT_NE(SaveArea::Contents(m_area.SavePath(out + "/" + file)), "<missing>") << file;
         if (c.status == 0 && !c.files.empty())
+        {
             EXPECT_EQ(SaveArea::Contents(m_area.SavePath(out + "/d/b.txt")), std::string(5000, 'b'));
+        }
         EXPECT_EQ(SaveArea::Contents(m_area.Save() + "/x"), "<missing>");
         ExpectNoBuffersLeft();
     }
