@@ -125,12 +125,22 @@ SerializeContext::SerializeContext(const std::vector<Instance*>& instances)
 
 namespace
 {
-// The fields of one instance record are gathered on the stack in blob order, then put into the blob
-// in one write: the record is the bulk of every saved frame. The cursor is a plain local of the
-// caller, so that the byte stores cannot be taken to change it.
+// A little-endian word: one store of the value on a little-endian machine, where the byte stores
+// into a state's array would stay four stores (the array may hold the fields being read).
+inline void RollbackStoreLE32(uint8_t* out, uint32_t v)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        std::memcpy(out, &v, 4);
+    else
+        ByteOrder_StoreLE32(out, v);
+}
+
+// The fields of one instance record are put down in blob order: the record is the bulk of every
+// saved frame. The cursor is a plain local of the caller, so that the stores cannot be taken to
+// change it.
 void PutRecordU32(uint8_t*& out, uint32_t v)
 {
-    ByteOrder_StoreLE32(out, v);
+    RollbackStoreLE32(out, v);
     out += 4;
 }
 void PutRecordS32(uint8_t*& out, int32_t v)
@@ -249,7 +259,8 @@ bool SerializeContext::WriteInstance(IBuffer* buffer, Instance* instance)
         PutRecordF32(o, p->timeline_position);
         PutRecordF32(o, p->timeline_speed);
     }
-    ByteOrder_StoreLE(o, static_cast<uint16_t>(i->hoverState), 2);
+    o[0] = static_cast<uint8_t>(static_cast<uint16_t>(i->hoverState));
+    o[1] = static_cast<uint8_t>(static_cast<uint16_t>(i->hoverState) >> 8);
     o += 2;
     PutRecordF32(o, i->skeletonFrameCount);
     const int32_t bytes = static_cast<int32_t>(o - start);
@@ -334,9 +345,9 @@ bool SerializeContext::WriteGatheredMembers(IBuffer* buffer, Instance* current, 
                 std::memcpy(out, name, length + 1);
                 uint64_t bits = 0;
                 std::memcpy(&bits, &m.cell->val, 8);
-                ByteOrder_StoreLE32(out + length + 1, m.cell->kind);
-                ByteOrder_StoreLE32(out + length + 5, static_cast<uint32_t>(bits));
-                ByteOrder_StoreLE32(out + length + 9, static_cast<uint32_t>(bits >> 32));
+                RollbackStoreLE32(out + length + 1, m.cell->kind);
+                RollbackStoreLE32(out + length + 5, static_cast<uint32_t>(bits));
+                RollbackStoreLE32(out + length + 9, static_cast<uint32_t>(bits >> 32));
                 BlobAdvance(buffer, static_cast<int32_t>(length) + 13);
                 continue;
             }
