@@ -1,6 +1,7 @@
 #include "multiplayer/Rollback_Serialize.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstring>
 #include <iterator>
@@ -124,12 +125,22 @@ SerializeContext::SerializeContext(const std::vector<Instance*>& instances)
 
 namespace
 {
-// The fields of one instance record are gathered on the stack in blob order, then put into the blob
-// in one write: the record is the bulk of every saved frame. The cursor is a plain local of the
-// caller, so that the byte stores cannot be taken to change it.
+// A little-endian word: one store of the value on a little-endian machine, where the byte stores
+// into a state's array would stay four stores (the array may hold the fields being read).
+inline void RollbackStoreLE32(uint8_t* out, uint32_t v)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        std::memcpy(out, &v, 4);
+    else
+        ByteOrder_StoreLE32(out, v);
+}
+
+// The fields of one instance record are put down in blob order: the record is the bulk of every
+// saved frame. The cursor is a plain local of the caller, so that the stores cannot be taken to
+// change it.
 void PutRecordU32(uint8_t*& out, uint32_t v)
 {
-    ByteOrder_StoreLE32(out, v);
+    RollbackStoreLE32(out, v);
     out += 4;
 }
 void PutRecordS32(uint8_t*& out, int32_t v)
@@ -150,24 +161,90 @@ template <typename... Fields> void PutRecordF32s(uint8_t*& out, Fields... values
 }
 } // namespace
 
+namespace
+{
+// Room for `count` more bytes at the write position of a growing buffer, or null when it has not
+// that much room (the checked writes then grow it).
+inline uint8_t* BlobRoom(IBuffer* buffer, int64_t count)
+{
+    const int32_t position = buffer->m_position;
+    if (buffer->m_kind != buffer_grow || buffer->m_data == nullptr || position < 0 ||
+        count > static_cast<int64_t>(buffer->m_size) - position)
+        return nullptr;
+    return buffer->m_data + position;
+}
+
+// Moves the write position past `count` bytes stored into the room BlobRoom gave, as the raw write
+// moves it (its used size too).
+inline void BlobAdvance(IBuffer* buffer, int32_t count)
+{
+    buffer->m_position += count;
+    if (buffer->m_usedSize < buffer->m_position) buffer->m_usedSize = buffer->m_position;
+}
+
+// True when the fields are 4-byte words that follow one another in memory from the first's address
+// on, in this order, on a little-endian machine: their bytes are then the record's words, and the
+// run is copied as one block. (The layout is fixed when the program is built, so the test folds
+// away.)
+inline bool RollbackWriteWordsFollow(const uint8_t*)
+{
+    return std::endian::native == std::endian::little;
+}
+template <typename Field, typename... Rest>
+inline bool RollbackWriteWordsFollow(const uint8_t* expected, const Field& field, const Rest&... rest)
+{
+    return sizeof(Field) == 4 && reinterpret_cast<const uint8_t*>(&field) == expected &&
+           RollbackWriteWordsFollow(expected + 4, rest...);
+}
+// Puts the fields, as one block when they are such a run.
+template <typename Field, typename... Rest>
+inline void PutRecordRun(uint8_t*& out, const Field& first, const Rest&... rest)
+{
+    if (RollbackWriteWordsFollow(reinterpret_cast<const uint8_t*>(&first), first, rest...))
+    {
+        std::memcpy(out, &first, 4 * (1 + sizeof...(Rest)));
+        out += 4 * (1 + sizeof...(Rest));
+        return;
+    }
+    auto put = [&out](const auto& field)
+    {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &field, 4);
+        PutRecordU32(out, bits);
+    };
+    put(first);
+    (put(rest), ...);
+}
+
+using RollbackMemberEntry = SerializeContext::GatheredMember;
+// Tables of up to this many set members are gathered on the stack (most instances have a few).
+constexpr int32_t kRollbackFewMembers = 16;
+} // namespace
+
 bool SerializeContext::WriteInstance(IBuffer* buffer, Instance* instance)
 {
     if ((instance->m_instanceFlags & INSTANCE_BBOX_DIRTY) != 0) Compute_BoundingBox(instance, true);
     const Instance* i = instance;
+    // Stored straight into the buffer when it has the room, else gathered on the stack first.
     uint8_t record[ROLLBACK_RECORD_FIXED_BYTES + ROLLBACK_RECORD_PATH_BYTES];
-    uint8_t* o = record;
+    uint8_t* const room = BlobRoom(buffer, sizeof record);
+    uint8_t* const start = room != nullptr ? room : record;
+    uint8_t* o = start;
     PutRecordU32(o, i->m_instanceFlags & ~kRollbackUnsavedFlags);
     PutRecordS32(o, i->m_objectIndex);
-    PutRecordS32(o, i->sprite_index);
-    PutRecordF32s(o, i->sequenceFrame[0], i->sequenceFrame[1], i->sequenceFrame[2], i->image_index, i->image_speed,
-                  i->image_xscale, i->image_yscale, i->image_angle, i->image_alpha);
-    PutRecordU32(o, i->image_blend);
+    PutRecordRun(o, i->sprite_index, i->sequenceFrame[0], i->sequenceFrame[1], i->sequenceFrame[2],
+                 i->image_index);
+    PutRecordRun(o, i->image_speed, i->image_xscale, i->image_yscale, i->image_angle, i->image_alpha,
+                 i->image_blend);
     PutRecordS32(o, i->mask_index);
-    PutRecordF32s(o, i->depth, i->x, i->y, i->xstart, i->ystart, i->xprevious, i->yprevious, i->direction, i->speed,
-                  i->friction, i->gravity_direction, i->gravity, i->hspeed, i->vspeed, i->bbox[0], i->bbox[2],
-                  i->bbox[1], i->bbox[3]);
+    PutRecordF32(o, i->depth);
+    PutRecordRun(o, i->x, i->y, i->xstart, i->ystart, i->xprevious, i->yprevious, i->direction, i->speed,
+                 i->friction, i->gravity_direction, i->gravity, i->hspeed, i->vspeed);
+    PutRecordF32s(o, i->bbox[0], i->bbox[2], i->bbox[1], i->bbox[3]);
     PutRecordS32(o, (i->m_instanceFlags & INSTANCE_PERSISTENT) != 0 ? 1 : 0);
-    for (int32_t a : i->alarm) PutRecordS32(o, a);
+    static_assert(INSTANCE_ALARM_COUNT == 12, "the record holds twelve alarms");
+    PutRecordRun(o, i->alarm[0], i->alarm[1], i->alarm[2], i->alarm[3], i->alarm[4], i->alarm[5], i->alarm[6],
+                 i->alarm[7], i->alarm[8], i->alarm[9], i->alarm[10], i->alarm[11]);
     PutRecordS32(o, i->pathState != nullptr ? 1 : 0);
     if (const InstancePathState* p = i->pathState)
     {
@@ -182,19 +259,52 @@ bool SerializeContext::WriteInstance(IBuffer* buffer, Instance* instance)
         PutRecordF32(o, p->timeline_position);
         PutRecordF32(o, p->timeline_speed);
     }
-    ByteOrder_StoreLE(o, static_cast<uint16_t>(i->hoverState), 2);
+    o[0] = static_cast<uint8_t>(static_cast<uint16_t>(i->hoverState));
+    o[1] = static_cast<uint8_t>(static_cast<uint16_t>(i->hoverState) >> 8);
     o += 2;
     PutRecordF32(o, i->skeletonFrameCount);
-    return BlobPutBytes(buffer, record, static_cast<int32_t>(o - record)) &&
-           WriteMemberTable(buffer, instance, instance->m_members);
+    const int32_t bytes = static_cast<int32_t>(o - start);
+    if (room != nullptr)
+        BlobAdvance(buffer, bytes);
+    else if (!BlobPutBytes(buffer, record, bytes))
+        return false;
+    return WriteMemberTable(buffer, instance, instance->m_members);
 }
+
+namespace
+{
+// The set entries of a table in slot order into `few`, while there are at most kRollbackFewMembers
+// of them (false when there are more). The records have no initialisers, so that their room is not
+// cleared at every call (one per instance and saved frame).
+bool RollbackGatherFewMembers(const QFLMemberHash* members, RollbackMemberEntry* few, int32_t* count)
+{
+    int32_t n = 0;
+    for (int32_t i = 0; i < members->capacity; ++i)
+    {
+        const QFLMemberEntry& e = members->entries[i];
+        if (e.hash == 0 || e.cell == nullptr || e.cell->kind == VALUE_UNSET) continue;
+        if (n == kRollbackFewMembers) return false;
+        // A table holds each slot once, so the order by slot is the same for any sort.
+        int32_t at = n++;
+        for (; at > 0 && few[at - 1].slot > static_cast<int32_t>(e.slot); --at)
+            few[at] = few[at - 1];
+        few[at] = {static_cast<int32_t>(e.slot), e.cell};
+    }
+    *count = n;
+    return true;
+}
+} // namespace
 
 bool SerializeContext::WriteMemberTable(IBuffer* buffer, Instance* current, const QFLMemberHash* members)
 {
+    RollbackMemberEntry few[kRollbackFewMembers];
+    int32_t n = 0;
+    if (members == nullptr || RollbackGatherFewMembers(members, few, &n))
+        return BlobPutS32(buffer, n) && WriteGatheredMembers(buffer, current, few, n);
     const int32_t at = buffer->m_position;
     bool ok = BlobPutS32(buffer, 0);
     int32_t count = 0;
-    if (members != nullptr) ok &= WriteMembers(buffer, current, members, &count);
+    ok &= WriteManyMembers(buffer, current, members, &count);
     BlobPatchS32(buffer, at, count);
     return ok;
 }
@@ -203,6 +313,54 @@ bool SerializeContext::WriteMembers(IBuffer* buffer, Instance* current, const QF
 {
     *count = 0;
     if (members == nullptr) return true;
+    RollbackMemberEntry few[kRollbackFewMembers];
+    int32_t n = 0;
+    if (!RollbackGatherFewMembers(members, few, &n)) return WriteManyMembers(buffer, current, members, count);
+    *count = n;
+    return WriteGatheredMembers(buffer, current, few, n);
+}
+
+void SerializeContext::LookUpMemberName(int32_t slot, MemberNameEntry* entry)
+{
+    entry->slot = slot;
+    entry->name = Code_Variable_GetName(slot);
+    entry->length = entry->name != nullptr ? std::strlen(entry->name) : 0;
+}
+
+bool SerializeContext::WriteGatheredMembers(IBuffer* buffer, Instance* current, const GatheredMember* members,
+                                            int32_t n)
+{
+    bool ok = true;
+    for (int32_t k = 0; k < n; ++k)
+    {
+        const RollbackMemberEntry& m = members[k];
+        size_t length = 0;
+        const char* name = MemberName(m.slot, &length);
+        const uint32_t kind = m.cell->kind & KIND_MASK;
+        // A real or a flag (the usual member) goes in with its name as one record: the name and its
+        // zero byte, the kind word, the eight bytes of the double.
+        if (name != nullptr && (kind == VALUE_REAL || kind == VALUE_BOOL))
+            if (uint8_t* out = BlobRoom(buffer, static_cast<int64_t>(length) + 13))
+            {
+                std::memcpy(out, name, length + 1);
+                uint64_t bits = 0;
+                std::memcpy(&bits, &m.cell->val, 8);
+                RollbackStoreLE32(out + length + 1, m.cell->kind);
+                RollbackStoreLE32(out + length + 5, static_cast<uint32_t>(bits));
+                RollbackStoreLE32(out + length + 9, static_cast<uint32_t>(bits >> 32));
+                BlobAdvance(buffer, static_cast<int32_t>(length) + 13);
+                continue;
+            }
+        ok &= BlobPutString(buffer, name);
+        ok &= WriteRValue(buffer, current, m.cell);
+    }
+    return ok;
+}
+
+bool SerializeContext::WriteManyMembers(IBuffer* buffer, Instance* current, const QFLMemberHash* members,
+                                        int32_t* count)
+{
+    *count = 0;
     // Nested tables are written while this one is: each call keeps its own part of the scratch list.
     const size_t base = m_scratch.size();
     for (int32_t i = 0; i < members->capacity; ++i)
@@ -542,8 +700,13 @@ bool RollbackCallbacks::SaveGameState(uint8_t** blob, int32_t* blobLength, int32
     *blobLength = length;
     const uint32_t idBytes = static_cast<uint32_t>(list.size() * sizeof(int32_t));
     uint8_t* idArray = RollbackNewArray(idBytes);
-    for (size_t i = 0; i < list.size(); ++i)
-        ByteOrder_StoreLE(idArray + i * 4, static_cast<uint32_t>(list[i]), 4);
+    if constexpr (std::endian::native == std::endian::little)
+    {
+        if (idBytes > 0) std::memcpy(idArray, list.data(), idBytes);
+    }
+    else
+        for (size_t i = 0; i < list.size(); ++i)
+            ByteOrder_StoreLE(idArray + i * 4, static_cast<uint32_t>(list[i]), 4);
     *ids = reinterpret_cast<int32_t*>(idArray);
     *idsLength = static_cast<int32_t>(idBytes);
     return true;

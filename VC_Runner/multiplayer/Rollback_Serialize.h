@@ -57,8 +57,28 @@ class SerializeContext
     bool WriteReferenceHeader(IBuffer* buffer, Instance* current, const void* key);
     bool WriteCurveChannel(IBuffer* buffer, const AnimationCurveChannel* channel);
 
+    // A set member of a table being written: its slot and its value.
+    struct GatheredMember
+    {
+        int32_t slot;
+        const RValue* cell;
+    };
+
   private:
     bool WriteObjectContent(IBuffer* buffer, Instance* current, QFLObject* object);
+    // WriteMembers for a table of many set members, through the scratch list.
+    bool WriteManyMembers(IBuffer* buffer, Instance* current, const QFLMemberHash* members, int32_t* count);
+    // The entries of a table gathered in slot order.
+    bool WriteGatheredMembers(IBuffer* buffer, Instance* current, const GatheredMember* members, int32_t n);
+    // The name of a member slot and its length. The few names of a frame's members repeat in every
+    // record: each is looked up and measured once a save.
+    const char* MemberName(int32_t slot, size_t* length)
+    {
+        MemberNameEntry& entry = m_memberNames[static_cast<uint32_t>(slot) % kMemberNameEntries];
+        if (entry.slot != slot || entry.name == nullptr) LookUpMemberName(slot, &entry);
+        *length = entry.length;
+        return entry.name;
+    }
     // The member count placeholder, the members, the count patched in.
     bool WriteMemberTable(IBuffer* buffer, Instance* current, const QFLMemberHash* members);
 
@@ -67,6 +87,15 @@ class SerializeContext
     // (instance id, position in the record list), sorted: one block for the frame's instances.
     std::vector<std::pair<int32_t, int32_t>> m_instances;
     std::vector<std::pair<int32_t, const RValue*>> m_scratch;
+    struct MemberNameEntry
+    {
+        int32_t slot = -1;
+        const char* name = nullptr;
+        size_t length = 0;
+    };
+    static constexpr uint32_t kMemberNameEntries = 16;
+    MemberNameEntry m_memberNames[kMemberNameEntries];
+    static void LookUpMemberName(int32_t slot, MemberNameEntry* entry);
 };
 
 // Writes s32 N and the records of the current room's saved instances; the id list (N, then the ids)

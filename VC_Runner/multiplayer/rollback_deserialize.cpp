@@ -1,6 +1,7 @@
 #include "multiplayer/rollback_deserialize.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "Buffer/IBuffer.h"
@@ -518,6 +519,28 @@ bool DeserializeContext::ReadMembers(RollbackReader& in, Instance* current, QFLO
         const char* name = nullptr;
         size_t nameLength = 0;
         if (!in.Text(&name, &nameLength)) return false;
+        // A real or a flag over a member that holds one: stored straight into its cell, as the
+        // general path's assignment stores it (nothing to release, no reference to take, no flags).
+        if (const uint8_t* next = in.Peek(12); next != nullptr && object != nullptr && object->IsExtensible())
+        {
+            const uint32_t kindWord = ByteOrder_LoadLE32(next);
+            const uint32_t kind = kindWord & KIND_MASK;
+            if (kind == VALUE_REAL || kind == VALUE_BOOL)
+            {
+                RValue* cell = object->FindOwnSlot(MemberSlot(name, nameLength));
+                const uint32_t held = cell != nullptr ? cell->kind & KIND_MASK : VALUE_UNSET;
+                if (held == VALUE_REAL || held == VALUE_BOOL)
+                {
+                    const uint64_t bits = ByteOrder_LoadLE32(next + 4) |
+                                          static_cast<uint64_t>(ByteOrder_LoadLE32(next + 8)) << 32;
+                    std::memcpy(&cell->val, &bits, 8);
+                    cell->kind = kindWord;
+                    cell->flags = 0;
+                    in.Skip(12);
+                    continue;
+                }
+            }
+        }
         RValue value;
         const size_t pendingBefore = m_pending.size();
         const bool ok = ReadRValue(in, current, object, &value);
@@ -572,6 +595,34 @@ struct RollbackRecordCursor
     // The fields in order, each stored straight into its place (a list of their addresses would be
     // gathered on the stack first and read back from there).
     template <typename... Fields> void F32s(Fields&... fields) { ((fields = F32()), ...); }
+    // The words into the fields in order: as one block when the fields are 4-byte words that follow
+    // one another in memory, on a little-endian machine (the layout is fixed when the program is
+    // built, so the test folds away).
+    template <typename Field, typename... Rest> void Run(Field& first, Rest&... rest)
+    {
+        if (WordsFollow(reinterpret_cast<const uint8_t*>(&first), first, rest...))
+        {
+            std::memcpy(&first, at, 4 * (1 + sizeof...(Rest)));
+            at += 4 * (1 + sizeof...(Rest));
+            return;
+        }
+        auto take = [this](auto& field)
+        {
+            const uint32_t bits = U32();
+            std::memcpy(&field, &bits, 4);
+        };
+        take(first);
+        (take(rest), ...);
+    }
+
+  private:
+    static bool WordsFollow(const uint8_t*) { return std::endian::native == std::endian::little; }
+    template <typename Field, typename... Rest>
+    static bool WordsFollow(const uint8_t* expected, const Field& field, const Rest&... rest)
+    {
+        return sizeof(Field) == 4 && reinterpret_cast<const uint8_t*>(&field) == expected &&
+               WordsFollow(expected + 4, rest...);
+    }
 };
 
 // The record's fields before the path state: flags to the path flag.
@@ -599,18 +650,20 @@ bool DeserializeContext::ReadInstance(RollbackReader& in, Instance* instance, bo
         i->SetObjectIndex(objectIndex, (flags & INSTANCE_DEACTIVATED) == 0);
         i->m_instanceFlags = (i->m_instanceFlags & kLoadKeptFlags) | (flags & ~kLoadKeptFlags);
     }
-    i->sprite_index = r.S32();
-    r.F32s(i->sequenceFrame[0], i->sequenceFrame[1], i->sequenceFrame[2], i->image_index, i->image_speed,
-           i->image_xscale, i->image_yscale, i->image_angle, i->image_alpha);
-    i->image_blend = r.U32();
+    r.Run(i->sprite_index, i->sequenceFrame[0], i->sequenceFrame[1], i->sequenceFrame[2], i->image_index);
+    r.Run(i->image_speed, i->image_xscale, i->image_yscale, i->image_angle, i->image_alpha, i->image_blend);
     i->mask_index = r.S32();
-    r.F32s(i->depth, i->x, i->y, i->xstart, i->ystart, i->xprevious, i->yprevious, i->direction, i->speed, i->friction,
-           i->gravity_direction, i->gravity, i->hspeed, i->vspeed, i->bbox[0], i->bbox[2], i->bbox[1], i->bbox[3]);
+    i->depth = r.F32();
+    r.Run(i->x, i->y, i->xstart, i->ystart, i->xprevious, i->yprevious, i->direction, i->speed, i->friction,
+          i->gravity_direction, i->gravity, i->hspeed, i->vspeed);
+    r.F32s(i->bbox[0], i->bbox[2], i->bbox[1], i->bbox[3]);
     if (r.S32() > 0)
         i->m_instanceFlags |= INSTANCE_PERSISTENT;
     else
         i->m_instanceFlags &= ~INSTANCE_PERSISTENT;
-    for (int32_t& a : i->alarm) a = r.S32();
+    static_assert(INSTANCE_ALARM_COUNT == 12, "the record holds twelve alarms");
+    r.Run(i->alarm[0], i->alarm[1], i->alarm[2], i->alarm[3], i->alarm[4], i->alarm[5], i->alarm[6],
+          i->alarm[7], i->alarm[8], i->alarm[9], i->alarm[10], i->alarm[11]);
     if (r.S32() > 0)
     {
         const uint8_t* path = in.Block(ROLLBACK_RECORD_PATH_BYTES);
@@ -703,23 +756,47 @@ bool Rollback_ReadInstances(RollbackReader& in, const std::vector<int32_t>* ids,
     std::vector<std::pair<int32_t, Instance*>> live;
     live.reserve(listed.size());
     std::vector<Instance*> doomed;
+    // Whether an id is listed: looked for first just after the last one found, where the walk's
+    // next listed id mostly is.
+    size_t nextListed = 0;
+    const auto isListed = [&listed, &nextListed](int32_t id)
+    {
+        if (nextListed < listed.size() && listed[nextListed] == id)
+        {
+            ++nextListed;
+            return true;
+        }
+        const auto at = std::lower_bound(listed.begin(), listed.end(), id);
+        if (at == listed.end() || *at != id) return false;
+        nextListed = static_cast<size_t>(at - listed.begin()) + 1;
+        return true;
+    };
     InstanceIterator it;
     it.Init(-3, nullptr, nullptr, false);
     for (QFLObject* object = it.Current(); object != nullptr; it.Next(), object = it.Current())
     {
         Instance* instance = Instance_From(object);
         if (instance == nullptr || (instance->m_instanceFlags & INSTANCE_MANAGED) == 0) continue;
-        if (std::binary_search(listed.begin(), listed.end(), instance->m_id))
+        if (isListed(instance->m_id))
             live.emplace_back(instance->m_id, instance);
         else if ((instance->m_instanceFlags & INSTANCE_DEFERRED_DESTROY) == 0 || instance->deferredDestroyFrame > frame)
             doomed.push_back(instance);
     }
     const auto byId = [](const auto& a, const auto& b) { return a.first < b.first; };
     if (!std::is_sorted(live.begin(), live.end(), byId)) std::stable_sort(live.begin(), live.end(), byId);
-    auto findLive = [&live](int32_t id) -> Instance* {
+    // The live instance of an id (the last of its run): looked for first just after the last one
+    // found, where the list's next id mostly is.
+    size_t nextLive = 0;
+    auto findLive = [&live, &nextLive](int32_t id) -> Instance*
+    {
+        if (nextLive < live.size() && live[nextLive].first == id &&
+            (nextLive + 1 == live.size() || live[nextLive + 1].first != id))
+            return live[nextLive++].second;
         const auto after = std::upper_bound(live.begin(), live.end(), id,
                                             [](int32_t key, const auto& entry) { return key < entry.first; });
-        return after != live.begin() && (after - 1)->first == id ? (after - 1)->second : nullptr;
+        if (after == live.begin() || (after - 1)->first != id) return nullptr;
+        nextLive = static_cast<size_t>(after - live.begin());
+        return (after - 1)->second;
     };
     // Made after the saved frame (or destroyed after it and gone from the list): Clean Up, no Destroy.
     for (Instance* instance : doomed)

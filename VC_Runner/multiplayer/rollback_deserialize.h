@@ -90,6 +90,10 @@ class RollbackReader
     bool String(std::string* out);
     // The same text in place: its first character and length (its zero byte follows it in the blob).
     bool Text(const char** text, size_t* length);
+    // The next `count` bytes without moving past them, or null when fewer remain (or the reader
+    // failed); Skip moves past bytes Peek gave.
+    const uint8_t* Peek(int64_t count) const { return !m_failed && count <= m_end - m_at ? m_at : nullptr; }
+    void Skip(int64_t count) { m_at += count; }
     // True when `count` items of at least `bytesEach` bytes can still follow; else the end error.
     bool Fits(int64_t count, int64_t bytesEach);
     int64_t Remaining() const { return m_end - m_at; }

@@ -582,6 +582,122 @@ TEST_F(SequenceTrackKinds, ColourParametersUnpackIntoTheNode)
     EXPECT_EQ(node.setMask, uint64_t{1} << SEQUENCE_PARAM_BLEND_MULTIPLY);
 }
 
+// Every parameter that writes plain node fields, between two keyframes that give each row its
+// value: once with the rows at one list of frames and once with row 0 alone at a later keyframe,
+// whose rows are then evaluated apart. Both write the same fields with the same values.
+TEST_F(SequenceTrackKinds, ParametersBetweenKeyframesWriteTheirFields)
+{
+    using Field = float SequenceEvalNode::*;
+    struct Case
+    {
+        const char* name;
+        std::vector<Field> fields;
+    } cases[] = {
+        {"gain", {&SequenceEvalNode::gain}},
+        {"pitch", {&SequenceEvalNode::pitch}},
+        {"falloff",
+         {&SequenceEvalNode::falloffRef, &SequenceEvalNode::falloffMax, &SequenceEvalNode::falloffFactor}},
+        {"rotation", {&SequenceEvalNode::rotation}},
+        {"position", {&SequenceEvalNode::posx, &SequenceEvalNode::posy}},
+        {"scale", {&SequenceEvalNode::scalex, &SequenceEvalNode::scaley}},
+        {"origin", {&SequenceEvalNode::xorigin, &SequenceEvalNode::yorigin}},
+        {"frame_size", {&SequenceEvalNode::frameSizeX, &SequenceEvalNode::frameSizeY}},
+        {"character_spacing", {&SequenceEvalNode::characterSpacing}},
+        {"line_spacing", {&SequenceEvalNode::lineSpacing}},
+        {"paragraph_spacing", {&SequenceEvalNode::paragraphSpacing}},
+    };
+    // Row r goes from 10 * (r + 1) at frame 0 to -20 * (r + 1) at frame 10.
+    auto channels = [](int32_t rows, float scale)
+    {
+        SequenceIntPtrMap* map = SequenceChannels_New();
+        for (int32_t row = 0; row < rows; ++row)
+        {
+            auto* data = new SequenceRealKeyframeData();
+            data->channel = row;
+            data->value = scale * static_cast<float>(row + 1);
+            SequenceChannels_Insert(map, data);
+        }
+        return map;
+    };
+    for (const Case& c : cases)
+        for (bool apart : {false, true})
+        {
+            const int32_t rows = static_cast<int32_t>(c.fields.size());
+            auto* content = new SequenceTrack(SEQUENCE_TRACK_TEXT);
+            m_tracks.push_back(content);
+            auto* track = new SequenceRealTrack();
+            track->interpolation = 1;
+            track->SetName(c.name);
+            SequenceTrack::SetSubTypeFromName(track);
+            ASSERT_TRUE(track->keyframeStore->AddKeyframe(false, channels(rows, 10), 0, 1));
+            ASSERT_TRUE(track->keyframeStore->AddKeyframe(false, channels(rows, -20), 10, 1));
+            if (apart)
+            {
+                ASSERT_TRUE(track->keyframeStore->AddKeyframe(false, channels(1, 99), 20, 1));
+            }
+            content->AddChildAtHead(track);
+            SequenceEvalNode node;
+            // The first pass builds the rows, the second finds their data unchanged, the third and
+            // later read them warm.
+            for (int32_t pass = 0; pass < 4; ++pass)
+            {
+                for (Field field : c.fields)
+                    node.*field = -1;
+                SequenceTrack::ApplyParameterTracks(content, &node, 0, 2.5f, 100);
+                for (int32_t row = 0; row < rows; ++row)
+                    EXPECT_FLOAT_EQ(node.*c.fields[static_cast<size_t>(row)],
+                                    2.5f * static_cast<float>(row + 1))
+                        << c.name << " row " << row << (apart ? ", rows apart" : "") << ", pass " << pass;
+                EXPECT_EQ(node.setMask, uint64_t{1} << track->subType) << c.name;
+            }
+        }
+}
+
+// Both colour parameters, their channels blended and each taken to its byte, with the rows at one
+// list of frames and apart (alpha alone at a later keyframe).
+TEST_F(SequenceTrackKinds, ColourParametersBetweenKeyframesTakeTheirBytes)
+{
+    for (const char* name : {"image_blend", "blend_add"})
+        for (bool apart : {false, true})
+        {
+            auto* content = new SequenceTrack(SEQUENCE_TRACK_GRAPHIC);
+            m_tracks.push_back(content);
+            std::vector<std::pair<KeySpec, uint32_t>> keys = {{{0, 1, 0}, 0x00000000u},
+                                                              {{10, 1, 0}, 0xFF804020u}};
+            SequenceColourTrack* blend = Colour(keys, 1);
+            m_tracks.pop_back();
+            if (apart)
+            {
+                // Alpha, and red's channel holding data of another kind: red keeps its two points
+                // while the other rows gain a third.
+                SequenceIntPtrMap* map = SequenceChannels_New();
+                auto* data = new SequenceColourKeyframeData();
+                data->channel = 0;
+                data->colour = 0x11223344u;
+                SequenceChannels_Insert(map, data);
+                auto* other = new SequenceRealKeyframeData();
+                other->channel = 1;
+                SequenceChannels_Insert(map, other);
+                ASSERT_TRUE(blend->keyframeStore->AddKeyframe(false, map, 20, 1));
+            }
+            blend->SetName(name);
+            SequenceTrack::SetSubTypeFromName(blend);
+            content->AddChildAtHead(blend);
+            SequenceEvalNode node;
+            float* rgba = blend->subType == SEQUENCE_PARAM_BLEND_ADD ? node.coloradd : node.colormultiply;
+            for (int32_t pass = 0; pass < 4; ++pass)
+            {
+                SequenceTrack::ApplyParameterTracks(content, &node, 0, 5, 100);
+                // Half way: red 16, green 32, blue 64, alpha 127.5 taken down to 127.
+                const float want[4] = {16.0f / 255.0f, 32.0f / 255.0f, 64.0f / 255.0f, 127.0f / 255.0f};
+                for (int32_t i = 0; i < 4; ++i)
+                    EXPECT_FLOAT_EQ(rgba[i], want[i])
+                        << name << " channel " << i << (apart ? ", rows apart" : "");
+                EXPECT_EQ(node.setMask, uint64_t{1} << blend->subType) << name;
+            }
+        }
+}
+
 TEST_F(SequenceTrackKinds, SpriteFramesImageIndex)
 {
     auto frames = [&](const std::vector<std::pair<float, int32_t>>& keys, float length) {

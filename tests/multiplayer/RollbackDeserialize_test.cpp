@@ -108,6 +108,43 @@ TEST_F(RollbackDeserialize, EveryValueKindSurvivesSaveLoadSave)
     }
 }
 
+// A loaded member takes the saved kind, value and no flags whatever the member held at the load:
+// the same kind (a real or a flag is stored straight into its cell) or another one.
+TEST_F(RollbackDeserialize, AMemberTakesItsSavedValueWhateverItHeldBeforeTheLoad)
+{
+    const std::pair<const char*, RValue> saved[] = {
+        {"real", RValue::MakeReal(2.5)},
+        {"bool", RValue::MakeBool(true)},
+        {"string", Str("saved")},
+    };
+    const std::pair<const char*, RValue> held[] = {
+        {"real", RValue::MakeReal(-1)}, {"bool", RValue::MakeBool(false)},
+        {"string", Str("held")},        {"undefined", RValue()},
+        {"struct", Struct()},
+    };
+    for (const auto& [savedName, savedValue] : saved)
+        for (const auto& [heldName, heldValue] : held)
+        {
+            SCOPED_TRACE(std::string(savedName) + " over " + heldName);
+            Instance* a = Make(kPlayer, 3, 4);
+            Set(a, "rb_taken", savedValue);
+            const SavedState state = Save();
+            a->SetMemberValue("rb_taken", &heldValue, 1);
+            ASSERT_EQ(LoadError(state), "");
+            const RValue* back = Get(a, "rb_taken");
+            ASSERT_NE(back, nullptr);
+            EXPECT_EQ(back->kind, savedValue.kind);
+            EXPECT_EQ(back->flags, 0u);
+            if (savedValue.Kind() == VALUE_STRING)
+                EXPECT_STREQ(RValue_StringTextOrNull(back), "saved");
+            else
+                EXPECT_EQ(back->val, savedValue.val);
+            EXPECT_EQ(Save().blob, state.blob);
+            Instance_Destroy(a, false, true);
+            m_room.RemoveDeadInstances();
+        }
+}
+
 TEST_F(RollbackDeserialize, LiveInstancesAreMatchedDestroyedAndRecreatedById)
 {
     Instance* kept = Make(kPlayer, 1, 2);

@@ -1,6 +1,7 @@
 // The state blob writer over a small game with one managed object: the blob's frame, the record's
 // fixed part and its member entries byte by byte, shared and cyclic data, instance values and
 // references, and the kinds it cannot write.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 
 #include "Code/Code_Array.h"
 #include "Code/Code_Variable.h"
+#include "Instance/Instance_Destroy.h"
 #include "Object/QFLArrayObject.h"
 #include "RollbackGame.h"
 #include "multiplayer/Rollback_Serialize.h"
@@ -112,6 +114,148 @@ TEST_F(RollbackSerialize, TheRecordHasItsFixedPartThenTheMembersByteForByte)
     int32_t hasPath;
     std::memcpy(&hasPath, &t.blob[second + 180], 4);
     EXPECT_EQ(hasPath, 1);
+}
+
+// Member tables of none, a few (two of whose slots share an entry of the writer's name cache) and
+// more than the writer gathers on the stack, of reals, flags, integers and strings: the count, then
+// each member's name and value in slot order.
+TEST_F(RollbackSerialize, MemberTablesOfAnySizeAreWrittenInSlotOrder)
+{
+    std::vector<std::string> names;
+    for (int32_t k = 0; k < 20; ++k)
+        names.push_back("rb_member_" + std::to_string(k));
+    std::vector<int32_t> slots;
+    for (const std::string& name : names)
+        slots.push_back(Code_Variable_FindOrAdd(name.c_str()));
+    size_t sharing = 0;
+    for (size_t k = 1; k < slots.size() && sharing == 0; ++k)
+        if (slots[k] % 16 == slots[0] % 16) sharing = k;
+    ASSERT_NE(sharing, 0u) << "two of the names share a cache entry";
+    std::vector<size_t> all;
+    for (size_t k = 0; k < names.size(); ++k)
+        all.push_back(k);
+    const std::pair<const char*, std::vector<size_t>> cases[] = {
+        {"none", {}},
+        {"a few", {sharing, 0, 1}},
+        {"more than the stack holds", all},
+    };
+    auto value = [](size_t k)
+    {
+        switch (k % 4)
+        {
+            case 0:
+                return RValue::MakeReal(static_cast<double>(k) + 0.5);
+            case 1:
+                return RValue::MakeBool(k % 8 == 1);
+            case 2:
+                return RValue::MakeInt32(-static_cast<int32_t>(k));
+            default:
+                return Str(("text " + std::to_string(k)).c_str());
+        }
+    };
+    for (const auto& [caseName, members] : cases)
+    {
+        SCOPED_TRACE(caseName);
+        Instance* a = Make(kPlayer, 10, 20);
+        for (size_t k : members)
+            Set(a, names[k].c_str(), value(k));
+        std::vector<size_t> bySlot = members;
+        std::sort(bySlot.begin(), bySlot.end(), [&](size_t x, size_t y) { return slots[x] < slots[y]; });
+        std::vector<uint8_t> want = Bytes({members.size()});
+        for (size_t k : bySlot)
+        {
+            AppendText(&want, names[k].c_str());
+            const RValue v = value(k);
+            AppendLE(&want, v.kind, 4);
+            if (v.Kind() == VALUE_INT32)
+                AppendLE(&want, static_cast<uint32_t>(v.v32), 4);
+            else if (v.Kind() == VALUE_STRING)
+                AppendText(&want, RValue_StringTextOrNull(&v));
+            else
+                AppendF64(&want, v.val);
+        }
+        const std::vector<uint8_t> records = Records(Save());
+        ASSERT_EQ(records.size(), ROLLBACK_RECORD_FIXED_BYTES - 4 + want.size());
+        EXPECT_EQ(std::vector<uint8_t>(records.begin() + ROLLBACK_RECORD_FIXED_BYTES - 4, records.end()),
+                  want);
+        Instance_Destroy(a, false, true);
+        m_room.RemoveDeadInstances();
+    }
+}
+
+// Every field of the record's fixed part at its place, and back into its field on a load.
+TEST_F(RollbackSerialize, EveryFixedFieldHasItsPlaceAndComesBack)
+{
+    struct Field
+    {
+        const char* name;
+        int32_t at;
+        float* real;
+        int32_t* word;
+    };
+    Instance* a = Make(kPlayer, 10, 20);
+    std::vector<Field> fields = {
+        {"sprite_index", 8, nullptr, &a->sprite_index},
+        {"sequence frame 0", 12, &a->sequenceFrame[0], nullptr},
+        {"sequence frame 1", 16, &a->sequenceFrame[1], nullptr},
+        {"sequence frame 2", 20, &a->sequenceFrame[2], nullptr},
+        {"image_index", 24, &a->image_index, nullptr},
+        {"image_speed", 28, &a->image_speed, nullptr},
+        {"image_xscale", 32, &a->image_xscale, nullptr},
+        {"image_yscale", 36, &a->image_yscale, nullptr},
+        {"image_angle", 40, &a->image_angle, nullptr},
+        {"image_alpha", 44, &a->image_alpha, nullptr},
+        {"image_blend", 48, nullptr, reinterpret_cast<int32_t*>(&a->image_blend)},
+        {"mask_index", 52, nullptr, &a->mask_index},
+        {"depth", 56, &a->depth, nullptr},
+        {"x", 60, &a->x, nullptr},
+        {"y", 64, &a->y, nullptr},
+        {"xstart", 68, &a->xstart, nullptr},
+        {"ystart", 72, &a->ystart, nullptr},
+        {"xprevious", 76, &a->xprevious, nullptr},
+        {"yprevious", 80, &a->yprevious, nullptr},
+        {"direction", 84, &a->direction, nullptr},
+        {"speed", 88, &a->speed, nullptr},
+        {"friction", 92, &a->friction, nullptr},
+        {"gravity_direction", 96, &a->gravity_direction, nullptr},
+        {"gravity", 100, &a->gravity, nullptr},
+        {"hspeed", 104, &a->hspeed, nullptr},
+        {"vspeed", 108, &a->vspeed, nullptr},
+    };
+    for (int32_t k = 0; k < INSTANCE_ALARM_COUNT; ++k)
+        fields.push_back({"alarm", 132 + 4 * k, nullptr, &a->alarm[k]});
+    // Each field its own value: a real 1000 + its place, a word its place - 500.
+    for (const Field& f : fields)
+        if (f.real != nullptr)
+            *f.real = 1000.0f + static_cast<float>(f.at);
+        else
+            *f.word = f.at - 500;
+    a->m_instanceFlags &= ~INSTANCE_BBOX_DIRTY;
+    const SavedState state = Save();
+    const std::vector<uint8_t> records = Records(state);
+    for (const Field& f : fields)
+    {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &records[static_cast<size_t>(f.at)], 4);
+        if (f.real != nullptr)
+        {
+            float v = 0;
+            std::memcpy(&v, &bits, 4);
+            EXPECT_EQ(v, 1000.0f + static_cast<float>(f.at)) << f.name << " at " << f.at;
+            *f.real = -1;
+        }
+        else
+        {
+            EXPECT_EQ(static_cast<int32_t>(bits), f.at - 500) << f.name << " at " << f.at;
+            *f.word = -1;
+        }
+    }
+    ASSERT_EQ(LoadError(state), "");
+    for (const Field& f : fields)
+        if (f.real != nullptr)
+            EXPECT_EQ(*f.real, 1000.0f + static_cast<float>(f.at)) << f.name << " back";
+        else
+            EXPECT_EQ(*f.word, f.at - 500) << f.name << " back";
 }
 
 TEST_F(RollbackSerialize, SharedCyclicAndInstanceValuesAreWrittenOnceOrByPosition)

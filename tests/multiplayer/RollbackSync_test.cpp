@@ -175,6 +175,45 @@ TEST_F(RollbackSyncRing, LoadThenIncrementOverwritesTheNextFrame)
     EXPECT_EQ(sync.Entry(4).state[0], 40);
 }
 
+// A frame saved again while an earlier save of it is expected: the earlier checksum when the bytes
+// and the frame are the same, else the bytes' own sum. (The earlier checksum here is not its bytes'
+// sum, so that the test sees which one the save took.)
+TEST_F(RollbackSyncRing, AnExpectedFrameOfTheSameBytesTakesItsChecksum)
+{
+    struct Case
+    {
+        const char* name;
+        uint8_t firstByte;
+        int32_t frame;
+        bool expect;
+        bool taken;
+    } cases[] = {
+        {"same bytes and frame", 4, 4, true, true},
+        {"other bytes", 77, 4, true, false},
+        {"other frame", 4, 3, true, false},
+        {"nothing expected", 4, 4, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SaveFrames(3);
+        SavedFrame earlier;
+        std::vector<uint8_t> bytes(callbacks.world.size(), 0);
+        bytes[0] = 4;
+        earlier.state = bytes.data();
+        earlier.size = static_cast<int32_t>(bytes.size());
+        earlier.frame = c.frame;
+        earlier.checksum = 12345;
+        if (c.expect) sync.ExpectFrame(&earlier);
+        callbacks.world[0] = c.firstByte;
+        sync.IncrementFrame();
+        sync.ExpectFrame(nullptr);
+        const int32_t own = static_cast<int32_t>(
+            Sync_Checksum(callbacks.world.data(), static_cast<int32_t>(callbacks.world.size())));
+        EXPECT_EQ(sync.Entry(4).checksum, c.taken ? 12345 : own) << c.name;
+        sync.LoadFrame(0);
+    }
+}
+
 TEST_F(RollbackSyncRing, DestructionFreesEverySavedBuffer)
 {
     auto* callbacksOwn = new FakeCallbacks;

@@ -933,6 +933,88 @@ void WriteAudioEffect(SequenceTrack* child, float head, float length)
     }
     WriteAudioParameters(track->effect, source, head, length);
 }
+
+// The node's own fields that rows 0, 1, ... of a real parameter track write, for the codes that
+// write nothing else; 0 for any other code.
+inline int32_t NodeFieldsOfRealParameter(SequenceEvalNode* node, int32_t code, float** out)
+{
+    switch (code)
+    {
+        case SEQUENCE_PARAM_GAIN:
+            out[0] = &node->gain;
+            return 1;
+        case SEQUENCE_PARAM_PITCH:
+            out[0] = &node->pitch;
+            return 1;
+        case SEQUENCE_PARAM_FALLOFF:
+            out[0] = &node->falloffRef;
+            out[1] = &node->falloffMax;
+            out[2] = &node->falloffFactor;
+            return 3;
+        case SEQUENCE_PARAM_ROTATION:
+            out[0] = &node->rotation;
+            return 1;
+        case SEQUENCE_PARAM_POSITION:
+            out[0] = &node->posx;
+            out[1] = &node->posy;
+            return 2;
+        case SEQUENCE_PARAM_SCALE:
+            out[0] = &node->scalex;
+            out[1] = &node->scaley;
+            return 2;
+        case SEQUENCE_PARAM_ORIGIN:
+            out[0] = &node->xorigin;
+            out[1] = &node->yorigin;
+            return 2;
+        case SEQUENCE_PARAM_FRAME_SIZE:
+            out[0] = &node->frameSizeX;
+            out[1] = &node->frameSizeY;
+            return 2;
+        case SEQUENCE_PARAM_CHARACTER_SPACING:
+            out[0] = &node->characterSpacing;
+            return 1;
+        case SEQUENCE_PARAM_LINE_SPACING:
+            out[0] = &node->lineSpacing;
+            return 1;
+        case SEQUENCE_PARAM_PARAGRAPH_SPACING:
+            out[0] = &node->paragraphSpacing;
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+// The usual parameter child, written without the general path's steps: a real track into plain
+// node fields or a colour track into a node colour, its own track (no links), its rows fresh and at
+// one list of frames. The values are those the general path writes; false, with nothing written,
+// when the child is not such a track: the general path then writes it.
+inline bool WriteSharedFrameParameter(SequenceValueTrack* track, int32_t code, SequenceEvalNode* node,
+                                      float head)
+{
+    if (track->type == SEQUENCE_TRACK_REAL)
+    {
+        float* out[3];
+        const int32_t count = NodeFieldsOfRealParameter(node, code, out);
+        float values[3];
+        if (count == 0 || !track->EvaluateRowsAtSharedFrames(count, values, head)) return false;
+        for (int32_t row = 0; row < count; ++row)
+            *out[row] = values[row];
+        return true;
+    }
+    if (track->type != SEQUENCE_TRACK_COLOUR ||
+        (code != SEQUENCE_PARAM_BLEND_ADD && code != SEQUENCE_PARAM_BLEND_MULTIPLY))
+        return false;
+    // Rows alpha, red, green, blue, each to its byte and the byte's unit value, as packing the
+    // colour and unpacking it into red, green, blue, alpha gives them.
+    float channels[4];
+    if (!track->EvaluateRowsAtSharedFrames(4, channels, head)) return false;
+    float* rgba = code == SEQUENCE_PARAM_BLEND_ADD ? node->coloradd : node->colormultiply;
+    rgba[0] = kSequenceByteUnits.unit[UnitToColourByte(channels[1])];
+    rgba[1] = kSequenceByteUnits.unit[UnitToColourByte(channels[2])];
+    rgba[2] = kSequenceByteUnits.unit[UnitToColourByte(channels[3])];
+    rgba[3] = kSequenceByteUnits.unit[UnitToColourByte(channels[0])];
+    return true;
+}
 } // namespace
 
 void SequenceTrack::ApplyParameterTracks(SequenceTrack* track, SequenceEvalNode* node, uint64_t allowedMask,
@@ -959,6 +1041,13 @@ void SequenceTrack::ApplyParameterTracks(SequenceTrack* track, SequenceEvalNode*
             if ((node->setMask & bit) != 0) continue;
             node->keepMask |= bit;
         }
+        if (c->attributes == nullptr)
+            if (SequenceValueTrack* own = c->AsValueTrack();
+                own != nullptr && WriteSharedFrameParameter(own, c->subType, node, head))
+            {
+                node->setMask |= bit;
+                continue;
+            }
         if (c->type == SEQUENCE_TRACK_AUDIO_EFFECT && c->subType >= SEQUENCE_PARAM_AUDIO_BUS &&
             c->subType <= SEQUENCE_PARAM_AUDIO_LAST_EFFECT)
             WriteAudioEffect(c, head, length);

@@ -213,13 +213,19 @@ int32_t RollbackSyncTestBackend::AdvanceFrame()
 
     // The frame's state as first saved stays for the report of a mismatch: its arrays are taken out
     // of the ring while the replay saves the frame again, and freed (or given back when the replay
-    // did not save it) however the check ends.
+    // did not save it) however the check ends. A replayed state of the same bytes takes its
+    // checksum.
     struct KeptFrame
     {
         Sync& sync;
         SavedFrame frame;
-        ~KeptFrame() { sync.ReturnFrame(frame); }
+        ~KeptFrame()
+        {
+            sync.ExpectFrame(nullptr);
+            sync.ReturnFrame(frame);
+        }
     } kept{m_sync, m_sync.TakeFrame(frame)};
+    m_sync.ExpectFrame(&kept.frame);
     m_sync.LoadFrame(m_lastVerifiedFrame);
     m_rollingBack = true;
     m_callbacks->AdvanceFrame(0);

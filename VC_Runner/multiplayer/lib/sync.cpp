@@ -1,5 +1,7 @@
 #include "multiplayer/lib/sync.h"
 
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -165,7 +167,14 @@ void Sync::SaveCurrentFrame()
     }
     entry.frame = frameCount;
     m_callbacks->SaveGameState(&entry.state, &entry.size, &entry.ids, &entry.idsSize);
-    entry.checksum = static_cast<int32_t>(Sync_Checksum(entry.state, entry.state != nullptr ? entry.size : 0));
+    const SavedFrame* expected = m_expected;
+    if (expected != nullptr && expected->frame == entry.frame && expected->state != nullptr &&
+        entry.state != nullptr && expected->size == entry.size && entry.size > 0 &&
+        std::memcmp(expected->state, entry.state, static_cast<size_t>(entry.size)) == 0)
+        entry.checksum = expected->checksum;
+    else
+        entry.checksum =
+            static_cast<int32_t>(Sync_Checksum(entry.state, entry.state != nullptr ? entry.size : 0));
     RollbackLib_Log("=== Saved frame info %d (size: %d  checksum: %08x).\n", entry.frame, entry.size,
                     static_cast<uint32_t>(entry.checksum));
     lastSavedFrame = frameCount;

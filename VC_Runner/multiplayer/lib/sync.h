@@ -62,6 +62,10 @@ class Sync
     // Ends a TakeFrame: the arrays go back into their entry while it still holds their frame with no
     // arrays (the frame was not saved again), else they are freed through the callbacks.
     void ReturnFrame(const SavedFrame& taken);
+    // While set, a save of the frame of `earlier` whose bytes are those of `earlier` takes its
+    // checksum instead of summing them again (a check that replays a frame it saved expects the same
+    // state); null ends it. The caller keeps `earlier` alive while it is set.
+    void ExpectFrame(const SavedFrame* earlier) { m_expected = earlier; }
     const SavedFrame& Entry(int32_t index) const { return m_ring[index]; }
 
     int32_t frameCount = 0;
@@ -72,5 +76,6 @@ class Sync
     RollbackCallbacks* m_callbacks = nullptr;
     SyncConfig m_config;
     SavedFrame m_ring[SYNC_RING_SIZE];
+    const SavedFrame* m_expected = nullptr;
     std::vector<std::unique_ptr<InputQueue>> m_queues;
 };
