@@ -1162,9 +1162,9 @@ popEnv:
 }
 // Calls and returns may enter or leave a function (or end the code): the loop reloads the running
 // function's place as after any handler, from each form's own dispatch. The cell epoch is read
-// again (a slot run takes kFastSlotRunEpoch), not moved: a byte-code call or return removes no member of a running locals object, and
-// what it frees or runs besides moves the epoch itself (a built-in call, a native method body and
-// a freed locals object).
+// again (a slot run takes kFastSlotRunEpoch), not moved: a byte-code call or return removes no
+// member of a running locals object, and what it frees or runs besides moves the epoch itself (a
+// built-in call, a native method body and a freed locals object).
 #define VM_FAST_AFTER_CALL()                                                                                 \
     do                                                                                                       \
     {                                                                                                        \
