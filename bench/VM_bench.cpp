@@ -43,12 +43,6 @@ extern "C"
 
 namespace
 {
-// arg(n): argument n of the running byte-code function.
-void BenchArg(RValue* result, QFLObject*, QFLObject*, int32_t argc, RValue* args)
-{
-    const int32_t n = argc > 0 ? static_cast<int32_t>(args[0].val) : 0;
-    if (n >= 0 && n < g_VMArgumentCount) *result = g_pVMArguments[n];
-}
 RValue& BenchMethod()
 {
     static RValue method;
@@ -61,7 +55,6 @@ void BenchMethodValue(RValue* result, QFLObject*, QFLObject*, int32_t, RValue*)
 }
 void RegisterBench()
 {
-    Code_Function_Add("arg", BenchArg, 1);
     Code_Function_Add("bench_method", BenchMethodValue, 0);
 }
 
@@ -74,7 +67,8 @@ const char* const kLoop = "push.i 0\nconv.i.v\npop.v.v #-7 $i$\n"
                           "b loop\n"
                           "end:\n"
                           "push.l.v $s$\nret.v\n";
-const char* const kFib = "push.i.e 0\nconv.i.v\ncall.i arg #1\npop.v.v #-7 $n$\n"
+// fib(n): its argument read through the argument target into the local n.
+const char* const kFib = "push.v #-13 $@0$\npop.v.v #-7 $n$\n"
                          "push.l.v $n$\npush.i.e 2\nset.i.v #lt\nbf recurse\n"
                          "push.l.v $n$\nret.v\n"
                          "recurse:\n"

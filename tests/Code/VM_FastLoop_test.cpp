@@ -80,9 +80,50 @@ TEST_F(VMFastLoop, CompareAndBranchOverLocalKinds)
     }
 }
 
+TEST_F(VMFastLoop, CompareAndBranchTakesWhatTheComparisonGives)
+{
+    // Every comparison kind with bt and with bf, over reals (within and beyond the tolerance, which
+    // is also widened), int32s and a bool: the sequence run as one gives what the comparison and the
+    // branch give run on their own (a branch after the push.l splits them).
+    const char* const kinds[] = {"lt", "le", "eq", "ne", "ge", "gt"};
+    const RValue locals[] = {RValue::MakeReal(2.5),    RValue::MakeReal(3),     RValue::MakeReal(3.000001),
+                             RValue::MakeReal(3.6),    RValue::MakeReal(-1e300), RValue::MakeInt32(2),
+                             RValue::MakeInt32(3),     RValue::MakeInt32(4),    RValue::MakeBool(true)};
+    const double before = g_MathEpsilon;
+    int32_t taken = 0;
+    for (const char* kind : kinds)
+        for (const char* branch : {"bt", "bf"})
+        {
+            const std::string rest = std::string("push.i 3\nset.i.v #") + kind + "\n" + branch +
+                                     " yes\npush.i.e 0\nconv.i.v\nret.v\nyes:\npush.i.e 1\nconv.i.v\nret.v\n";
+            datafile::AssembledGame game;
+            game.functions = {{"qfl_Script_fused", WithLocal("push.l.v $x$\n" + rest), 1},
+                              {"qfl_Script_split", WithLocal("push.l.v $x$\nb at\nat:\n" + rest), 1}};
+            ASSERT_TRUE(Load(game));
+            for (const double eps : {before, 0.75})
+                for (size_t i = 0; i < sizeof(locals) / sizeof(locals[0]); ++i)
+                {
+                    SCOPED_TRACE(std::string(kind) + " " + branch + ", epsilon " + std::to_string(eps) + ", local " +
+                                 std::to_string(i));
+                    Code_SetMathEpsilon(eps);
+                    TestArgs() = {locals[i]};
+                    RValue fused;
+                    RValue split;
+                    EXPECT_EQ(ErrorOfRun("fused", {}, &fused), "");
+                    EXPECT_EQ(ErrorOfRun("split", {}, &split), "");
+                    EXPECT_EQ(fused.val, split.val);
+                    taken += fused.val == 1 ? 1 : 0;
+                }
+        }
+    Code_SetMathEpsilon(before);
+    // bt and bf take opposite ways: half of all the runs jump.
+    EXPECT_EQ(taken, 2 * 6 * 9);
+}
+
 TEST_F(VMFastLoop, ArithmeticSequencesOverLocalKinds)
 {
-    // y := x OP operand, pushed (ret) or stored into a local first.
+    // y := x OP operand, pushed (ret) or stored into a local first; also with the local's push on its
+    // own (a branch after it), so that a constant operand and the operation run as their own pair.
     struct Case
     {
         const char* what;
@@ -96,6 +137,8 @@ TEST_F(VMFastLoop, ArithmeticSequencesOverLocalKinds)
         {"real + immediate", RValue::MakeReal(1.5), "push.i.e 2", "add.i.v", RValue::MakeReal(3.5), nullptr},
         {"real - int32 constant", RValue::MakeReal(10), "push.i 4", "sub.i.v", RValue::MakeReal(6), nullptr},
         {"real * double", RValue::MakeReal(3), "push.d 0.5", "mul.d.v", RValue::MakeReal(1.5), nullptr},
+        {"real * negative immediate", RValue::MakeReal(2.5), "push.i.e -2", "mul.i.v", RValue::MakeReal(-5), nullptr},
+        {"real / int32 constant", RValue::MakeReal(9), "push.i 4", "div.i.v", RValue::MakeReal(2.25), nullptr},
         {"real / local real", RValue::MakeReal(9), "push.l.v $x$", "div.v.v", RValue::MakeReal(1), nullptr},
         {"real / 0 is infinite", RValue::MakeReal(1), "push.i.e 0", "div.i.v", RValue::MakeReal(INFINITY),
          nullptr},
@@ -108,29 +151,31 @@ TEST_F(VMFastLoop, ArithmeticSequencesOverLocalKinds)
     };
     for (const Case& c : cases)
         for (const bool store : {false, true})
-        {
-            SCOPED_TRACE(std::string(c.what) + (store ? " (stored)" : " (pushed)"));
-            TestArgs() = {c.local};
-            const std::string tail = store ? "pop.v.v #-7 $y$\npush.l.v $y$\nret.v\n" : "ret.v\n";
-            const std::string text =
-                WithLocal(std::string("push.l.v $x$\n") + c.operand + "\n" + c.operation + "\n" + tail);
-            ASSERT_TRUE(LoadScript("arith", text, 2));
-            RValue r;
-            const std::string error = ErrorOfRun("arith", {}, &r);
-            if (c.error != nullptr)
+            for (const bool split : {false, true})
             {
-                EXPECT_NE(error.find(c.error), std::string::npos) << error;
-                continue;
+                SCOPED_TRACE(std::string(c.what) + (store ? " (stored)" : " (pushed)") +
+                             (split ? " (split)" : ""));
+                TestArgs() = {c.local};
+                const std::string tail = store ? "pop.v.v #-7 $y$\npush.l.v $y$\nret.v\n" : "ret.v\n";
+                const std::string text = WithLocal(std::string("push.l.v $x$\n") + (split ? "b at\nat:\n" : "") +
+                                                   c.operand + "\n" + c.operation + "\n" + tail);
+                ASSERT_TRUE(LoadScript("arith", text, 2));
+                RValue r;
+                const std::string error = ErrorOfRun("arith", {}, &r);
+                if (c.error != nullptr)
+                {
+                    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+                    continue;
+                }
+                EXPECT_EQ(error, "");
+                ASSERT_EQ(r.kind, c.expected.kind);
+                if ((r.kind & KIND_MASK) == VALUE_STRING)
+                    EXPECT_STREQ(RValue_StringText(&r), RValue_StringText(&c.expected));
+                else if ((r.kind & KIND_MASK) == VALUE_INT32)
+                    EXPECT_EQ(r.v32, c.expected.v32);
+                else
+                    EXPECT_EQ(r.val, c.expected.val);
             }
-            EXPECT_EQ(error, "");
-            ASSERT_EQ(r.kind, c.expected.kind);
-            if ((r.kind & KIND_MASK) == VALUE_STRING)
-                EXPECT_STREQ(RValue_StringText(&r), RValue_StringText(&c.expected));
-            else if ((r.kind & KIND_MASK) == VALUE_INT32)
-                EXPECT_EQ(r.v32, c.expected.v32);
-            else
-                EXPECT_EQ(r.val, c.expected.val);
-        }
 }
 
 TEST_F(VMFastLoop, IntConstantsConvertedAtOncePushTheirReal)
@@ -159,6 +204,17 @@ TEST_F(VMFastLoop, IntConstantsConvertedAtOncePushTheirReal)
         EXPECT_EQ(r.kind, VALUE_REAL);
         EXPECT_EQ(r.val, c.expected);
     }
+}
+
+TEST_F(VMFastLoop, ABranchToTheOperationAfterAConstantRunsItAlone)
+{
+    // push.i.e 1 and add.i.v run as one pair, but the branch lands on add.i.v with 5 and 3 on the
+    // stack.
+    ASSERT_TRUE(LoadScript("branch", "push.i.e 5\nconv.i.v\npush.i.e 3\nb op\npush.i.e 1\nop:\nadd.i.v\nret.v\n"));
+    RValue r;
+    EXPECT_EQ(ErrorOfRun("branch", {}, &r), "");
+    EXPECT_EQ(r.kind, VALUE_REAL);
+    EXPECT_EQ(r.val, 8);
 }
 
 TEST_F(VMFastLoop, LocalArrayElementsAsTheArrayLayerGivesThem)

@@ -743,3 +743,72 @@ TEST_F(VMWith, VisitsTargetsInOrderAndRestores)
     EXPECT_EQ(r.pObj, m_self);
     EXPECT_EQ(MemoryManager::TotalTracked(), before);
 }
+
+TEST_F(VMWith, VisitsWhatTheInstanceCollectionGivesLastFirst)
+{
+    // with (target) r = r * 10 + hp over instances 1..6 (hp = their number) of o_parent, o_child,
+    // o_parent, o_child, o_other and o_child, before the pending lists are applied: 6 parked and being
+    // activated again, 5 changing into o_child, or both. The visits are the collection's, last first.
+    enum class Start
+    {
+        Plain,
+        Activating,
+        Changing,
+        Both,
+    };
+    struct Case
+    {
+        const char* what;
+        Start start;
+        int32_t target;
+        double visits;
+    } cases[] = {
+        {"an object and its descendants", Start::Plain, kParent, 64321},
+        {"a child object", Start::Plain, kChild, 642},
+        {"all", Start::Plain, -3, 654321},
+        {"an object of one", Start::Plain, kOther, 5},
+        {"one being activated", Start::Activating, kParent, 64321},
+        {"one being activated, all", Start::Activating, -3, 54321},
+        {"one changing object", Start::Changing, kParent, 564321},
+        {"one changing, its new object", Start::Changing, kChild, 5642},
+        {"one changing, its old object", Start::Changing, kOther, 5},
+        {"one changing and one being activated", Start::Both, kParent, 654321},
+    };
+    datafile::AssembledGame game;
+    for (const int32_t target : {int32_t{kParent}, int32_t{kChild}, int32_t{kOther}, int32_t{-3}})
+        game.functions.push_back({"qfl_Script_with" + std::to_string(target + 3),
+                                  WithOver("push.i " + std::to_string(target) + "\n"), 1});
+    ASSERT_TRUE(Load(game));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Instances_FreeAll();
+        InstanceLists_Free();
+        std::vector<Instance*> made;
+        for (const int32_t object : {kParent, kChild, kParent, kChild, kOther, kChild})
+        {
+            made.push_back(Make(100001 + static_cast<int32_t>(made.size()), object));
+            SetMember(made.back(), "hp", static_cast<double>(made.size()));
+        }
+        if (c.start == Start::Activating || c.start == Start::Both)
+        {
+            made[5]->Deactivate();
+            m_room.UpdateActivation();
+            g_InstanceLists.activationChanges.Clear();
+            made[5]->Activate();
+            ASSERT_GT(g_InstanceLists.activationChanges.count, 0);
+        }
+        if (c.start == Start::Changing || c.start == Start::Both)
+        {
+            made[4]->ChangeObject(kChild);
+            ASSERT_GT(g_InstanceLists.objectChanges.count, 0);
+        }
+        std::vector<QFLObject*> collected;
+        g_VariableInstanceHooks.collectActive(c.target, &collected);
+        double expected = 0;
+        for (auto it = collected.rbegin(); it != collected.rend(); ++it)
+            expected = expected * 10 + Member(*it, "hp");
+        EXPECT_EQ(expected, c.visits);
+        EXPECT_EQ(Run("with" + std::to_string(c.target + 3)).val, c.visits);
+    }
+}

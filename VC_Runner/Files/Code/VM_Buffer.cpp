@@ -259,6 +259,17 @@ double DecodedConstant(const VMDecoded* d)
     return v;
 }
 
+// The outcomes (see VMDecoded::outcomes) for which a comparison of `kind` (1..6: less, less or
+// equal, equal, not equal, greater or equal, greater; any other is never true) followed by bt
+// (`onTrue`) or bf takes its branch.
+uint16_t CompareBranchOutcomes(uint32_t kind, bool onTrue)
+{
+    // By outcome: bit 0 equal, bit 1 greater, bit 2 less, bit 3 less and greater.
+    static constexpr uint16_t kHolds[7] = {0, 0b1100, 0b0101, 0b0001, 0b1110, 0b0011, 0b1010};
+    const uint16_t holds = kind < 7 ? kHolds[kind] : 0;
+    return onTrue ? holds : static_cast<uint16_t>(~holds & 0xF);
+}
+
 // Decodes every instruction for the fast loop; local reads and stores get one cell cache entry per
 // slot.
 void Decode(const VMBuffer* buffer, const VMHandler* handlers, const int32_t* map, int32_t count,
@@ -327,7 +338,10 @@ void Decode(const VMBuffer* buffer, const VMHandler* handlers, const int32_t* ma
         const uint32_t deep = (d[2].word >> 20) & 0xF;
         if (intConstant && d[2].op == VM_FAST_SET && top == 2 && deep == 5 &&
             (d[3].op == VM_FAST_BT || d[3].op == VM_FAST_BF))
+        {
             d[0].op = VM_FAST_LOCAL_COMPARE_BRANCH;
+            d[0].outcomes = CompareBranchOutcomes((d[2].word >> 8) & 0xFF, d[3].op == VM_FAST_BT);
+        }
         else if (secondType != 99 && top == secondType && deep == 5 &&
                  (d[2].op == VM_FAST_ADD || d[2].op == VM_FAST_SUB || d[2].op == VM_FAST_MUL ||
                   d[2].op == VM_FAST_DIV))
@@ -345,6 +359,19 @@ void Decode(const VMBuffer* buffer, const VMHandler* handlers, const int32_t* ma
             d[0].op == VM_FAST_PUSH_IMM || (d[0].op == VM_FAST_PUSH4 && ((d[0].word >> 16) & 0xF) == 2);
         if (!intConstant || d[1].op != VM_FAST_CONV_I_V) continue;
         d[0].op = VM_FAST_PUSH_INT_AS_REAL;
+        d[0].constant = DecodedConstant(d);
+    }
+    // An int32 constant taken at once by add, sub, mul or div of a variable (.i.v) computes in one step
+    // where the variable holds a real. A jump to the operation still finds it as it is.
+    for (int32_t i = 0; i + 1 < k; ++i)
+    {
+        VMDecoded* d = decoded + i;
+        const bool intConstant =
+            d[0].op == VM_FAST_PUSH_IMM || (d[0].op == VM_FAST_PUSH4 && ((d[0].word >> 16) & 0xF) == 2);
+        const bool arith = d[1].op == VM_FAST_ADD || d[1].op == VM_FAST_SUB || d[1].op == VM_FAST_MUL ||
+                           d[1].op == VM_FAST_DIV;
+        if (!intConstant || !arith || ((d[1].word >> 16) & 0xF) != 2 || ((d[1].word >> 20) & 0xF) != 5) continue;
+        d[0].op = VM_FAST_CONST_ARITH;
         d[0].constant = DecodedConstant(d);
     }
     decoded[k].pc = buffer->m_length;

@@ -3,6 +3,7 @@
 // `pushenv` and `popenv`.
 #include <alloca.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -725,9 +726,28 @@ uint8_t* PushSingleWith(VMState* s, uint8_t* sp, QFLObject* savedSelf, QFLObject
     return sp;
 }
 
-// The active instances of "all" or of an object index, each once, in the order collected.
+// The active instances of "all" or of an object index, each once, in the order collected. Where the
+// instance layer installs its walk of `with`, that walk gives them: it hands them out last collected
+// first (what its start took from the pending lists, from the back, then the room's or the object's
+// own list from its end), so the own list's part is turned round and the pending part follows it.
+// Nothing runs between the walk's start and its end, so it needs no settling.
 void CollectWithInstances(int32_t target, std::vector<QFLObject*>* out)
 {
+    if (g_VariableInstanceHooks.startWith != nullptr && g_VariableInstanceHooks.nextWith != nullptr)
+    {
+        static std::vector<QFLObject*> pending;
+        pending.clear();
+        VariableWithWalk walk;
+        walk.list = &pending;
+        g_VariableInstanceHooks.startWith(target, &walk);
+        const size_t first = out->size();
+        if (walk.cursor != nullptr)
+            while (QFLObject* o = g_VariableInstanceHooks.nextWith(&walk))
+                out->push_back(o);
+        std::reverse(out->begin() + static_cast<std::ptrdiff_t>(first), out->end());
+        out->insert(out->end(), pending.begin(), pending.end());
+        return;
+    }
     Variable_WalkTarget(target, true,
                         [&](QFLObject* o, int32_t)
                         {

@@ -645,9 +645,10 @@ __attribute__((noinline)) RValue* FastLocalCellLookup(VMState* s, VMCellCache* e
 // The cell of the local a decoded read or store names: the cache entry when it is current, else
 // its frame slot while the running call keeps its locals in slots (`slotCells`, the call's first
 // slot, reloaded by the loop wherever the slots may have moved into a locals object or the stack
-// block may have moved), else FastLocalCellLookup. A slot run never fills the cache, and the epoch
-// moves whenever the buffer runs on other locals: no entry is current in a slot run, which thus
-// reads its slots without a lookup however often built-in calls move the epoch.
+// block may have moved), else FastLocalCellLookup. A slot run never fills the cache and runs at an
+// epoch no entry holds (kFastSlotRunEpoch once a call or a return left it running, else one moved
+// since): no entry is current in a slot run, which thus reads its slots without a lookup however
+// often built-in calls move the epoch.
 inline RValue* FastLocalCell(VMState* s, RValue* slotCells, VMCellCache* cells, const VMDecoded* d, uint64_t epoch,
                              bool write)
 {
@@ -666,6 +667,25 @@ inline uint64_t FastCellEpoch(VMState* s, bool move)
     if (move || header->owner != owner)
     {
         header->owner = owner;
+        return ++g_VMCellEpoch;
+    }
+    return g_VMCellEpoch;
+}
+
+// The epoch of a slot run that a call or a return left running: no cache entry is ever found at it
+// (the machine's epoch counts up from 1 and never reaches it), so the run reads its slots, and the
+// cache's owner and entries stay as the last run on a locals object left them, naming what they
+// were found in.
+constexpr uint64_t kFastSlotRunEpoch = ~uint64_t{0};
+
+// FastCellEpoch without a move, for the running call a byte-code call or return left the loop in
+// (its `cells` and `slotCells` just loaded): a slot run takes kFastSlotRunEpoch.
+inline uint64_t FastCallEpoch(VMState* s, VMCellCache* cells, const RValue* slotCells)
+{
+    if (slotCells != nullptr) return kFastSlotRunEpoch;
+    if (cells->owner != s->locals)
+    {
+        cells->owner = s->locals;
         return ++g_VMCellEpoch;
     }
     return g_VMCellEpoch;
@@ -731,6 +751,7 @@ bool FastLoop(VMState* s, uint8_t** spOut)
         &&localArith,
         &&localArithStore,
         &&pushIntAsReal,
+        &&constArith,
     };
     uint8_t* sp = *spOut;
     // The running instruction; its index is its place in the buffer's decoded instructions, which
@@ -894,6 +915,32 @@ pushIntAsReal:
     VM_StoreReal(sp, d->constant);
     ++d;
     VM_FAST_NEXT();
+constArith:
+{
+    // An int32 constant and the operation that takes it with the real variable below it: the real
+    // result in the variable's place, as the two leave it.
+    if (sp + 16 > base || FastKindAt(sp) != VALUE_REAL) goto* kLabels[d->single];
+    const double x = VM_Read<double>(sp);
+    double r;
+    switch (d[1].single)
+    {
+        case VM_FAST_ADD:
+            r = FastApply<FastArithOp::Add>(x, d->constant);
+            break;
+        case VM_FAST_SUB:
+            r = FastApply<FastArithOp::Sub>(x, d->constant);
+            break;
+        case VM_FAST_MUL:
+            r = FastApply<FastArithOp::Mul>(x, d->constant);
+            break;
+        default:
+            r = FastApply<FastArithOp::Div>(x, d->constant);
+            break;
+    }
+    VM_StoreReal(sp, r);
+    d += 2;
+    VM_FAST_DISPATCH();
+}
 convIntToVariable:
 {
     VM_FAST_ROOM();
@@ -985,25 +1032,28 @@ localCompareBranch:
     // push.l, an int32 constant, set.i.v, bt/bf: the local compared with the constant, then the jump.
     const RValue* cell = FastLocalCell(s, slotCells, cells, d, epoch, false);
     if (cell == nullptr) goto* kLabels[d->single];
+    // The comparison's outcome as VM_CompareDecide tells it apart: a real within the math epsilon
+    // of the constant is equal to it, an int32 exactly.
     const uint32_t kind = cell->kind & KIND_MASK;
     const auto constant = static_cast<int64_t>(d->constant);
-    const auto compare = static_cast<int32_t>((d[2].word >> 8) & 0xFF);
-    bool result;
+    uint32_t outcome;
     if (kind == VALUE_REAL || kind == VALUE_BOOL)
     {
         const double difference = cell->val - static_cast<double>(constant);
         if (std::isnan(difference)) goto* kLabels[d->single];
-        result = VM_CompareDecide(compare, difference, g_MathEpsilon);
+        const double eps = g_MathEpsilon;
+        outcome = (difference < -eps ? 2u : 0u) | (difference > eps ? 1u : 0u);
     }
     else if (kind == VALUE_INT32)
     {
         const int64_t a = cell->v32;
-        result = VM_CompareDecide(compare, a < constant ? -1 : a > constant ? 1 : 0, 0.5);
+        outcome = a < constant ? 2u : a > constant ? 1u : 0u;
     }
     else
         goto* kLabels[d->single];
+    const bool taken = ((d->outcomes >> outcome) & 1u) != 0;
     d += 3;
-    if (result == (d->single == VM_FAST_BT)) VM_FAST_JUMP(d->target);
+    if (taken) VM_FAST_JUMP(d->target);
     VM_FAST_NEXT();
 }
 localArith:
@@ -1112,9 +1162,9 @@ popEnv:
 }
 // Calls and returns may enter or leave a function (or end the code): the loop reloads the running
 // function's place as after any handler, from each form's own dispatch. The cell epoch is read
-// again, not moved: a byte-code call or return removes no member of a running locals object, and
-// what it frees or runs besides moves the epoch itself (a built-in call, a native method body and
-// a freed locals object).
+// again (a slot run takes kFastSlotRunEpoch), not moved: a byte-code call or return removes no
+// member of a running locals object, and what it frees or runs besides moves the epoch itself (a
+// built-in call, a native method body and a freed locals object).
 #define VM_FAST_AFTER_CALL()                                                                                 \
     do                                                                                                       \
     {                                                                                                        \
@@ -1125,9 +1175,9 @@ popEnv:
             sp = VM_EndCall(s, sp);                                                                          \
             goto resume;                                                                                     \
         }                                                                                                    \
-        epoch = FastCellEpoch(s, false);                                                                     \
         cells = s->cells;                                                                                    \
         slotCells = VM_LocalSlots(s);                                                                        \
+        epoch = FastCallEpoch(s, cells, slotCells);                                                          \
         stackLimit = s->stackBlock + VM_STACK_MARGIN;                                                        \
         base = s->Base();                                                                                    \
         d = &s->decoded[s->nextIndex];                                                                       \
@@ -1158,9 +1208,9 @@ callBuiltin:
 #define VM_FAST_ENTERED()                                                                                    \
     do                                                                                                       \
     {                                                                                                        \
-        epoch = FastCellEpoch(s, false);                                                                     \
         cells = s->cells;                                                                                    \
         slotCells = VM_LocalSlots(s);                                                                        \
+        epoch = FastCallEpoch(s, cells, slotCells);                                                          \
         base = s->Base();                                                                                    \
         d = &s->decoded[s->nextIndex];                                                                       \
         VM_FAST_DISPATCH();                                                                                  \

@@ -254,6 +254,7 @@ enum VMFastOp : uint8_t
     VM_FAST_LOCAL_ARITH,          // push.l, push.l or a constant, add/sub/mul/div on reals (pushed)
     VM_FAST_LOCAL_ARITH_STORE,    // the same stored by the local store that follows
     VM_FAST_PUSH_INT_AS_REAL,     // an int32 constant pushed and converted to a real variable (conv.i.v)
+    VM_FAST_CONST_ARITH,          // an int32 constant, add/sub/mul/div (.i.v) of a real variable on top
     VM_FAST_COUNT,
 };
 
@@ -274,7 +275,10 @@ struct VMDecoded
     // instruction alone (0 for calls, which check their values themselves), else VM_TAKES_UNKNOWN.
     uint8_t takes;
     uint16_t cell; // the local cell cache entry
-    uint16_t reserved2;
+    // A compare-and-branch sequence: bit i set when its branch is taken for outcome i of the
+    // comparison (i = 2 * less + greater: 0 equal, 1 greater, 2 less, 3 both beyond a negative
+    // tolerance), its comparison kind and its branch's sense folded in.
+    uint16_t outcomes;
     int32_t target; // branches and `popenv`: the target's instruction index (-1 none); plain variables: the target
     int32_t slot;   // local reads and stores: the slot id; argument pushes: the argument number
     int64_t operand;
@@ -607,8 +611,9 @@ inline bool VM_PlainCallFits(const VMState* s, const uint8_t* sp, const CCode* c
 }
 // Enters `code` as its buffer's plain entry names it (VMBuffer::m_plainCode) with argc arguments at
 // sp (at least the declared count) and room for the slots and the frame below them; returns the
-// start of the function's stack.
-inline uint8_t* VM_EnterPlainCall(VMState* s, uint8_t* sp, CCode* code, VMBuffer* callee, int32_t argc)
+// start of the function's stack. Forced inline: the fast loop's script call is its hottest call.
+inline __attribute__((always_inline)) uint8_t* VM_EnterPlainCall(VMState* s, uint8_t* sp, CCode* code, VMBuffer* callee,
+                                                               int32_t argc)
 {
     uint8_t* slots;
     uint8_t* record = VM_PlaceLocalSlots(sp, callee->m_plainSlots, &slots);
@@ -641,12 +646,13 @@ inline __attribute__((always_inline)) uint8_t* VM_PopCallFrame(VMState* s)
     if (s->localSlots != 0)
     {
         uint8_t* slots = s->AtTop(s->localSlots);
-        const auto count = static_cast<int32_t>(s->cells[0].count);
-        for (int32_t i = 0; i < count; ++i)
-            VM_ReleaseLeaving(slots + 16 * i);
+        const uint8_t* end = slots + 16 * s->cells[0].count;
+        for (uint8_t* p = slots; p < end; p += 16)
+            VM_ReleaseLeaving(p);
     }
-    for (int32_t i = 0; i < calleeArgc; ++i)
-        VM_ReleaseLeaving(calleeArgs + 16 * i);
+    uint8_t* const argsEnd = calleeArgs + 16 * calleeArgc;
+    for (uint8_t* p = calleeArgs; p < argsEnd; p += 16)
+        VM_ReleaseLeaving(p);
     VM_RestoreCall(s, f);
     s->args = s->AtTop(f->args);
     VMBuffer* buffer = f->buffer;
@@ -655,7 +661,7 @@ inline __attribute__((always_inline)) uint8_t* VM_PopCallFrame(VMState* s)
     --s->depth;
     VM_PublishArguments(s);
     g_pArrayOwner = s->self;
-    return calleeArgs + 16 * calleeArgc;
+    return argsEnd;
 }
 
 // The code's name for reports ("<unknown>" without one).

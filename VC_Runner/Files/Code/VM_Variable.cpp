@@ -939,6 +939,26 @@ uint8_t* VM_PushCellCopy(uint8_t* sp, const RValue* cell)
 
 namespace
 {
+// A null collector context for the life of the scope, as GCContextScope(nullptr) gives, pushed
+// inline: the plain variable reads run one per instruction.
+class VMNullContextScope
+{
+  public:
+    VMNullContextScope() : m_count(g_GCContextStack.count)
+    {
+        if (g_GCEnabled) static_cast<void>(g_GCContextStack.Push(nullptr));
+    }
+    ~VMNullContextScope()
+    {
+        if (g_GCContextStack.count > m_count) g_GCContextStack.count = m_count;
+    }
+    VMNullContextScope(const VMNullContextScope&) = delete;
+    VMNullContextScope& operator=(const VMNullContextScope&) = delete;
+
+  private:
+    int32_t m_count;
+};
+
 // The built-in instance variable of `slot` when `object` is an instance, as the member reads and
 // writes find it (null for any other object or slot).
 const BuiltinVariableEntry* InstanceBuiltInOf(const QFLObject* object, int32_t slot)
@@ -955,8 +975,7 @@ const BuiltinVariableEntry* InstanceBuiltInOf(const QFLObject* object, int32_t s
 // write call them), then the outcome reported as ReadVariable and WriteVariable report it.
 uint8_t* VM_PushPlainVariable(VMState* s, uint8_t* sp, int32_t slot, int32_t target)
 {
-    const VariableRef r{slot, target, ARRAY_INDEX_NONE, false};
-    GCContextScope context(nullptr);
+    VMNullContextScope context;
     RValue value;
     QFLObject* object = target == -1 ? s->self : s->other;
     bool ok;
@@ -965,7 +984,11 @@ uint8_t* VM_PushPlainVariable(VMState* s, uint8_t* sp, int32_t slot, int32_t tar
         ok = builtin->getter(object, ARRAY_INDEX_NONE, &value) || KindOf(value) == VALUE_UNSET;
     else
         ok = object != nullptr && ReadMember(object, slot, ARRAY_INDEX_NONE, &value);
-    if ((!ok || KindOf(value) == VALUE_UNSET) && !ReadOutcome(s, r, ok, false, &value)) value.SetUndefined();
+    if (!ok || KindOf(value) == VALUE_UNSET)
+    {
+        const VariableRef r{slot, target, ARRAY_INDEX_NONE, false};
+        if (!ReadOutcome(s, r, ok, false, &value)) value.SetUndefined();
+    }
     if (s->aborted) return sp;
     sp -= 16;
     VM_MoveToStack(sp, &value);
@@ -974,7 +997,6 @@ uint8_t* VM_PushPlainVariable(VMState* s, uint8_t* sp, int32_t slot, int32_t tar
 
 uint8_t* VM_PopPlainVariable(VMState* s, uint8_t* sp, int32_t slot, int32_t target)
 {
-    const VariableRef r{slot, target, ARRAY_INDEX_NONE, false};
     RValue value;
     VM_Load(sp, &value);
     QFLObject* object = target == -1 ? s->self : s->other;
@@ -984,7 +1006,11 @@ uint8_t* VM_PopPlainVariable(VMState* s, uint8_t* sp, int32_t slot, int32_t targ
         ok = builtin->setter(object, ARRAY_INDEX_NONE, &value);
     else
         ok = object != nullptr && Variable_SetValue(object, slot, ARRAY_INDEX_NONE, &value);
-    if (!ok) WriteOutcome(s, r, ok);
+    if (!ok)
+    {
+        const VariableRef r{slot, target, ARRAY_INDEX_NONE, false};
+        WriteOutcome(s, r, ok);
+    }
     value.Release();
     value.SetUndefined();
     return sp + 16;
