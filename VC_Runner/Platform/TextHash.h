@@ -20,9 +20,26 @@ inline size_t Hash_Text(std::string_view text)
         std::memcpy(&word, text.data() + i, sizeof word);
         h = std::rotl((h ^ word) * kMul, 29);
     }
+    // The last 1..7 bytes, byte k at bits 8k: two overlapping loads of four bytes or three of one,
+    // a byte that both hold landing at the same place in each.
+    const size_t rest = text.size() - i;
+    const unsigned char* last = reinterpret_cast<const unsigned char*>(text.data()) + i;
     uint64_t tail = 0;
-    for (size_t shift = 0; i < text.size(); ++i, shift += 8)
-        tail |= static_cast<uint64_t>(static_cast<unsigned char>(text[i])) << shift;
+    if (rest >= 4)
+    {
+        uint32_t low, high;
+        std::memcpy(&low, last, sizeof low);
+        std::memcpy(&high, last + rest - 4, sizeof high);
+        if constexpr (std::endian::native != std::endian::little)
+        {
+            low = __builtin_bswap32(low);
+            high = __builtin_bswap32(high);
+        }
+        tail = low | (static_cast<uint64_t>(high) << ((rest - 4) * 8));
+    }
+    else if (rest > 0)
+        tail = last[0] | (static_cast<uint64_t>(last[rest / 2]) << (rest / 2 * 8)) |
+               (static_cast<uint64_t>(last[rest - 1]) << ((rest - 1) * 8));
     h = (h ^ tail) * kMul;
     // The high bits, where the multiplications carry every byte, are folded into the low bits that
     // an index's mask keeps.

@@ -520,6 +520,18 @@ TEST(ValueLifetime, StringsAndArraysTakeOneBlockEach)
     EXPECT_EQ(text.pString->refCount, 1);
     for (RValue* v : {&text, &part, &empty, &filled})
         v->Clear();
+    // Every length of a text's start, across the widths it is copied in, holds exactly its bytes
+    // and its terminator.
+    const char* source = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJ";
+    for (int64_t length = 0; length <= 40; ++length)
+    {
+        RValue cut;
+        RValue_SetStringLength(&cut, source, length);
+        EXPECT_EQ(TextOf(cut), std::string(source, static_cast<size_t>(length))) << length;
+        EXPECT_EQ(cut.pString->Length(), length);
+        EXPECT_EQ(cut.pString->text[length], '\0') << length;
+        cut.Clear();
+    }
 
     // The array record lives in its holder: a two-element array is the holder and the items.
     EXPECT_EQ(allocations(

@@ -181,6 +181,37 @@ TEST(IniFile, WritingFollowsInsertionOrderWithQuotedValues)
     EXPECT_EQ(Written(empty), "");
 }
 
+// A section read with many keys, each name met twice (the second value dropped), names of every
+// length up to 20 bytes that differ only in their last byte: each key is found with its first value,
+// keys written later (to the read section and to new ones) go last in their section, and a second
+// text read into the same INI adds its new section only.
+TEST(IniFile, ManyKeysOfEveryNameLengthKeepTheirOrder)
+{
+    auto nameOf = [](int32_t i) { return std::string(static_cast<size_t>(i % 20), 'n') + static_cast<char>('a' + i / 20); };
+    std::string text = "[many]\r\n";
+    for (int32_t round = 0; round < 2; ++round)
+        for (int32_t i = 0; i < 400; ++i)
+            text += nameOf(i) + "=\"" + std::to_string(i + round * 1000) + "\"\r\n";
+    IniFile ini;
+    ASSERT_TRUE(ini.LoadFromString(text.c_str()));
+    for (int32_t i = 0; i < 400; ++i)
+        ASSERT_EQ(Value(ini, "many", nameOf(i).c_str()), std::to_string(i)) << nameOf(i);
+    EXPECT_EQ(Value(ini, "many", std::string(21, 'n').c_str()), "<none>");
+    for (int32_t i = 400; i < 500; ++i)
+        ASSERT_TRUE(ini.SetKey("many", nameOf(i).c_str(), "later"));
+    ASSERT_TRUE(ini.SetKey("other", "k", "v"));
+    ASSERT_TRUE(ini.LoadFromString("[many]\nz9=1\n[third]\nk=3\n"));
+
+    std::string expected = "[many]\r\n";
+    for (int32_t i = 0; i < 500; ++i)
+        expected += nameOf(i) + "=\"" + (i < 400 ? std::to_string(i) : std::string("later")) + "\"\r\n";
+    expected += "[other]\r\nk=\"v\"\r\n[third]\r\nk=\"3\"\r\n";
+    EXPECT_EQ(Written(ini), expected);
+    for (int32_t i = 0; i < 500; ++i)
+        ASSERT_NE(ini.GetKey("many", nameOf(i).c_str()), nullptr) << nameOf(i);
+    EXPECT_EQ(Value(ini, "many", "z9"), "<none>");
+}
+
 TEST(IniFile, WritesThatWouldNotReadBackAreRefused)
 {
     struct Case

@@ -137,6 +137,33 @@ TEST(DsGrid, CopiesAndResizes)
     EXPECT_FALSE(big.SetSize(1 << 20, 1 << 20));
     CDsGrid refused(65536, 65536);
     EXPECT_EQ(refused.m_cells, nullptr);
+
+    // A grid made where one of strings was just freed, pooled or not, holds the real 0 everywhere,
+    // as does the part a resize adds.
+    for (int32_t cells : {3, 20, 100})
+    {
+        SCOPED_TRACE(cells);
+        for (int32_t round = 0; round < 3; ++round)
+        {
+            auto* used = new CDsGrid(cells, 1);
+            for (int32_t x = 0; x < cells; ++x)
+            {
+                RValue v;
+                RValue_SetString(&v, "a string cell");
+                used->CellOp(0, eDsGridOp_Set, x, 0, &v);
+                v.Clear();
+            }
+            delete used;
+            CDsGrid fresh(cells, 1);
+            ASSERT_TRUE(fresh.Resize(cells, 2));
+            EXPECT_EQ(Marks(fresh), std::string(static_cast<size_t>(cells), '.') + "/" + std::string(static_cast<size_t>(cells), '.') + "/");
+            int32_t numbers = 0;
+            for (int32_t y = 0; y < 2; ++y)
+                for (int32_t x = 0; x < cells; ++x)
+                    numbers += (fresh.Cell(x, y)->kind & KIND_MASK) == VALUE_REAL && fresh.Cell(x, y)->val == 0;
+            EXPECT_EQ(numbers, cells * 2);
+        }
+    }
 }
 
 // Maxima and minima keep the first of equal cells and warn once about strings among numbers.

@@ -1,6 +1,7 @@
 #include "Code/Code_String.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -73,6 +74,39 @@ void QFLString::Release(QFLString* record)
     }
 }
 
+namespace
+{
+// Copies `length` bytes; a text of at most sixteen bytes (names, numbers, cells of a table) in two
+// overlapping moves of a fixed width instead of a call.
+inline void StringCopyText(char* to, const char* from, size_t length)
+{
+    if (length >= 8 && length <= 16)
+    {
+        uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + length - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + length - 8, &tail, 8);
+    }
+    else if (length >= 4 && length < 8)
+    {
+        uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + length - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + length - 4, &tail, 4);
+    }
+    else if (length > 0 && length < 4)
+    {
+        to[0] = from[0];
+        to[length / 2] = from[length / 2];
+        to[length - 1] = from[length - 1];
+    }
+    else if (length > 16)
+        std::memcpy(to, from, length);
+}
+} // namespace
+
 void RValue_SetStringLength(RValue* value, const char* text, int64_t length)
 {
     CheckLength(length);
@@ -80,7 +114,7 @@ void RValue_SetStringLength(RValue* value, const char* text, int64_t length)
     if (text != nullptr)
     {
         record = NewRecordWithText(length);
-        if (length > 0) std::memcpy(record->text, text, static_cast<size_t>(length));
+        StringCopyText(record->text, text, static_cast<size_t>(length));
     }
     else
     {

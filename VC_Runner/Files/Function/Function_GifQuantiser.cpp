@@ -1,6 +1,9 @@
 #include "Function/Function_GifQuantiser.h"
 
+#include <algorithm>
+#include <bit>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +11,9 @@
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
 #endif
 
 namespace
@@ -34,19 +40,18 @@ constexpr int32_t kQuantLastPrime = 503;
 bool CGifQuantiser::Learn(const uint8_t* rgba, int32_t count, int32_t sampleFactor)
 {
     if (sampleFactor < 1 || sampleFactor > 30 || count < GIFQUANT_MIN_PIXELS) return false;
-    m_pixels.assign(rgba, rgba + static_cast<size_t>(count) * 4);
 
     for (int32_t c = 0; c < 3; ++c)
     {
-        m_network[0][c] = 0.0;
-        m_network[1][c] = 255.0;
-        m_network[kQuantBackground][c] = 0.0;
+        m_network[c][0] = 0.0;
+        m_network[c][1] = 255.0;
+        m_network[c][kQuantBackground] = 0.0;
     }
     for (int32_t i = 0; i < GIFQUANT_NET_SIZE; ++i)
     {
         if (i >= kQuantSpecials)
             for (int32_t c = 0; c < 3; ++c)
-                m_network[i][c] = (255.0 * (i - kQuantSpecials)) / kQuantCutNetSize;
+                m_network[c][i] = (255.0 * (i - kQuantSpecials)) / kQuantCutNetSize;
         m_freq[i] = 1.0 / GIFQUANT_NET_SIZE;
         m_bias[i] = 0.0;
     }
@@ -72,17 +77,17 @@ bool CGifQuantiser::Learn(const uint8_t* rgba, int32_t count, int32_t sampleFact
     int64_t pos = 0;
     for (int32_t i = 0; i < samples;)
     {
-        const uint8_t* p = &m_pixels[static_cast<size_t>(pos) * 4];
+        const uint8_t* p = rgba + static_cast<size_t>(pos) * 4;
         const double r = p[0], g = p[1], b = p[2];
         if (i == 0)
         {
-            m_network[kQuantBackground][0] = b;
-            m_network[kQuantBackground][1] = g;
-            m_network[kQuantBackground][2] = r;
+            m_network[0][kQuantBackground] = b;
+            m_network[1][kQuantBackground] = g;
+            m_network[2][kQuantBackground] = r;
         }
         int32_t j = -1;
         for (int32_t s = 0; s < kQuantSpecials && j < 0; ++s)
-            if (m_network[s][0] == b && m_network[s][1] == g && m_network[s][2] == r) j = s;
+            if (m_network[0][s] == b && m_network[1][s] == g && m_network[2][s] == r) j = s;
         if (j < 0) Contest(b, g, r, &j);
         if (j >= kQuantSpecials)
         {
@@ -104,73 +109,160 @@ bool CGifQuantiser::Learn(const uint8_t* rgba, int32_t count, int32_t sampleFact
     }
     Fix();
     BuildIndex();
-    m_pixels.clear();
     return true;
 }
+
+namespace
+{
+// Each lane's closest neuron by distance and by biased distance, the first of equal ones in the
+// lane's own neurons.
+struct GifContestLanes
+{
+    double distance[4], position[4], biasDistance[4], biasPosition[4];
+};
+
+#if defined(__SSE2__)
+// Neurons [from, to) (an even count) two at a time; every operation is the scalar one, in its order.
+void GifContestSse2(const double (*network)[GIFQUANT_NET_SIZE], double* freq, double* bias, double b, double g,
+                    double r, int32_t from, int32_t to, GifContestLanes* lanes)
+{
+    const __m128d vb = _mm_set1_pd(b), vg = _mm_set1_pd(g), vr = _mm_set1_pd(r);
+    const __m128d sign = _mm_set1_pd(-0.0), beta = _mm_set1_pd(kQuantBeta), betaGamma = _mm_set1_pd(kQuantBetaGamma),
+                  two = _mm_set1_pd(2.0);
+    __m128d laneDistance = _mm_set1_pd(DBL_MAX), laneBiasDistance = laneDistance;
+    __m128d index = _mm_set_pd(from + 1, from);
+    __m128d lanePos = index, laneBiasPos = index;
+    for (int32_t i = from; i < to; i += 2)
+    {
+        const __m128d distance =
+            _mm_add_pd(_mm_add_pd(_mm_andnot_pd(sign, _mm_sub_pd(_mm_loadu_pd(network[0] + i), vb)),
+                                  _mm_andnot_pd(sign, _mm_sub_pd(_mm_loadu_pd(network[1] + i), vg))),
+                       _mm_andnot_pd(sign, _mm_sub_pd(_mm_loadu_pd(network[2] + i), vr)));
+        const __m128d closer = _mm_cmplt_pd(distance, laneDistance);
+        laneDistance = _mm_or_pd(_mm_and_pd(closer, distance), _mm_andnot_pd(closer, laneDistance));
+        lanePos = _mm_or_pd(_mm_and_pd(closer, index), _mm_andnot_pd(closer, lanePos));
+        __m128d laneBias = _mm_loadu_pd(bias + i);
+        const __m128d biasDistance = _mm_sub_pd(distance, laneBias);
+        const __m128d biasCloser = _mm_cmplt_pd(biasDistance, laneBiasDistance);
+        laneBiasDistance =
+            _mm_or_pd(_mm_and_pd(biasCloser, biasDistance), _mm_andnot_pd(biasCloser, laneBiasDistance));
+        laneBiasPos = _mm_or_pd(_mm_and_pd(biasCloser, index), _mm_andnot_pd(biasCloser, laneBiasPos));
+        __m128d laneFreq = _mm_loadu_pd(freq + i);
+        laneFreq = _mm_sub_pd(laneFreq, _mm_mul_pd(beta, laneFreq));
+        laneBias = _mm_add_pd(laneBias, _mm_mul_pd(betaGamma, laneFreq));
+        _mm_storeu_pd(freq + i, laneFreq);
+        _mm_storeu_pd(bias + i, laneBias);
+        index = _mm_add_pd(index, two);
+    }
+    _mm_storeu_pd(lanes->distance, laneDistance);
+    _mm_storeu_pd(lanes->position, lanePos);
+    _mm_storeu_pd(lanes->biasDistance, laneBiasDistance);
+    _mm_storeu_pd(lanes->biasPosition, laneBiasPos);
+}
+#endif
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QF_GIF_CONTEST_AVX 1
+// The same four at a time, where the processor has AVX (no fused multiply-add: each product is
+// rounded before its sum, as in the scalar operations).
+__attribute__((target("avx"))) void GifContestAvx(const double (*network)[GIFQUANT_NET_SIZE], double* freq,
+                                                  double* bias, double b, double g, double r, int32_t from,
+                                                  int32_t to, GifContestLanes* lanes)
+{
+    const __m256d vb = _mm256_set1_pd(b), vg = _mm256_set1_pd(g), vr = _mm256_set1_pd(r);
+    const __m256d sign = _mm256_set1_pd(-0.0), beta = _mm256_set1_pd(kQuantBeta),
+                  betaGamma = _mm256_set1_pd(kQuantBetaGamma), four = _mm256_set1_pd(4.0);
+    __m256d laneDistance = _mm256_set1_pd(DBL_MAX), laneBiasDistance = laneDistance;
+    __m256d index = _mm256_set_pd(from + 3, from + 2, from + 1, from);
+    __m256d lanePos = index, laneBiasPos = index;
+    for (int32_t i = from; i < to; i += 4)
+    {
+        const __m256d distance = _mm256_add_pd(
+            _mm256_add_pd(_mm256_andnot_pd(sign, _mm256_sub_pd(_mm256_loadu_pd(network[0] + i), vb)),
+                          _mm256_andnot_pd(sign, _mm256_sub_pd(_mm256_loadu_pd(network[1] + i), vg))),
+            _mm256_andnot_pd(sign, _mm256_sub_pd(_mm256_loadu_pd(network[2] + i), vr)));
+        const __m256d closer = _mm256_cmp_pd(distance, laneDistance, _CMP_LT_OQ);
+        laneDistance = _mm256_or_pd(_mm256_and_pd(closer, distance), _mm256_andnot_pd(closer, laneDistance));
+        lanePos = _mm256_or_pd(_mm256_and_pd(closer, index), _mm256_andnot_pd(closer, lanePos));
+        __m256d laneBias = _mm256_loadu_pd(bias + i);
+        const __m256d biasDistance = _mm256_sub_pd(distance, laneBias);
+        const __m256d biasCloser = _mm256_cmp_pd(biasDistance, laneBiasDistance, _CMP_LT_OQ);
+        laneBiasDistance =
+            _mm256_or_pd(_mm256_and_pd(biasCloser, biasDistance), _mm256_andnot_pd(biasCloser, laneBiasDistance));
+        laneBiasPos = _mm256_or_pd(_mm256_and_pd(biasCloser, index), _mm256_andnot_pd(biasCloser, laneBiasPos));
+        __m256d laneFreq = _mm256_loadu_pd(freq + i);
+        laneFreq = _mm256_sub_pd(laneFreq, _mm256_mul_pd(beta, laneFreq));
+        laneBias = _mm256_add_pd(laneBias, _mm256_mul_pd(betaGamma, laneFreq));
+        _mm256_storeu_pd(freq + i, laneFreq);
+        _mm256_storeu_pd(bias + i, laneBias);
+        index = _mm256_add_pd(index, four);
+    }
+    _mm256_storeu_pd(lanes->distance, laneDistance);
+    _mm256_storeu_pd(lanes->position, lanePos);
+    _mm256_storeu_pd(lanes->biasDistance, laneBiasDistance);
+    _mm256_storeu_pd(lanes->biasPosition, laneBiasPos);
+}
+
+bool GifContestHasAvx()
+{
+    static const bool avx = __builtin_cpu_supports("avx");
+    return avx;
+}
+#endif
+} // namespace
 
 void CGifQuantiser::Contest(double b, double g, double r, int32_t* best)
 {
     // One pass over the neurons does what the published loop does: each neuron's distance, the
     // closest neuron and the closest by biased distance (the bias before its decay), then the decay
-    // of its frequency and bias. The first of equal distances wins, as in a loop in neuron order.
+    // of its frequency and bias. The first of equal distances wins, as in a loop in neuron order:
+    // the lanes that take several neurons a step each keep their first closest, and in joining
+    // them the lower neuron wins a tie.
     double bestDistance = DBL_MAX;
     double bestBiasDistance = DBL_MAX;
     int32_t bestPos = kQuantSpecials;
     int32_t bestBiasPos = kQuantSpecials;
     int32_t i = kQuantSpecials;
-#if defined(__SSE2__)
+    GifContestLanes lanes;
+    int32_t laneCount = 0;
+#if defined(QF_GIF_CONTEST_AVX)
+    if (GifContestHasAvx())
     {
-        // Two neurons per step, each lane keeping the first closest of its own neurons; the lanes
-        // are then joined, the lower neuron winning a tie. Every operation is the scalar one.
-        const __m128d vb = _mm_set1_pd(b), vg = _mm_set1_pd(g), vr = _mm_set1_pd(r);
-        const __m128d sign = _mm_set1_pd(-0.0), beta = _mm_set1_pd(kQuantBeta),
-                      betaGamma = _mm_set1_pd(kQuantBetaGamma), two = _mm_set1_pd(2.0);
-        __m128d laneDistance = _mm_set1_pd(DBL_MAX), laneBiasDistance = laneDistance;
-        __m128d index = _mm_set_pd(i + 1, i);
-        __m128d lanePos = index, laneBiasPos = index;
-        for (; i + 2 <= GIFQUANT_NET_SIZE; i += 2)
-        {
-            const double* n = m_network[i];
-            const __m128d n0 = _mm_loadh_pd(_mm_load_sd(n), n + 3);
-            const __m128d n1 = _mm_loadh_pd(_mm_load_sd(n + 1), n + 4);
-            const __m128d n2 = _mm_loadh_pd(_mm_load_sd(n + 2), n + 5);
-            const __m128d distance = _mm_add_pd(_mm_add_pd(_mm_andnot_pd(sign, _mm_sub_pd(n0, vb)),
-                                                           _mm_andnot_pd(sign, _mm_sub_pd(n1, vg))),
-                                                _mm_andnot_pd(sign, _mm_sub_pd(n2, vr)));
-            const __m128d closer = _mm_cmplt_pd(distance, laneDistance);
-            laneDistance = _mm_or_pd(_mm_and_pd(closer, distance), _mm_andnot_pd(closer, laneDistance));
-            lanePos = _mm_or_pd(_mm_and_pd(closer, index), _mm_andnot_pd(closer, lanePos));
-            __m128d bias = _mm_loadu_pd(m_bias + i);
-            const __m128d biasDistance = _mm_sub_pd(distance, bias);
-            const __m128d biasCloser = _mm_cmplt_pd(biasDistance, laneBiasDistance);
-            laneBiasDistance =
-                _mm_or_pd(_mm_and_pd(biasCloser, biasDistance), _mm_andnot_pd(biasCloser, laneBiasDistance));
-            laneBiasPos = _mm_or_pd(_mm_and_pd(biasCloser, index), _mm_andnot_pd(biasCloser, laneBiasPos));
-            __m128d freq = _mm_loadu_pd(m_freq + i);
-            freq = _mm_sub_pd(freq, _mm_mul_pd(beta, freq));
-            bias = _mm_add_pd(bias, _mm_mul_pd(betaGamma, freq));
-            _mm_storeu_pd(m_freq + i, freq);
-            _mm_storeu_pd(m_bias + i, bias);
-            index = _mm_add_pd(index, two);
-        }
-        double distances[2], positions[2], biasDistances[2], biasPositions[2];
-        _mm_storeu_pd(distances, laneDistance);
-        _mm_storeu_pd(positions, lanePos);
-        _mm_storeu_pd(biasDistances, laneBiasDistance);
-        _mm_storeu_pd(biasPositions, laneBiasPos);
-        const int32_t near = distances[1] < distances[0] || (distances[1] == distances[0] && positions[1] < positions[0]);
-        bestDistance = distances[near];
-        bestPos = static_cast<int32_t>(positions[near]);
-        const int32_t biasNear = biasDistances[1] < biasDistances[0] ||
-                                 (biasDistances[1] == biasDistances[0] && biasPositions[1] < biasPositions[0]);
-        bestBiasDistance = biasDistances[biasNear];
-        bestBiasPos = static_cast<int32_t>(biasPositions[biasNear]);
+        laneCount = 4;
+        const int32_t to = i + (GIFQUANT_NET_SIZE - i) / 4 * 4;
+        GifContestAvx(m_network, m_freq, m_bias, b, g, r, i, to, &lanes);
+        i = to;
     }
 #endif
+#if defined(__SSE2__)
+    if (laneCount == 0)
+    {
+        laneCount = 2;
+        const int32_t to = i + (GIFQUANT_NET_SIZE - i) / 2 * 2;
+        GifContestSse2(m_network, m_freq, m_bias, b, g, r, i, to, &lanes);
+        i = to;
+    }
+#endif
+    for (int32_t lane = 0; lane < laneCount; ++lane)
+    {
+        const double position = lanes.position[lane], biasPosition = lanes.biasPosition[lane];
+        if (lanes.distance[lane] < bestDistance ||
+            (lanes.distance[lane] == bestDistance && position < bestPos))
+        {
+            bestDistance = lanes.distance[lane];
+            bestPos = static_cast<int32_t>(position);
+        }
+        if (lanes.biasDistance[lane] < bestBiasDistance ||
+            (lanes.biasDistance[lane] == bestBiasDistance && biasPosition < bestBiasPos))
+        {
+            bestBiasDistance = lanes.biasDistance[lane];
+            bestBiasPos = static_cast<int32_t>(biasPosition);
+        }
+    }
     for (; i < GIFQUANT_NET_SIZE; ++i)
     {
-        const double* n = m_network[i];
-        const double distance = std::fabs(n[0] - b) + std::fabs(n[1] - g) + std::fabs(n[2] - r);
+        const double distance = std::fabs(m_network[0][i] - b) + std::fabs(m_network[1][i] - g) +
+                                std::fabs(m_network[2][i] - r);
         if (distance < bestDistance)
         {
             bestDistance = distance;
@@ -192,10 +284,9 @@ void CGifQuantiser::Contest(double b, double g, double r, int32_t* best)
 
 void CGifQuantiser::AlterSingle(double alpha, int32_t i, double b, double g, double r)
 {
-    double* n = m_network[i];
-    n[0] -= alpha * (n[0] - b);
-    n[1] -= alpha * (n[1] - g);
-    n[2] -= alpha * (n[2] - r);
+    m_network[0][i] -= alpha * (m_network[0][i] - b);
+    m_network[1][i] -= alpha * (m_network[1][i] - g);
+    m_network[2][i] -= alpha * (m_network[2][i] - r);
 }
 
 void CGifQuantiser::AlterNeighbours(double alpha, int32_t radius, int32_t i, double b, double g, double r)
@@ -221,7 +312,7 @@ void CGifQuantiser::Fix()
     {
         for (int32_t c = 0; c < 3; ++c)
         {
-            int32_t x = static_cast<int32_t>(0.5 + m_network[i][c]);
+            int32_t x = static_cast<int32_t>(0.5 + m_network[c][i]);
             if (x < 0) x = 0;
             if (x > 255) x = 255;
             m_colours[i][c] = x;
@@ -259,6 +350,12 @@ void CGifQuantiser::BuildIndex()
     m_index[previous] = (start + kQuantMaxNetPos) >> 1;
     for (int32_t j = previous + 1; j < 256; ++j)
         m_index[j] = kQuantMaxNetPos;
+    for (int32_t i = 0; i < GIFQUANT_NET_SIZE; ++i)
+    {
+        m_sortedBlue[i] = static_cast<int16_t>(m_colours[i][0]);
+        m_sortedGreen[i] = static_cast<int16_t>(m_colours[i][1]);
+        m_sortedRed[i] = static_cast<int16_t>(m_colours[i][2]);
+    }
 }
 
 void CGifQuantiser::Colour(int32_t i, uint8_t* r, uint8_t* g, uint8_t* b) const
@@ -316,6 +413,92 @@ int32_t CGifQuantiser::Map(int32_t r, int32_t g, int32_t b) const
     return best;
 }
 
+int32_t CGifQuantiser::MapBlocks(int32_t r, int32_t g, int32_t b) const
+{
+#if defined(__SSE2__)
+    // Map's answer is the entry of the least distance, the first in its order of visits among equal
+    // ones: entries from the green index up (i0, i0 + 1, ...) and down (i0 - 1, i0 - 2, ...) taken in
+    // turn, so that entry i0 + t comes at turn 2t and entry i0 - 1 - t at turn 2t + 1. A direction
+    // ends at an entry whose green alone is at least the least distance so far: no entry past it
+    // (the entries are sorted by green) can be nearer, nor equal and earlier.
+    //
+    // Here the distances of eight entries are worked out at once, for the block of eight holding
+    // the green index's entry and then for the blocks up and down from it, a direction ending at
+    // the first block whose nearest green is more than the least distance so far; of the entries
+    // at the least distance, the one of the earliest turn is the answer.
+    constexpr int32_t kBlocks = GIFQUANT_NET_SIZE / 8;
+    const int32_t first = m_index[g & 255];
+    const __m128i vb = _mm_set1_epi16(static_cast<int16_t>(b)), vg = _mm_set1_epi16(static_cast<int16_t>(g)),
+                  vr = _mm_set1_epi16(static_cast<int16_t>(r));
+    auto distances = [&](int32_t block)
+    {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i db = _mm_sub_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(m_sortedBlue + block * 8)), vb);
+        const __m128i dg = _mm_sub_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(m_sortedGreen + block * 8)), vg);
+        const __m128i dr = _mm_sub_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(m_sortedRed + block * 8)), vr);
+        return _mm_add_epi16(_mm_add_epi16(_mm_max_epi16(db, _mm_sub_epi16(zero, db)),
+                                           _mm_max_epi16(dg, _mm_sub_epi16(zero, dg))),
+                             _mm_max_epi16(dr, _mm_sub_epi16(zero, dr)));
+    };
+    int32_t visited[kBlocks];
+    int32_t blockLeast[kBlocks];
+    int32_t count = 0;
+    auto visit = [&](int32_t block)
+    {
+        __m128i d = distances(block);
+        d = _mm_min_epi16(d, _mm_shuffle_epi32(d, _MM_SHUFFLE(1, 0, 3, 2)));
+        d = _mm_min_epi16(d, _mm_shuffle_epi32(d, _MM_SHUFFLE(2, 3, 0, 1)));
+        d = _mm_min_epi16(d, _mm_shufflelo_epi16(d, _MM_SHUFFLE(2, 3, 0, 1)));
+        const int32_t least = static_cast<int16_t>(_mm_cvtsi128_si32(d));
+        visited[count] = block;
+        blockLeast[count++] = least;
+        return least;
+    };
+    int32_t least = visit(first / 8);
+    int32_t up = first / 8 + 1;
+    int32_t down = first / 8 - 1;
+    while (up < kBlocks || down >= 0)
+    {
+        if (up < kBlocks)
+        {
+            if (m_sortedGreen[up * 8] - g > least)
+                up = kBlocks;
+            else
+                least = std::min(least, visit(up++));
+        }
+        if (down >= 0)
+        {
+            if (g - m_sortedGreen[down * 8 + 7] > least)
+                down = -1;
+            else
+                least = std::min(least, visit(down--));
+        }
+    }
+    int32_t best = 0;
+    int32_t bestTurn = INT32_MAX;
+    const __m128i target = _mm_set1_epi16(static_cast<int16_t>(least));
+    for (int32_t k = 0; k < count; ++k)
+    {
+        if (blockLeast[k] != least) continue;
+        // Two mask bits per entry; the even ones.
+        uint32_t hits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(distances(visited[k]), target))) & 0x5555u;
+        for (; hits != 0; hits &= hits - 1)
+        {
+            const int32_t entry = visited[k] * 8 + std::countr_zero(hits) / 2;
+            const int32_t turn = entry >= first ? 2 * (entry - first) : 2 * (first - 1 - entry) + 1;
+            if (turn < bestTurn)
+            {
+                bestTurn = turn;
+                best = entry;
+            }
+        }
+    }
+    return best;
+#else
+    return Map(r, g, b);
+#endif
+}
+
 void CGifQuantiser::MapAll(const uint8_t* rgba, int64_t count, uint8_t* indices) const
 {
     // The search's answer depends on the colour alone: answers are remembered in a table of
@@ -334,14 +517,14 @@ void CGifQuantiser::MapAll(const uint8_t* rgba, int64_t count, uint8_t* indices)
         {
             last = colour;
             if (seen.empty())
-                lastIndex = static_cast<uint8_t>(Map(p[0], p[1], p[2]));
+                lastIndex = static_cast<uint8_t>(MapBlocks(p[0], p[1], p[2]));
             else
             {
                 const uint32_t slot = (colour * 2654435761u) >> (32 - kSlotBits);
                 if (seen[slot] != colour)
                 {
                     seen[slot] = colour;
-                    answer[slot] = static_cast<uint8_t>(Map(p[0], p[1], p[2]));
+                    answer[slot] = static_cast<uint8_t>(MapBlocks(p[0], p[1], p[2]));
                 }
                 lastIndex = answer[slot];
             }

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 constexpr int32_t GIFQUANT_NET_SIZE = 256;
 // The fewest pixels the quantiser learns from.
@@ -32,11 +31,17 @@ class CGifQuantiser
     void AlterNeighbours(double alpha, int32_t radius, int32_t i, double b, double g, double r);
     void Fix();
     void BuildIndex();
+    // What Map gives, found by a search of eight entries at a time (Map itself where SSE2 is not
+    // there).
+    int32_t MapBlocks(int32_t r, int32_t g, int32_t b) const;
 
-    double m_network[GIFQUANT_NET_SIZE][3] = {}; // blue, green, red
+    alignas(32) double m_network[3][GIFQUANT_NET_SIZE] = {}; // blue, green and red of each neuron
     double m_freq[GIFQUANT_NET_SIZE] = {};
     double m_bias[GIFQUANT_NET_SIZE] = {};
     int32_t m_colours[GIFQUANT_NET_SIZE][4] = {}; // blue, green, red, network index
     int32_t m_index[256] = {};
-    std::vector<uint8_t> m_pixels;
+    // The channels of m_colours in sorted order, for MapBlocks.
+    alignas(16) int16_t m_sortedBlue[GIFQUANT_NET_SIZE] = {};
+    alignas(16) int16_t m_sortedGreen[GIFQUANT_NET_SIZE] = {};
+    alignas(16) int16_t m_sortedRed[GIFQUANT_NET_SIZE] = {};
 };

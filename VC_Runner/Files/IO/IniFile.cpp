@@ -24,33 +24,34 @@ bool IniIsAbsolute(const char* name)
     return name[0] == '/' || name[0] == '\\';
 }
 
-// The whole file, or false when it cannot be read: through the file layer, which refuses paths
-// outside the save area, the bundle and the listed locations.
-bool ReadWholeFile(const std::string& path, std::string* out)
+// The whole file in a memory-manager block (its length in *length), or null when it cannot be read:
+// through the file layer, which refuses paths outside the save area, the bundle and the listed
+// locations.
+char* ReadWholeFile(const std::string& path, size_t* length)
 {
-    int32_t length = 0;
-    uint8_t* block = LoadSave_ReadSaveFile(path.c_str(), &length);
-    if (block == nullptr) return false;
-    out->assign(reinterpret_cast<const char*>(block), static_cast<size_t>(length));
-    MEM_FREE(block);
-    return true;
+    int32_t read = 0;
+    uint8_t* block = LoadSave_ReadSaveFile(path.c_str(), &read);
+    *length = block == nullptr ? 0 : static_cast<size_t>(read);
+    return reinterpret_cast<char*>(block);
 }
 
 // The first position at or after `pos` (and before `len`) holding one of the four bytes, or `len`.
 // Sixteen bytes are tested at a time where SSE2 is there.
-size_t IniScan(const char* t, size_t pos, size_t len, char a, char b, char c, char d)
+template <char A, char B, char C, char D> size_t IniScan(const char* t, size_t pos, size_t len)
 {
 #if defined(__SSE2__)
-    const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b), vc = _mm_set1_epi8(c), vd = _mm_set1_epi8(d);
+    const __m128i va = _mm_set1_epi8(A), vb = _mm_set1_epi8(B), vc = _mm_set1_epi8(C), vd = _mm_set1_epi8(D);
     for (; pos + 16 <= len; pos += 16)
     {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + pos));
-        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)),
-                                          _mm_or_si128(_mm_cmpeq_epi8(v, vc), _mm_cmpeq_epi8(v, vd)));
+        __m128i hits = _mm_cmpeq_epi8(v, va);
+        if constexpr (B != A) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(v, vb));
+        if constexpr (C != A && C != B) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(v, vc));
+        if constexpr (D != A && D != B && D != C) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(v, vd));
         if (const int mask = _mm_movemask_epi8(hits)) return pos + std::countr_zero(static_cast<unsigned>(mask));
     }
 #endif
-    while (pos < len && t[pos] != a && t[pos] != b && t[pos] != c && t[pos] != d)
+    while (pos < len && t[pos] != A && t[pos] != B && t[pos] != C && t[pos] != D)
         ++pos;
     return pos;
 }
@@ -59,7 +60,7 @@ size_t IniScan(const char* t, size_t pos, size_t len, char a, char b, char c, ch
 class Parser
 {
   public:
-    explicit Parser(const std::string& text) : m_t(text.data()), m_len(text.size()) {}
+    explicit Parser(const IniText& text) : m_t(text.bytes), m_len(text.bytes == nullptr ? 0 : text.length) {}
 
     enum class Key
     {
@@ -123,13 +124,8 @@ class Parser
         Skip();
         if (m_pos >= m_len || m_t[m_pos] == '[') return Key::None;
         size_t start = m_pos;
-        const void* eq = std::memchr(m_t + m_pos, '=', m_len - m_pos);
-        if (eq == nullptr)
-        {
-            m_pos = m_len;
-            return Key::None;
-        }
-        m_pos = static_cast<size_t>(static_cast<const char*>(eq) - m_t);
+        m_pos = IniScan<'=', '=', '=', '='>(m_t, m_pos, m_len);
+        if (m_pos >= m_len) return Key::None;
         size_t end = m_pos;
         while (end > start && IsNameTrail(m_t[end - 1]))
             --end;
@@ -144,13 +140,14 @@ class Parser
         if (q == '"' || q == '\'')
         {
             size_t from = ++m_pos;
-            m_pos = IniScan(m_t, m_pos, m_len, q, q, '\r', '\n');
+            m_pos = q == '"' ? IniScan<'"', '"', '\r', '\n'>(m_t, m_pos, m_len)
+                             : IniScan<'\'', '\'', '\r', '\n'>(m_t, m_pos, m_len);
             *value = std::string_view(m_t + from, m_pos - from);
-            if (m_pos < m_len && m_t[m_pos] == q) m_pos = IniScan(m_t, m_pos + 1, m_len, '\r', '\r', '\n', '\n');
+            if (m_pos < m_len && m_t[m_pos] == q) m_pos = IniScan<'\r', '\r', '\n', '\n'>(m_t, m_pos + 1, m_len);
             return Key::Read;
         }
         size_t from = m_pos;
-        m_pos = IniScan(m_t, m_pos, m_len, ';', '#', '\r', '\n');
+        m_pos = IniScan<';', '#', '\r', '\n'>(m_t, m_pos, m_len);
         size_t to = m_pos;
         while (to > from && (m_t[to - 1] == ' ' || m_t[to - 1] == '\t'))
             --to;
@@ -166,7 +163,7 @@ class Parser
 
     void SkipComment()
     {
-        m_pos = IniScan(m_t, m_pos, m_len, '\r', '\r', '\n', '\n');
+        m_pos = IniScan<'\r', '\r', '\n', '\n'>(m_t, m_pos, m_len);
         if (m_pos < m_len && m_t[m_pos] == '\r') ++m_pos;
         if (m_pos < m_len && m_t[m_pos] == '\n') ++m_pos;
     }
@@ -201,11 +198,12 @@ template <typename NameAt> int32_t IniFind(const IniIndex& index, std::string_vi
     return index.slots[IniSlotOf(index, name, nameAt)];
 }
 
-// Makes the index hold positions 0..count-1 (names all different), with room for more.
-template <typename NameAt> void IniRebuild(IniIndex* index, int32_t count, NameAt nameAt)
+// Makes the index hold positions 0..count-1 (names all different), with room for more: for at
+// least `room` names in all before it is made again.
+template <typename NameAt> void IniRebuild(IniIndex* index, int32_t count, NameAt nameAt, int32_t room = 0)
 {
     size_t size = 64;
-    while (size < static_cast<size_t>(count) * 4)
+    while (size < static_cast<size_t>(count > room ? count : room) * 4)
         size *= 2;
     index->slots.assign(size, -1);
     for (int32_t i = 0; i < count; ++i)
@@ -253,20 +251,29 @@ IniFile::IniFile(const char* name, bool /*loadEarly*/)
         path = std::string(OS_GetBundlePath()) + name;
     for (char& c : path)
         if (c == '\\') c = '/';
-    std::string text;
-    bool read = ReadWholeFile(path, &text);
-    if (read)
+    size_t length = 0;
+    char* text = ReadWholeFile(path, &length);
+    if (text != nullptr)
     {
         m_loadedPath = path;
-        m_texts.push_back(std::move(text));
+        m_texts.emplace_back(text, length);
     }
-    Parse(read);
+    Parse(text != nullptr);
+}
+
+IniText::~IniText()
+{
+    MEM_FREE(bytes);
 }
 
 bool IniFile::LoadFromString(const char* text)
 {
     if (text == nullptr) return Parse(false);
-    m_texts.emplace_back(text);
+    const size_t length = std::strlen(text);
+    char* copy = static_cast<char*>(MEM_ALLOC(length + 1));
+    if (copy == nullptr) return Parse(false);
+    std::memcpy(copy, text, length + 1);
+    m_texts.emplace_back(copy, length);
     return Parse(true);
 }
 
@@ -294,9 +301,31 @@ bool IniFile::Parse(bool haveText)
     Parser p(m_texts.back());
     p.SkipBom();
 
+    // A section's keys are gathered as they are read and then stored at once, in a table of their
+    // number with an index made at its size: the first of equal names is kept.
     IniSection* current = nullptr;
+    std::vector<IniEntry, IniAllocator<IniEntry>> read;
+    auto endSection = [&]()
+    {
+        if (current == nullptr || read.empty()) return;
+        auto& keys = current->keys;
+        auto nameAt = [&keys](int32_t i) { return keys[static_cast<size_t>(i)].Name(); };
+        const int32_t count = static_cast<int32_t>(keys.size());
+        keys.reserve(keys.size() + read.size());
+        IniRebuild(&current->index, count, nameAt, count + static_cast<int32_t>(read.size()));
+        for (IniEntry& entry : read)
+        {
+            const size_t slot = IniSlotOf(current->index, entry.name, nameAt);
+            if (current->index.slots[slot] >= 0) continue;
+            entry.id = current->nextKeyId++;
+            keys.push_back(std::move(entry));
+            current->index.slots[slot] = static_cast<int32_t>(keys.size()) - 1;
+        }
+        read.clear();
+    };
     auto startSection = [&](std::string_view name)
     {
+        endSection();
         if (FindSection(name) != nullptr)
         {
             // A second header of a known section: the keys under it are dropped.
@@ -316,23 +345,9 @@ bool IniFile::Parse(bool haveText)
         {
             if (current != nullptr)
             {
-                std::vector<IniEntry>& keys = current->keys;
-                auto nameAt = [&keys](int32_t i) { return keys[static_cast<size_t>(i)].Name(); };
-                if (current->index.slots.empty()) IniRebuild(&current->index, 0, nameAt);
-                // One probe finds the key or the slot where it goes (the first value wins).
-                const size_t slot = IniSlotOf(current->index, name, nameAt);
-                if (current->index.slots[slot] < 0)
-                {
-                    IniEntry& entry = keys.emplace_back();
-                    entry.name = name;
-                    entry.value = value;
-                    entry.id = current->nextKeyId++;
-                    const int32_t count = static_cast<int32_t>(keys.size());
-                    if (static_cast<size_t>(count) * 2 > current->index.slots.size())
-                        IniRebuild(&current->index, count, nameAt);
-                    else
-                        current->index.slots[slot] = count - 1;
-                }
+                IniEntry& entry = read.emplace_back();
+                entry.name = name;
+                entry.value = value;
             }
             continue;
         }
@@ -340,6 +355,7 @@ bool IniFile::Parse(bool haveText)
         if (!p.AtSectionStart()) break;
         if (p.ReadSection(&name)) startSection(name);
     }
+    endSection();
     return true;
 }
 
@@ -415,7 +431,7 @@ bool IniFile::SetKey(const char* section, const char* key, const char* value)
     }
     IniSection* s = FindSection(section);
     if (s == nullptr) s = AddSection(section);
-    std::vector<IniEntry>& keys = s->keys;
+    auto& keys = s->keys;
     auto nameAt = [&keys](int32_t i) { return keys[static_cast<size_t>(i)].Name(); };
     int32_t at = IniFind(s->index, key, nameAt);
     if (at < 0)
@@ -436,7 +452,7 @@ bool IniFile::DeleteKey(const char* section, const char* key)
     if (section == nullptr || key == nullptr) return false;
     IniSection* s = FindSection(section);
     if (s == nullptr) return false;
-    std::vector<IniEntry>& keys = s->keys;
+    auto& keys = s->keys;
     auto nameAt = [&keys](int32_t i) { return keys[static_cast<size_t>(i)].Name(); };
     const int32_t at = IniFind(s->index, key, nameAt);
     if (at < 0) return false;

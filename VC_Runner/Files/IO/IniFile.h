@@ -7,12 +7,16 @@
 // key is passed over.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "Platform/MemoryManager.h"
 
 struct IniKey
 {
@@ -34,11 +38,41 @@ struct IniEntry
     std::string_view Value() const { return record ? std::string_view(record->value) : value; }
 };
 
+// The allocator of an INI's tables: memory-manager blocks that are not cleared first, as every
+// element is written before it is read.
+template <typename T> struct IniAllocator
+{
+    using value_type = T;
+    IniAllocator() = default;
+    template <typename U> IniAllocator(const IniAllocator<U>&) {}
+    T* allocate(size_t n)
+    {
+        void* p = n > SIZE_MAX / sizeof(T) ? nullptr : MEM_ALLOC(n * sizeof(T));
+        if (p == nullptr) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t) { MEM_FREE(p); }
+    template <typename U> bool operator==(const IniAllocator<U>&) const { return true; }
+};
+
 // A table of positions found by the hash of a name (an open-addressed table of indices, -1 for an
 // empty slot), over the entries of a section or the sections of a file.
 struct IniIndex
 {
-    std::vector<int32_t> slots;
+    std::vector<int32_t, IniAllocator<int32_t>> slots;
+};
+
+// A text an INI read, in a memory-manager block that the INI owns.
+struct IniText
+{
+    IniText(char* bytes, size_t length) : bytes(bytes), length(length) {}
+    IniText(IniText&& other) noexcept : bytes(other.bytes), length(other.length) { other.bytes = nullptr; }
+    IniText(const IniText&) = delete;
+    IniText& operator=(const IniText&) = delete;
+    ~IniText();
+
+    char* bytes;
+    size_t length;
 };
 
 struct IniSection
@@ -46,7 +80,7 @@ struct IniSection
     std::string name;
     int32_t nextKeyId = 0;
     int32_t id = 0; // insertion order within the file
-    std::vector<IniEntry> keys; // in insertion order
+    std::vector<IniEntry, IniAllocator<IniEntry>> keys; // in insertion order
     IniIndex index;
 };
 
@@ -102,7 +136,7 @@ class IniFile
 
     std::string m_name;
     std::string m_loadedPath;
-    std::deque<std::string> m_texts;
+    std::deque<IniText> m_texts;
     bool m_dirty = false;
     int32_t m_nextSectionId = 0;
     std::vector<std::unique_ptr<IniSection>> m_sections; // in insertion order

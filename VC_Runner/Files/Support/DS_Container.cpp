@@ -212,7 +212,9 @@ bool DsValue_ResizeBlock(RValue** block, int64_t oldCount, int64_t newCount)
     auto* resized = static_cast<RValue*>(MemoryManager::Reallocate(
         *block, static_cast<size_t>(newCount) * sizeof(RValue), __FILE__, __LINE__));
     if (resized == nullptr) return false;
-    if (newCount > oldCount)
+    // A new block comes cleared (a reallocation of null is a cleared allocation); a grown one is
+    // cleared here past the old cells, as the bytes past them in its old block may hold anything.
+    if (newCount > oldCount && *block != nullptr)
     {
         const int64_t from = oldCount > 0 ? oldCount : 0;
         std::memset(static_cast<void*>(resized + from), 0,

@@ -141,6 +141,7 @@ const char* CsvNextCellMark(const char* at, const char* end, const char* readabl
 void CsvFillRow(CDsGrid* grid, int32_t gridIndex, int32_t row, const char* at, const char* end,
                 const char* readable, std::string* cell)
 {
+    RValue* cells = grid->Cell(0, row);
     for (int32_t column = 0; column < grid->m_width; ++column)
     {
         const char* start = at;
@@ -166,7 +167,7 @@ void CsvFillRow(CDsGrid* grid, int32_t gridIndex, int32_t row, const char* at, c
             text = cell->data();
             length = static_cast<int64_t>(cell->size());
         }
-        RValue* slot = grid->Cell(column, row);
+        RValue* slot = cells + column;
         if ((slot->kind & KIND_MASK) == VALUE_REAL)
             RValue_SetStringLength(slot, text, length); // a number holds nothing to release
         else
