@@ -142,7 +142,13 @@ void UnlockScreen_Capsule(qfl::Frame& frame, QFLObject* self, const RValue& alph
 //     mSunnySurface = surface_create(vw / 3, vh / 3);
 // surface_set_target(mSunnySurface); draw_clear_alpha(0, 0); mSunnyBG.Draw(); surface_reset_target();
 // draw_surface_stretched(mSunnySurface, get_screen_left(), get_screen_top(), vw, vh);
-void UnlockScreen_Backdrop(qfl::Frame& frame, QFLObject* self)
+//
+// `opaque`: the veil under the backdrop is opaque and was left out. The surface is cleared to the
+// veil's colour at full alpha instead of to nothing, and its stretch, which covers the veil's
+// rectangle, gives each pixel what the veil and then the stretch of the clear surface would: a ray
+// texel's colour, or the veil's (the game draws the stretch unfiltered and every texel's alpha is
+// 0 or 1, so each blend takes one side whole). The view is filled once instead of twice.
+void UnlockScreen_Backdrop(qfl::Frame& frame, QFLObject* self, bool opaque)
 {
     using namespace game;
     frame.Line();
@@ -155,7 +161,10 @@ void UnlockScreen_Backdrop(qfl::Frame& frame, QFLObject* self)
     }
     frame.Line();
     frame.Call(fn::surface_set_target, surface);
-    frame.Call(fn::draw_clear_alpha, qfl::Real(0), qfl::Real(0));
+    if (opaque)
+        frame.Call(fn::draw_clear_alpha, qfl::Real(kUnlockScreenGrey), qfl::Real(1));
+    else
+        frame.Call(fn::draw_clear_alpha, qfl::Real(0), qfl::Real(0));
     frame.CallMember(qfl::Get(self, var::mSunnyBG), var::Draw);
     frame.Call(fn::surface_reset_target);
     frame.Line();
@@ -329,12 +338,17 @@ void Forward(qfl::Frame& frame, const RValue& message)
 //     <the capsule, alpha 0.1 + 0.1 * sin(5 * mElapsed)>;
 //     gpu_set_blendmode_ext_sepalpha(5, 6, 5, 11);
 // } else if (mState >= 4) { <the backdrop>; <the screen's reveal draw> }
+//
+// In phases 4 and 5 an opaque veil is left to the backdrop (see UnlockScreen_Backdrop).
 void Draw(qfl::Frame& frame, QFLObject* self, const Family& family)
 {
     using namespace game;
-    frame.Line();
-    frame.Call(qfl_Script_draw_fullscreen_quad, qfl::Real(kUnlockScreenGrey), qfl::Get(self, var::mBGAlpha));
     const RValue state = qfl::Get(self, var::mState);
+    const RValue veilAlpha = qfl::Get(self, var::mBGAlpha);
+    const bool backdrop = qfl::GreaterEqual(state, qfl::Real(UNLOCKSCREEN_REVEAL)) && !NothingUnlocked(self, family);
+    const bool opaqueBackdrop = backdrop && qfl::GreaterEqual(veilAlpha, qfl::Real(1));
+    frame.Line();
+    if (!opaqueBackdrop) frame.Call(qfl_Script_draw_fullscreen_quad, qfl::Real(kUnlockScreenGrey), veilAlpha);
     frame.Line();
     if (qfl::LessEqual(state, qfl::Real(UNLOCKSCREEN_DISPENSE)))
         frame.CallMember(qfl::Get(self, var::mGachapon), var::Draw);
@@ -352,9 +366,9 @@ void Draw(qfl::Frame& frame, QFLObject* self, const Family& family)
                              qfl::Real(0.1) + frame.Call(fn::sin, qfl::Get(self, var::mElapsed) * 5) * 0.1);
         frame.Call(fn::gpu_set_blendmode_ext_sepalpha, qfl::Real(5), qfl::Real(6), qfl::Real(5), qfl::Real(11));
     }
-    else if (qfl::GreaterEqual(state, qfl::Real(UNLOCKSCREEN_REVEAL)) && !NothingUnlocked(self, family))
+    else if (backdrop)
     {
-        UnlockScreen_Backdrop(frame, self);
+        UnlockScreen_Backdrop(frame, self, opaqueBackdrop);
         family.revealDraw(frame, self);
     }
 }

@@ -15,6 +15,7 @@
 #include "BuiltinRecorder.h"
 #include "GLTest.h"
 #include "HeldButtons.h"
+#include "GameSurface.h"
 #include "Graphics/Graphics_Surface.h"
 #include "ServiceGame.h"
 #include "host/Clock.h"
@@ -669,6 +670,41 @@ TEST(GameUnlockScreens, ThePixelsOfTheVeilsTheRaysAndThePopup)
     { return UnlockScrPixel(rays, cx + 60 * k * std::cos(degrees * pi / 180), cy - 60 * k * std::sin(degrees * pi / 180)); };
     EXPECT_TRUE(UnlockScrNear(at(6), {244, 189, 138}, 2));
     EXPECT_TRUE(UnlockScrNear(at(19), {227, 227, 227}, 2));
+
+    // The revealed frame on black, under an opaque veil and a translucent one, is the veil and then
+    // the rays' surface, cleared to nothing, stretched over it: pixel for pixel.
+    const double vh = Real(Builtin("camera_get_view_height", {camera}));
+    const int32_t w = static_cast<int32_t>(vw), h = static_cast<int32_t>(vh);
+    QFLObject* s = qfl::ToObject(screen);
+    for (const double veil : {1.0, 0.5})
+    {
+        qfl::Set(s, game::var::mBGAlpha, qfl::Real(veil));
+        const std::string tag = "unlock-backdrop-veil-" + std::to_string(static_cast<int>(veil * 100));
+        const host::FrameImage drawn =
+            gamesurface::Draw(w, h, [&] { hub.F().CallMember(screen, game::var::OnDraw); }, tag);
+        const host::FrameImage layered = gamesurface::Draw(
+            w, h,
+            [&]
+            {
+                hub.F().Call(game::qfl_Script_draw_fullscreen_quad, qfl::Real(kUnlockScrGrey), qfl::Real(veil));
+                const RValue rays = Builtin("surface_create", {qfl::Real(vw / 3), qfl::Real(vh / 3)});
+                Builtin("surface_set_target", {rays});
+                Builtin("draw_clear_alpha", {qfl::Real(0), qfl::Real(0)});
+                hub.F().CallMember(qfl::Get(s, game::var::mSunnyBG), game::var::Draw);
+                Builtin("surface_reset_target");
+                Builtin("draw_surface_stretched", {rays, hub.F().Call(game::qfl_Script_get_screen_left),
+                                                   hub.F().Call(game::qfl_Script_get_screen_top), qfl::Real(vw),
+                                                   qfl::Real(vh)});
+                Builtin("surface_free", {rays});
+            },
+            tag + "-layered");
+        int32_t differing = 0;
+        for (size_t i = 0; i < drawn.rgba.size() && i < layered.rgba.size(); ++i)
+            differing += drawn.rgba[i] != layered.rgba[i] ? 1 : 0;
+        EXPECT_EQ(differing, 0) << "veil " << veil;
+        EXPECT_EQ(drawn.rgba.size(), layered.rgba.size());
+    }
+    qfl::Set(s, game::var::mBGAlpha, qfl::Real(1));
     hub.Step({"select"}, false, screen);
 
     const RValue popup = hub.game.Keep(hub.F().New(game::cls::NotEnoughTicketsState, hub.machine, qfl::Undefined(),
