@@ -274,7 +274,9 @@ TEST(GameCollisionCore, VectorsHitboxesAndTheRecordPools)
     EXPECT_EQ(CollisionPoolSize(game::glob::Vec2EventPool), 2000);
     EXPECT_EQ(CollisionPoolIndex("vec2"), start);
     if (start == 0)
+    {
         EXPECT_EQ(CollisionObject(CollisionCall(game::qfl_Script_get_vec2)), CollisionObject(first));
+    }
 
     // The record pool hands out its records again with their old members.
     game.Frames(1);

@@ -147,7 +147,9 @@ TEST(GameCustomCommands, EachCommandRunsInTheCommandFrame)
         else
             EXPECT_NE(failure.find(c.failure), std::string::npos) << failure;
         if (std::string(c.line) == "restartgame" && !c.before.empty())
+        {
             EXPECT_NE(qfl::ToObject(s.State(0)), qfl::ToObject(bottom)) << "a new play state";
+        }
     }
 }
 

@@ -133,8 +133,10 @@ TEST(GameGachapon, AFrameDrawsSlicesOutlineBodyCapsulesAndDome)
         }();
         EXPECT_NEAR(GachaField(theOne, 3), c.depth, 1e-9);
         if (c.angle == 0)
+        {
             for (int i = 0; i < 50; ++i)
                 EXPECT_EQ(GachaField(GachaCapsule(machine, i), 3), GachaField(GachaCapsule(machine, i), 1));
+        }
         const auto drawn = capsuleDraw(recorder);
         ASSERT_EQ(drawn.name, "draw_sprite_ext");
         EXPECT_EQ(drawn.Real(1), 2);

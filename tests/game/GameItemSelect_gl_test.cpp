@@ -616,7 +616,9 @@ TEST(GameItemSelect, TheExitSavesOnceAfterAChangeOrAToggleAndNeverWithout)
                 EXPECT_EQ(bytes.find("12345"), std::string::npos);
             }
             if (c.presses == std::vector<std::string>{"includeinrandom"})
+            {
                 EXPECT_EQ(SelectValues(qfl::Get(SelectSave(), *s.excluded)), std::vector<double>{0});
+            }
             if (&s == &kSelectCharacters) continue;
             EXPECT_TRUE(qfl::Truth(qfl::Get(SelectSave(), game::var::isPlayingDoriziRazaz)));
             EXPECT_TRUE(qfl::Truth(qfl::Get(SelectSave(), game::var::isPlayingDeVuziro)));

@@ -203,7 +203,9 @@ TEST(GameMenu, TheStartDecisionFollowsTheTutorialTheDueUnlocksAndTheOpenModes)
         EXPECT_EQ(std::count(heard.begin(), heard.end(), 33), std::string(c.stack).find("ModeSelection") != std::string::npos);
         EXPECT_EQ(m.Stack(), c.stack);
         if (std::string(c.stack) == "[MenuState,ModeSelectionState]")
+        {
             EXPECT_TRUE(qfl::Truth(qfl::Get(menu, game::var::mPaused)));
+        }
     }
 }
 

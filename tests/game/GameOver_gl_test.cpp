@@ -492,11 +492,13 @@ TEST(GameOver, RestartAndQuitLeaveThroughTheTransition)
         else
             EXPECT_EQ(tile, Number(qfl::At(tiles, 3)));
         if (c.restart && !c.due)
+        {
             EXPECT_EQ(Real(qfl::Get(g.F().Call(game::fn::ds_list_find_value, qfl::Get(OverGame::Manager(), game::var::mStates),
                                                qfl::Real(0)),
                                     game::var::mMode)),
                       2)
                 << "the same mode";
+        }
     }
 }
 

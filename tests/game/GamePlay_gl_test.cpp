@@ -954,7 +954,9 @@ TEST(GamePlayDraw, FillsTheFieldByItsBackground)
         // A tile's frame marker takes its top-left texel: a few points may land on one.
         EXPECT_GE(screen.GridShare(image, base), 0.9) << std::hex << base;
         if (c.background == 3)
+        {
             EXPECT_LT(screen.GridShare(image, content::FrameColour(Number(tile), 1 - sd)), 0.1);
+        }
     }
     qfl::Set(round.S(), game::var::mBgIndex, qfl::Real(0));
     PlaySuddenDeath(round, false);
@@ -1270,7 +1272,9 @@ TEST(GamePlayDraw, ScrollsTheTimeBannerToItsEnd)
             {
                 if (call.name == "draw_set_font") last = call.Text(0);
                 if (call.name == "string_width" && call.Text(0) == gamefixture::TextOfValue(text))
+                {
                     EXPECT_EQ(last, gamefixture::TextOfValue(font)) << i;
+                }
             }
             if (!PlayFlag(round.state, game::var::mDisplayWarning)) end = i;
             EXPECT_EQ(end < 0, x >= -width * 1.5) << i;

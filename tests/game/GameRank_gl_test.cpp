@@ -183,9 +183,11 @@ TEST(GameRank, TheLadderChoosesItsCharacterOnce)
         for (const auto& call : recorder.CallsOf("draw_sprite"))
             if (Number(call.args[0]) != game::spr::spr_rank_panel.index &&
                 Number(call.args[0]) != game::spr::spr_rank_rung.index)
+            {
                 EXPECT_EQ(TextOfValue(Builtin("sprite_get_name", {call.args[0]})),
                           "s_" + TextOfValue(f.Call(game::qfl_Script_get_character_asset_name, qfl::Real(chosen))) +
                               "Idle");
+            }
         EXPECT_EQ(Real(qfl::Get(ladder, game::var::mCharIndex)), chosen);
     }
     EXPECT_EQ(Real(qfl::Get(RankLadder(game, qfl::Real(25), 40, 120, 7), game::var::mCharIndex)), 7);

@@ -414,7 +414,9 @@ TEST(GameService, TheLeaderboardObjectTurnsBusEventsIntoManagerCalls)
         const std::vector<std::string> bus = ServiceBus();
         EXPECT_EQ(std::count(bus.begin(), bus.end(), "bus:70 {}"), c.flushed ? 1 : 0);
         if (c.console != nullptr)
+        {
             EXPECT_NE(console.Text().find(c.console), std::string::npos) << console.Text();
+        }
     }
 }
 

@@ -607,8 +607,10 @@ TEST(GameUnlockScreens, ThePopupClosesOnceAfterItsEntry)
             hub.Step(closer);
             EXPECT_EQ(hub.Names(), std::vector<std::string>{"Hub"}) << "popped exactly once";
             if (withJump)
+            {
                 EXPECT_GT(UnlockScrIndex(Log(), "jump:Update"), UnlockScrIndex(Log(), "Hub:OnResume"))
                     << "the button is updated after the close test";
+            }
         }
 }
 

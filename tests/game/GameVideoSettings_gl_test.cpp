@@ -619,8 +619,10 @@ TEST(GameVideoSettings, TheVideoLists)
             deckCalls += calls[i].role == "steam_is_on_deck";
         EXPECT_EQ(deckCalls, c.steam ? 1u : 0u);
         if (c.tags[0] == "fullscreen")
+        {
             EXPECT_EQ(s.Texts(screen)[0],
                       std::string("display@en: ") + (c.borderless ? "borderless@en" : "fullscreen@en"));
+        }
         if (c.tags[0] == "windowed") { EXPECT_EQ(s.Texts(screen)[0], "display@en: windowed@en"); }
     }
 }

@@ -26,8 +26,8 @@ constexpr int32_t kWidgetHead = 2010, kWidgetBody = 2011;
 content::TestAssets WidgetAssets()
 {
     content::TestAssets assets;
-    assets.sprites.push_back({kWidgetHead, "spr_test_head", 6, 8, 8, 4, 4, 1.0f, 1});
-    assets.sprites.push_back({kWidgetBody, "spr_test_body", 1, 20, 20, 10, 10, 1.0f, 1});
+    assets.sprites.push_back({{kWidgetHead, "spr_test_head", 6, 8, 8, 4, 4, 1.0f, 1}, 0, 0, 7, 7});
+    assets.sprites.push_back({{kWidgetBody, "spr_test_body", 1, 20, 20, 10, 10, 1.0f, 1}, 0, 0, 19, 19});
     return assets;
 }
 RValue WidgetSprite(int32_t index)
@@ -490,8 +490,9 @@ TEST(GameWidgets, ImagesDrawPlainlyAndTheFlickerBlinksOnUnscaledTime)
 
 namespace
 {
-// A joystick made while the display reports 960 pixels at `dpi` and a GUI 540 wide.
-RValue WidgetJoystick(WidgetGame& w, double dpi)
+// A joystick made in the running game while the display reports 960 pixels at `dpi` and a GUI 540
+// wide.
+RValue WidgetJoystick(WidgetGame&, double dpi)
 {
     BuiltinRecorder recorder(
         {"window_get_width", "display_get_width", "display_get_dpi_x", "display_get_gui_width"});
