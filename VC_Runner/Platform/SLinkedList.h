@@ -2,9 +2,17 @@
 // appends at the tail, a count. The list does not own the items. A removed node is kept for the
 // next append (an instance deactivated and activated again each frame costs no allocation); Clear
 // gives every node back.
+//
+// Beside the links the list keeps its nodes' order in an array: its first `ordered` entries are the
+// list's first nodes, in order. An append keeps the array whole while it is; a removal shortens it
+// to the removed node's place and counts itself; a walk (Walk) steps through the array while no
+// removal happened since it started, which is where node->next would take it, and lengthens the
+// array as it passes its end. A long walk then reads consecutive memory instead of following one
+// link after the other.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "Platform/MemoryManager.h"
 
@@ -21,6 +29,22 @@ template <typename T> struct SLinkedList
     Node* last = nullptr;
     int32_t count = 0;
     Node* spare = nullptr; // removed nodes, linked through prev, for the next appends
+    // The nodes in order, room for at least `count`; the first `ordered` are the list's first.
+    // Walks of a list they may not change lengthen it too.
+    mutable Node** order = nullptr;
+    int32_t orderCapacity = 0;
+    mutable int32_t ordered = 0;
+    // Removals and clears so far: a walk that started before one no longer trusts the array.
+    uint64_t removals = 0;
+
+    // A walk's place: the node it stands on, that node's place in the list and the removal count
+    // at its start.
+    struct Walk
+    {
+        Node* node = nullptr;
+        int32_t place = 0;
+        uint64_t removals = 0;
+    };
 
     SLinkedList() = default;
     ~SLinkedList() { Clear(); }
@@ -34,6 +58,8 @@ template <typename T> struct SLinkedList
             spare = node->prev;
         else
             node = static_cast<Node*>(MEM_ALLOC(sizeof(Node)));
+        if (count == orderCapacity) GrowOrder();
+        if (ordered == count && ordered < orderCapacity) order[ordered++] = node;
         node->next = nullptr;
         node->item = item;
         node->prev = last;
@@ -50,11 +76,14 @@ template <typename T> struct SLinkedList
     {
         Node* front = first;
         Node* back = last;
-        while (front != nullptr)
+        for (int32_t step = 0; front != nullptr; ++step)
         {
             Node* n = front->item == item ? front : back->item == item ? back : nullptr;
             if (n != nullptr)
             {
+                const int32_t place = n == front ? step : count - 1 - step;
+                if (place < ordered) ordered = place;
+                ++removals;
                 (n->prev != nullptr ? n->prev->next : first) = n->next;
                 (n->next != nullptr ? n->next->prev : last) = n->prev;
                 // Kept through prev: next and item stay as they were, so that a walk standing on
@@ -91,7 +120,70 @@ template <typename T> struct SLinkedList
             MEM_FREE(n);
             n = next;
         }
+        MEM_FREE(order);
+        order = nullptr;
         first = last = spare = nullptr;
-        count = 0;
+        count = orderCapacity = ordered = 0;
+        ++removals;
+    }
+
+    // The node after the walk's node where the array holds it (no removal since the walk started
+    // and the array reaching past the walk's place); null otherwise, where the link tells.
+    Node* OrderedNext(const Walk& walk) const
+    {
+        const int32_t place = walk.place + 1;
+        return InOrder(walk, place) ? order[place] : nullptr;
+    }
+    // True when the array's entry `place` is the node there for the walk: no removal since it
+    // started, and the array reaching that far.
+    bool InOrder(const Walk& walk, int32_t place) const
+    {
+        return walk.removals == removals && place < ordered;
+    }
+    // The item `ahead` places past the walk's node where the array holds it (to fetch its memory
+    // early); null otherwise.
+    T* ItemAhead(const Walk& walk, int32_t ahead) const
+    {
+        const int32_t place = walk.place + ahead;
+        return walk.removals == removals && place < ordered ? order[place]->item : nullptr;
+    }
+    // Starts a walk at the first node (null for an empty list).
+    void StartWalk(Walk* walk) const
+    {
+        if (ordered == 0 && first != nullptr && orderCapacity > 0) order[ordered++] = first;
+        walk->node = first;
+        walk->place = 0;
+        walk->removals = removals;
+    }
+    // The node after the walk's node, as node->next gives it now, taken from the array while the
+    // walk may trust it. The walk's node must not be null.
+    Node* StepWalk(Walk* walk) const
+    {
+        if (Node* next = OrderedNext(*walk))
+        {
+            ++walk->place;
+            return walk->node = next;
+        }
+        Node* n = walk->node;
+        if (walk->removals == removals)
+        {
+            const int32_t place = walk->place + 1;
+            // The walk's node ends the array: what follows it is the next entry.
+            if (place == ordered && place < orderCapacity && n->next != nullptr) order[ordered++] = n->next;
+            walk->place = place;
+        }
+        return walk->node = n->next;
+    }
+
+  private:
+    void GrowOrder()
+    {
+        const int32_t capacity = orderCapacity < 8 ? 8 : orderCapacity * 2;
+        Node** grown = static_cast<Node**>(MEM_ALLOC(sizeof(Node*) * static_cast<size_t>(capacity)));
+        if (grown == nullptr) return; // the array stays as it is; walks follow the links past it
+        if (ordered > 0) std::memcpy(grown, order, sizeof(Node*) * static_cast<size_t>(ordered));
+        MEM_FREE(order);
+        order = grown;
+        orderCapacity = capacity;
     }
 };

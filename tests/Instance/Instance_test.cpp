@@ -365,6 +365,49 @@ TEST_F(InstanceTest, AnInstanceAppendedDuringAWalkIsReached)
     EXPECT_EQ(seen, (std::vector<int32_t>{100001, 100002, 100003, 100004}));
 }
 
+// An instance leaving the object's list at a visit, an earlier one or the next, and a walk of the
+// same list nested in the visit: the walk goes on to what followed the visited instance. Each case
+// adds six instances (1 to 6 after its base id) to those of the cases before, changed into o_solid.
+TEST_F(InstanceTest, AWalkGoesOnPastInstancesLeavingTheListAndNestedWalks)
+{
+    struct Case
+    {
+        int32_t leaving;
+        std::vector<int32_t> expected;
+    } cases[] = {
+        {1, {1, 2, 3, 4, 5, 6}},
+        {3, {1, 2, 4, 5, 6}},
+        {6, {1, 2, 3, 4, 5}},
+    };
+    int32_t base = 100000;
+    for (const Case& c : cases)
+    {
+        for (int32_t n = 1; n <= 6; ++n)
+            Make(base + n, n % 2 != 0 ? kParent : kChild);
+        InstanceIterator it;
+        it.Init(kParent, nullptr, nullptr, false);
+        std::vector<int32_t> seen;
+        for (QFLObject* o = it.Current(); o != nullptr && seen.size() < 10; o = it.Current())
+        {
+            seen.push_back(Instance_From(o)->m_id - base);
+            if (seen.size() == 2)
+            {
+                Instance* leaving = Instance_From(InstanceIdMap_Find(base + c.leaving));
+                leaving->ChangeObject(kSolid);
+                leaving->ApplyObjectChange();
+                EXPECT_EQ(Walk(kParent).size(), 5u);
+            }
+            it.Next();
+        }
+        EXPECT_EQ(seen, c.expected) << c.leaving;
+        for (int32_t n = 1; n <= 6; ++n)
+            if (n != c.leaving) Instance_From(InstanceIdMap_Find(base + n))->ChangeObject(kSolid);
+        for (int32_t n = 1; n <= 6; ++n)
+            if (n != c.leaving) Instance_From(InstanceIdMap_Find(base + n))->ApplyObjectChange();
+        base += 10;
+    }
+}
+
 // ---- with ------------------------------------------------------------------------------------------
 
 namespace

@@ -29,7 +29,8 @@ constexpr int32_t kTargetFirstId = 100000;
 
 void InstanceIterator::Init(int32_t t, QFLObject* self, QFLObject* other, bool deactivated)
 {
-    node = nullptr;
+    walk = SLinkedList<Instance>::Walk();
+    list = nullptr;
     allCursor = inactiveCursor = nullptr;
     object = nullptr;
     single = nullptr;
@@ -70,8 +71,9 @@ void InstanceIterator::Init(int32_t t, QFLObject* self, QFLObject* other, bool d
         state = kIterDone;
         return;
     }
-    node = object->m_instancesAndDescendants.first;
-    if (node == nullptr || node->item == nullptr) state = kIterObjectChanges;
+    list = &object->m_instancesAndDescendants;
+    list->StartWalk(&walk);
+    if (walk.node == nullptr || walk.node->item == nullptr) state = kIterObjectChanges;
 }
 
 QFLObject* InstanceIterator::CurrentSlow()
@@ -83,7 +85,7 @@ QFLObject* InstanceIterator::CurrentSlow()
         case kIterActive:
             return allCursor;
         case kIterObject:
-            return node != nullptr ? node->item : nullptr;
+            return walk.node != nullptr ? walk.node->item : nullptr;
         default:
             break;
     }
@@ -133,8 +135,8 @@ void InstanceIterator::NextSlow()
             if (allCursor != nullptr) allCursor = allCursor->nextActive;
             break;
         case kIterObject:
-            if (node != nullptr) node = node->next;
-            if (node == nullptr || node->item == nullptr)
+            if (walk.node != nullptr) list->StepWalk(&walk);
+            if (walk.node == nullptr || walk.node->item == nullptr)
             {
                 state = kIterObjectChanges;
                 index = 0;

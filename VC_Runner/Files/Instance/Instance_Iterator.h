@@ -22,30 +22,52 @@ struct InstanceIterator
     // once the sequence is finished.
     QFLObject* Current()
     {
-        if (state == 0 && node != nullptr) return node->item;
+        if (state == 0) [[likely]]
+            return walk.node->item;
+        if (state == -2) return allCursor;
         return CurrentSlow();
     }
-    // Steps past the current result.
+    // Steps past the current result: in the object's list, to the node's next, which the list's
+    // array of its nodes gives while no removal happened since the walk started.
     void Next()
     {
-        if (state == 0 && node != nullptr && node->next != nullptr && node->next->item != nullptr)
+        if (state == 0)
         {
-            node = node->next;
+            const int32_t place = walk.place + 1;
+            if (list->InOrder(walk, place)) [[likely]]
+            {
+                SLinkedList<Instance>::Node* n = list->order[place];
+                if (n->item != nullptr) [[likely]]
+                {
+                    walk.node = n;
+                    walk.place = place;
+                    return;
+                }
+            }
+        }
+        else if (state == -2)
+        {
+            if (allCursor != nullptr) allCursor = allCursor->nextActive;
             return;
         }
         NextSlow();
     }
-    QFLObject* CurrentSlow();
-    void NextSlow();
+    // The single results, the ends of the object's list and the pending lists. Out of the way of
+    // the loops above (cold), so that a caller's loop keeps its own values in registers across the
+    // calls.
+    [[gnu::cold]] QFLObject* CurrentSlow();
+    [[gnu::cold]] void NextSlow();
 
-    SLinkedList<Instance>::Node* node = nullptr;
+    SLinkedList<Instance>::Walk walk;
+    const SLinkedList<Instance>* list = nullptr;
     Instance* allCursor = nullptr;
     Instance* inactiveCursor = nullptr;
     CObject* object = nullptr;
     QFLObject* single = nullptr;
     int32_t target = 0;
-    // -1 single result, -2 the active list, 0 the object's list, 1 the pending object changes, 2 the
-    // pending activations, 3 the inactive list; anything else: finished.
+    // -1 single result, -2 the active list, 0 the object's list (walk.node and its item not null),
+    // 1 the pending object changes, 2 the pending activations, 3 the inactive list; anything else:
+    // finished.
     int32_t state = -1;
     int32_t index = 0;
     bool includeDeactivated = false;

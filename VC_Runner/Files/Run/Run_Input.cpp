@@ -143,9 +143,12 @@ void Run_MouseEnterLeave()
                          std::vector<InputHoverCandidate>* leaving) {
         const CObject* object = Object_Get(objectIndex);
         if (object == nullptr) return;
-        for (auto* node = object->m_instances.first; node != nullptr; node = node->next)
+        SLinkedList<Instance>::Walk walk;
+        for (object->m_instances.StartWalk(&walk); walk.node != nullptr; object->m_instances.StepWalk(&walk))
         {
-            Instance* i = node->item;
+            Instance* i = walk.node->item;
+            if (const Instance* ahead = object->m_instances.ItemAhead(walk, kInstanceWalkAhead))
+                __builtin_prefetch(&ahead->m_instanceFlags);
             if ((i->m_instanceFlags & INSTANCE_SKIP_MASK) != 0 || i->creationStamp >= stamp) continue;
             InputUpdateHover(i, stamp);
             if (entering != nullptr && (i->hoverState & 5) == 5) entering->push_back({objectIndex, i->m_id});

@@ -11,6 +11,9 @@
 #include "Object/Object_Lists.h"
 #include "Object/Object_Main.h"
 
+// How many instances ahead of a long walk the flags and box line of an instance is fetched.
+constexpr int32_t kInstanceWalkAhead = 12;
+
 // Calls f(instance) for every instance of every object of the (type, subtype) list that the pass
 // of `stamp` may visit; the list's length is read again after each object, since events change it.
 template <typename F> void ForEachListedInstance(int32_t type, int32_t subtype, uint32_t skipMask, int64_t stamp, F&& f)
@@ -20,13 +23,16 @@ template <typename F> void ForEachListedInstance(int32_t type, int32_t subtype, 
     {
         const CObject* object = Object_Get(list.items[n]);
         if (object == nullptr) continue;
-        for (auto* node = object->m_instances.first; node != nullptr;)
+        // The walk steps on before the call, as the call may take the instance out of the list.
+        SLinkedList<Instance>::Walk walk;
+        for (object->m_instances.StartWalk(&walk); walk.node != nullptr;)
         {
-            auto* next = node->next;
-            Instance* instance = node->item;
+            Instance* instance = walk.node->item;
+            if (const Instance* ahead = object->m_instances.ItemAhead(walk, kInstanceWalkAhead))
+                __builtin_prefetch(&ahead->m_instanceFlags);
+            object->m_instances.StepWalk(&walk);
             if ((instance->m_instanceFlags & skipMask) == 0 && !Instance_CreatedDuringPass(instance, stamp))
                 f(instance);
-            node = next;
         }
     }
 }
