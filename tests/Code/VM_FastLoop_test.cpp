@@ -68,13 +68,7 @@ TEST_F(VMFastLoop, CompareAndBranchOverLocalKinds)
                       "\nbf no\npush.i.e 1\nconv.i.v\nret.v\nno:\n" + "push.i.e 0\nconv.i.v\nret.v\n");
         ASSERT_TRUE(LoadScript("compare", text, 1));
         RValue r;
-        const std::string error = ErrorOfRun("compare", {}, &r);
-        if (c.error != nullptr)
-        {
-            EXPECT_NE(error.find(c.error), std::string::npos) << error;
-            continue;
-        }
-        EXPECT_EQ(error, "");
+        if (!RunsCleanly("compare", c.error, &r)) continue;
         EXPECT_EQ(r.kind, VALUE_REAL);
         EXPECT_EQ(r.val, c.expected);
     }
@@ -161,20 +155,7 @@ TEST_F(VMFastLoop, ArithmeticSequencesOverLocalKinds)
                                                    c.operand + "\n" + c.operation + "\n" + tail);
                 ASSERT_TRUE(LoadScript("arith", text, 2));
                 RValue r;
-                const std::string error = ErrorOfRun("arith", {}, &r);
-                if (c.error != nullptr)
-                {
-                    EXPECT_NE(error.find(c.error), std::string::npos) << error;
-                    continue;
-                }
-                EXPECT_EQ(error, "");
-                ASSERT_EQ(r.kind, c.expected.kind);
-                if ((r.kind & KIND_MASK) == VALUE_STRING)
-                    EXPECT_STREQ(RValue_StringText(&r), RValue_StringText(&c.expected));
-                else if ((r.kind & KIND_MASK) == VALUE_INT32)
-                    EXPECT_EQ(r.v32, c.expected.v32);
-                else
-                    EXPECT_EQ(r.val, c.expected.val);
+                if (RunsCleanly("arith", c.error, &r)) ExpectValue(r, c.expected);
             }
 }
 
@@ -266,22 +247,7 @@ TEST_F(VMFastLoop, LocalArrayElementsAsTheArrayLayerGivesThem)
         const std::string store = c.store ? "push.d 9.0\nconv.d.v\n" + index + "pop.v.v #-7 $x$[]\n" : "";
         ASSERT_TRUE(LoadScript("element", WithLocal(store + index + "push.v #-7 $x$[]\nret.v\n"), 1));
         RValue r;
-        const std::string error = ErrorOfRun("element", {}, &r);
-        if (c.error != nullptr)
-        {
-            EXPECT_NE(error.find(c.error), std::string::npos) << error;
-        }
-        else
-        {
-            EXPECT_EQ(error, "");
-            ASSERT_EQ(r.kind, c.expected.kind);
-            if ((r.kind & KIND_MASK) == VALUE_STRING)
-                EXPECT_STREQ(RValue_StringText(&r), RValue_StringText(&c.expected));
-            else if ((r.kind & KIND_MASK) == VALUE_INT32)
-                EXPECT_EQ(r.v32, c.expected.v32);
-            else
-                EXPECT_EQ(r.val, c.expected.val);
-        }
+        if (RunsCleanly("element", c.error, &r)) ExpectValue(r, c.expected);
         const QFLArray* after = TestArgs()[0].pArray;
         ASSERT_EQ(after->length, c.lengthAfter);
         if (c.callerAfter < 0)
@@ -424,14 +390,10 @@ TEST_F(VMFastLoop, LocalsKeptForTheNextRunHoldNothingOfTheLastOne)
         SCOPED_TRACE(c.set ? "set" : "not set");
         TestArgs() = {RValue::MakeBool(c.set)};
         RValue r;
-        const std::string error = ErrorOfRun("keep", {}, &r);
-        if (c.error != nullptr)
+        if (RunsCleanly("keep", c.error, &r))
         {
-            EXPECT_NE(error.find(c.error), std::string::npos) << error;
-            continue;
+            EXPECT_EQ(r.val, 5);
         }
-        EXPECT_EQ(error, "");
-        EXPECT_EQ(r.val, 5);
     }
     // The text a run left in its locals goes with the run.
     TestArgs() = {RValue::MakeBool(true)};

@@ -161,6 +161,30 @@ class ByteCodeGame : public ::testing::Test
         }
         return "";
     }
+    // Runs the script into *result. Where `expectedError` is given the run must raise a message
+    // holding it; true when the run went through cleanly and its result is there to check.
+    bool RunsCleanly(const std::string& name, const char* expectedError, RValue* result)
+    {
+        const std::string error = ErrorOfRun(name, {}, result);
+        if (expectedError != nullptr)
+        {
+            EXPECT_NE(error.find(expectedError), std::string::npos) << error;
+            return false;
+        }
+        EXPECT_EQ(error, "");
+        return error.empty();
+    }
+    // A result of the expected kind and value: text, int32 or real.
+    static void ExpectValue(const RValue& r, const RValue& expected)
+    {
+        ASSERT_EQ(r.kind, expected.kind);
+        if ((r.kind & KIND_MASK) == VALUE_STRING)
+            EXPECT_STREQ(RValue_StringText(&r), RValue_StringText(&expected));
+        else if ((r.kind & KIND_MASK) == VALUE_INT32)
+            EXPECT_EQ(r.v32, expected.v32);
+        else
+            EXPECT_EQ(r.val, expected.val);
+    }
 
     std::vector<uint8_t> m_file;
     QFLObject* m_self = nullptr;
