@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 #include <unordered_map>
 #include <string>
@@ -44,7 +45,7 @@ struct SaveDataMember
 };
 
 // The 55 members of GameSaveData in the order the constructor sets them.
-const SaveDataMember kSaveDataMembers[] = {
+constexpr SaveDataMember kSaveDataMembers[] = {
     {&game::var::version, SaveDataDefault::Number, 4},
     {&game::var::unlockedModes, SaveDataDefault::Number, 1, kSaveDataCounter},
     {&game::var::totalRotos, SaveDataDefault::Number, 0, kSaveDataCounter},
@@ -101,7 +102,17 @@ const SaveDataMember kSaveDataMembers[] = {
     {&game::var::characterTimeStamp, SaveDataDefault::Number, 0},
     {&game::var::useHaptics, SaveDataDefault::Flag, 1},
 };
-static_assert(sizeof(kSaveDataMembers) / sizeof(kSaveDataMembers[0]) == 55);
+static_assert(sizeof(kSaveDataMembers) / sizeof(kSaveDataMembers[0]) == savedata::kMemberCount);
+// The record check marks a list's entries in 64 bits, one per value of its range.
+static_assert(
+    []
+    {
+        for (const SaveDataMember& member : kSaveDataMembers)
+            if ((member.kind == SaveDataDefault::Unlocked || member.kind == SaveDataDefault::Empty) &&
+                member.hi - member.lo >= 64)
+                return false;
+        return true;
+    }());
 
 // At most this many entries in a list, and the largest save file that is read.
 constexpr int32_t kSaveDataMaxList = 256;
@@ -152,12 +163,22 @@ bool SaveDataIsList(SaveDataDefault kind)
     return kind == SaveDataDefault::Unlocked || kind == SaveDataDefault::Empty;
 }
 
-// A number (not a flag) that is finite, within the member's range and whole where it must be.
+// A number (not a flag) that is finite, within the member's range and whole where it must be. The
+// range is finite, so a value inside it is finite; an integer is whole.
 bool SaveDataNumberFits(const RValue& value, const SaveDataMember& member, bool whole)
 {
-    if (!value.IsNumber() || value.Kind() == VALUE_BOOL) return false;
-    const double d = qfl::RealOf(value);
-    if (!std::isfinite(d) || d < member.lo || d > member.hi) return false;
+    double d = 0;
+    switch (value.Kind())
+    {
+        case VALUE_REAL: d = value.val; break;
+        case VALUE_INT32: d = static_cast<double>(value.v32); whole = false; break;
+        case VALUE_INT64: d = static_cast<double>(value.v64); whole = false; break;
+        default:
+            if (!value.IsNumber() || value.Kind() == VALUE_BOOL) return false;
+            d = qfl::RealOf(value);
+            break;
+    }
+    if (!(d >= member.lo && d <= member.hi)) return false;
     return !whole || d == std::floor(d);
 }
 
@@ -181,16 +202,18 @@ bool SaveDataValueFits(const RValue& value, const SaveDataMember& member)
             if (value.Kind() != VALUE_ARRAY) return false;
             const int32_t n = qfl::ArrayLength(value);
             if (n > kSaveDataMaxList) return false;
-            // Whole entries within the list's range (at most 0..46): marked by their offset in it.
-            std::vector<bool> seen(static_cast<size_t>(member.hi - member.lo) + 1);
+            // Whole entries within the list's range (at most 0..46): marked by their offset in it,
+            // one bit each.
+            uint64_t seen = 0;
+            const RValue* items = n > 0 ? value.pArray->items : nullptr;
             for (int32_t i = 0; i < n; ++i)
             {
                 // The entries are read in place: nothing here changes the list.
-                const RValue& entry = *qfl::ElementAt(value, i);
+                const RValue& entry = items[i];
                 if (!SaveDataNumberFits(entry, member, true)) return false;
-                const size_t at = static_cast<size_t>(qfl::RealOf(entry) - member.lo);
-                if (seen[at]) return false;
-                seen[at] = true;
+                const uint64_t bit = uint64_t{1} << static_cast<unsigned>(qfl::RealOf(entry) - member.lo);
+                if ((seen & bit) != 0) return false;
+                seen |= bit;
             }
             return true;
         }
@@ -307,8 +330,9 @@ RValue* game::qfl_Script_repair_savedata(QFLObject* self, QFLObject* other, RVal
     for (const SaveDataMember& member : kSaveDataMembers)
     {
         frame.Line();
+        // Read in place: a member that fits, as nearly every one does, is left as it is.
+        if (SaveDataValueFits(qfl::Get(record, *member.name), member)) continue;
         const RValue value = qfl::Get(record, *member.name);
-        if (SaveDataValueFits(value, member)) continue;
         ++repaired;
         const bool missing = qfl::IsUndefined(value);
         RValue number = value;
@@ -354,6 +378,29 @@ const qfl::MemberName* savedata::Member(std::string_view key)
     }();
     const auto found = kSaveDataKeys.find(key);
     return found != kSaveDataKeys.end() ? found->second : nullptr;
+}
+
+const savedata::MemberSlots& savedata::LinkedMemberSlots()
+{
+    static MemberSlots table;
+    static int32_t linked[std::size(kSaveDataMembers)];
+    static bool made = false;
+    bool current = made;
+    for (size_t i = 0; current && i < std::size(kSaveDataMembers); ++i)
+        current = linked[i] == kSaveDataMembers[i].name->slot;
+    if (current) return table;
+    table = MemberSlots{};
+    for (size_t i = 0; i < std::size(kSaveDataMembers); ++i)
+    {
+        const qfl::MemberName* name = kSaveDataMembers[i].name;
+        linked[i] = name->slot;
+        uint32_t at = MemberSlots::Start(name->slot);
+        while (table.entries[at].member != nullptr)
+            at = (at + 1) & (MemberSlots::kSize - 1);
+        table.entries[at] = {name->slot, static_cast<int32_t>(i), name};
+    }
+    made = true;
+    return table;
 }
 
 // function is_savedata_key(key): whether `key` names one of the 55 data members of a record.

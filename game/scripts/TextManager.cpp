@@ -10,7 +10,7 @@ constexpr int32_t kLocaleCount = 12;
 
 // The locale index that a value names: a whole number 0..11 as it is; anything else (a saved
 // locale of 12, -1, undefined) reads locale 0, so no lookup reaches outside the 12 entries.
-RValue TextManager_LocaleIndex(const RValue& value)
+[[gnu::always_inline]] inline RValue TextManager_LocaleIndex(const RValue& value)
 {
     if (!value.IsNumber()) return qfl::Real(0);
     double number = value.val;
@@ -98,8 +98,15 @@ RValue* game::qfl_Script_GetText_40_anon_40_100_40_TextManager_40_TextManager(QF
     qfl::ScriptFrame frame(info::qfl_Script_GetText_40_anon_40_100_40_TextManager_40_TextManager, self, other,
                            result, argc, args);
     frame.Line();
-    const RValue map = TextManager_Map(frame, self, TextManager_LocaleIndex(qfl::Get(self, var::mLocale)));
-    return frame.Return(frame.Call(fn::ds_map_find_value, map, frame.Arg(0)));
+    const RValue locale = TextManager_LocaleIndex(qfl::Get(self, var::mLocale));
+    const RValue& texts = qfl::Get(self, var::mTexts);
+    if (qfl::IsArray(texts))
+    {
+        // The locale's map read in place: undefined when mTexts is shorter.
+        const RValue* map = qfl::ElementAt(texts, static_cast<int32_t>(locale.val));
+        return frame.Return(frame.Call(fn::ds_map_find_value, map != nullptr ? *map : RValue(), frame.Arg(0)));
+    }
+    return frame.Return(frame.Call(fn::ds_map_find_value, TextManager_Map(frame, self, locale), frame.Arg(0)));
 }
 
 // static GetTextExt = function(key, locale) { return mTexts[locale][? key]; }

@@ -4,11 +4,12 @@
 #include "SaveDataMembers.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace
@@ -65,18 +66,19 @@ const MergeKey kMergeKeys[] = {
     {&game::var::version, MergeGroup::Version},
 };
 
-// The group of a data member; a data member that no entry names is of the Default group.
-MergeGroup MergeGroupOf(const qfl::MemberName* member)
+// The group of each data member by its place among the 55; a data member that no entry names is of
+// the Default group.
+const std::array<MergeGroup, savedata::kMemberCount>& MergeGroups(const savedata::MemberSlots& slots)
 {
-    static const std::unordered_map<const qfl::MemberName*, MergeGroup> groups = []
+    static const std::array<MergeGroup, savedata::kMemberCount> groups = [&]
     {
-        std::unordered_map<const qfl::MemberName*, MergeGroup> byMember;
+        std::array<MergeGroup, savedata::kMemberCount> byIndex;
+        byIndex.fill(MergeGroup::Default);
         for (const MergeKey& entry : kMergeKeys)
-            byMember.emplace(entry.name, entry.group);
-        return byMember;
+            byIndex[static_cast<size_t>(slots.Of(entry.name->slot)->index)] = entry.group;
+        return byIndex;
     }();
-    const auto found = groups.find(member);
-    return found != groups.end() ? found->second : MergeGroup::Default;
+    return groups;
 }
 
 // Keys that only the source has reach a cloud copy, at most this many per merge.
@@ -100,19 +102,34 @@ double MergeNumberOr(const RValue& value, double fallback)
 std::vector<int64_t> MergeSet(const RValue& list)
 {
     std::vector<int64_t> set;
-    if (list.Kind() != VALUE_ARRAY) return set;
     const int32_t n = qfl::ArrayLength(list);
-    set.reserve(static_cast<size_t>(n));
+    if (n == 0) return set;
+    set.resize(static_cast<size_t>(n));
+    size_t kept = 0;
+    // The entries are read in place: nothing here changes the list.
+    const RValue* items = list.pArray->items;
     for (int32_t i = 0; i < n; ++i)
     {
-        // The entries are read in place: nothing here changes the list.
+        // An integer within a double's whole range is its own entry; any other number goes through
+        // its real value.
+        const RValue& entry = items[i];
+        constexpr int64_t kExact = int64_t{1} << 53;
+        if (entry.Kind() == VALUE_INT64 && entry.v64 > -kExact && entry.v64 < kExact)
+        {
+            set[kept++] = entry.v64;
+            continue;
+        }
         double d = 0;
-        if (MergeNumber(*qfl::ElementAt(list, i), &d) && std::isfinite(d) &&
-            d == std::floor(d))
-            set.push_back(static_cast<int64_t>(d));
+        if (MergeNumber(entry, &d) && std::isfinite(d) && d == std::floor(d))
+            set[kept++] = static_cast<int64_t>(d);
     }
-    std::sort(set.begin(), set.end());
-    set.erase(std::unique(set.begin(), set.end()), set.end());
+    set.resize(kept);
+    // A list in ascending order already (as a checked record's are) needs no sort.
+    if (std::adjacent_find(set.begin(), set.end(), std::greater_equal<>()) != set.end())
+    {
+        std::sort(set.begin(), set.end());
+        set.erase(std::unique(set.begin(), set.end()), set.end());
+    }
     return set;
 }
 
@@ -146,17 +163,29 @@ RValue MergeCopy(qfl::ScriptFrame& frame, const RValue& value)
 RValue MergeCopyData(qfl::ScriptFrame& frame, const RValue& value)
 {
     if (value.Kind() != VALUE_ARRAY) return MergeCopy(frame, value);
+    const int32_t n = qfl::ArrayLength(value);
+    const RValue* items = n > 0 ? value.pArray->items : nullptr;
+    if (std::all_of(items, items + n, [](const RValue& entry) { return entry.IsNumber(); }))
+    {
+        // Numbers and flags own nothing: made at the list's length and stored in place.
+        RValue copy = frame.Call(game::fn::array_create, qfl::Real(n));
+        for (int32_t i = 0; i < n; ++i)
+            qfl::StoreNumberAt(copy, i, items[i]);
+        return copy;
+    }
     RValue copy = frame.Call(game::fn::array_create, qfl::Real(0));
     frame.Call(game::fn::array_copy, copy, qfl::Real(0), value, qfl::Real(0),
                qfl::Real(qfl::ArrayLength(value)));
     return copy;
 }
 
-// variable_struct_get(record, name) for a member of the record: undefined when it is not set.
-RValue MergeMember(QFLObject* record, const qfl::MemberName& name)
+// variable_struct_get(record, name) for a member of the record, read in place: undefined when it is
+// not set.
+const RValue& MergeMember(QFLObject* record, const qfl::MemberName& name)
 {
+    static const RValue undefined = qfl::Undefined();
     const RValue& value = qfl::Get(record, name);
-    return value.Kind() == VALUE_UNSET ? qfl::Undefined() : value;
+    return value.Kind() == VALUE_UNSET ? undefined : value;
 }
 
 const qfl::MemberName* const kMergeLists[] = {&game::var::unlockedCharacters, &game::var::unlockedRotodiscs,
@@ -211,34 +240,40 @@ RValue* game::qfl_Script_overwrite_savedata(QFLObject* self, QFLObject* other, R
     int32_t unknownKeys = 0;
 
     frame.Line();
-    const RValue keys = frame.Call(fn::variable_struct_get_names, source);
-    const int32_t n = qfl::ArrayLength(keys);
-    for (int32_t i = 0; i < n; ++i)
+    // The source's keys in the order variable_struct_get_names gives them, walked in place: only the
+    // target changes meanwhile. A data key is found by its slot, without its text.
+    const savedata::MemberSlots& slots = savedata::LinkedMemberSlots();
+    const std::array<MergeGroup, savedata::kMemberCount>& groups = MergeGroups(slots);
+    qfl::ForEachOwnName(from, [&](int32_t slot, const char* keyText)
     {
         frame.Line();
-        const RValue key = qfl::At(keys, i);
-        const char* keyText = RValue_StringTextOrNull(&key);
-        const qfl::MemberName* member = keyText != nullptr ? savedata::Member(keyText) : nullptr;
-        if (member == nullptr)
+        const savedata::MemberSlots::Entry* data = slots.Of(slot);
+        if (data == nullptr)
         {
             // A key of another format: never on a live record; onto a cloud copy that lacks it.
-            if (isRecord || qfl::Truth(frame.Call(fn::variable_struct_exists, target, key))) continue;
-            if (unknownKeys >= kMergeMaxUnknownKeys) continue;
+            if (isRecord) return;
+            const RValue key = qfl::Text(keyText);
+            if (qfl::Truth(frame.Call(fn::variable_struct_exists, target, key))) return;
+            if (unknownKeys >= kMergeMaxUnknownKeys) return;
             ++unknownKeys;
             frame.Call(fn::variable_struct_set, target, key,
                        MergeCopy(frame, frame.Call(fn::variable_struct_get, source, key)));
-            continue;
+            return;
         }
         // A data key is one of the linked names: its members are reached by slot, not by its text.
-        const RValue value = MergeMember(from, *member);
+        // Both members are read in place; the target's changes only at the end, once it was read.
+        const qfl::MemberName* member = data->member;
+        const RValue& value = MergeMember(from, *member);
         if (!qfl::Exists(to, *member))
         {
             qfl::Set(to, *member, MergeCopyData(frame, value));
-            continue;
+            return;
         }
-        const RValue mine = MergeMember(to, *member);
-        const MergeGroup group = MergeGroupOf(member);
-        RValue taken;
+        const RValue& mine = MergeMember(to, *member);
+        const MergeGroup group = groups[static_cast<size_t>(data->index)];
+        // What the target takes: the source's value as it is, or a value made for the target.
+        const RValue* taken = nullptr;
+        RValue made;
         bool take = false;
         switch (group)
         {
@@ -248,7 +283,7 @@ RValue* game::qfl_Script_overwrite_savedata(QFLObject* self, QFLObject* other, R
                 double a = 0, b = 0;
                 const bool hasA = MergeNumber(value, &a), hasB = MergeNumber(mine, &b);
                 take = hasA && (!hasB || a >= b);
-                if (take) taken = value;
+                if (take) taken = &value;
                 break;
             }
             case MergeGroup::Union:
@@ -256,14 +291,16 @@ RValue* game::qfl_Script_overwrite_savedata(QFLObject* self, QFLObject* other, R
                 size_t l = 0;
                 while (l < std::size(kMergeLists) && kMergeLists[l] != member)
                     ++l;
-                std::vector<int64_t> united = sourceSets[l];
-                const std::vector<int64_t>& own = targetSets[l];
-                united.insert(united.end(), own.begin(), own.end());
-                std::sort(united.begin(), united.end());
-                united.erase(std::unique(united.begin(), united.end()), united.end());
                 if (value.Kind() != VALUE_ARRAY) break;
+                // Both sets are sorted without duplicates: one pass unites them.
+                const std::vector<int64_t>& theirs = sourceSets[l];
+                const std::vector<int64_t>& own = targetSets[l];
+                std::vector<int64_t> united(theirs.size() + own.size());
+                united.erase(std::set_union(theirs.begin(), theirs.end(), own.begin(), own.end(), united.begin()),
+                             united.end());
                 take = true;
-                taken = MergeList(frame, united);
+                made = MergeList(frame, united);
+                taken = &made;
                 break;
             }
             case MergeGroup::Kept:
@@ -272,7 +309,8 @@ RValue* game::qfl_Script_overwrite_savedata(QFLObject* self, QFLObject* other, R
                 if (sourceNewer)
                 {
                     take = true;
-                    taken = MergeCopyData(frame, value);
+                    made = MergeCopyData(frame, value);
+                    taken = &made;
                     selectionTaken = true;
                 }
                 break;
@@ -284,19 +322,20 @@ RValue* game::qfl_Script_overwrite_savedata(QFLObject* self, QFLObject* other, R
                     take = hasA && (!hasB || a >= b);
                 else
                     take = hasA && sourceCovers;
-                if (take) taken = value;
+                if (take) taken = &value;
                 break;
             }
             case MergeGroup::Default:
                 if (sourcePlayedMore)
                 {
                     take = true;
-                    taken = MergeCopyData(frame, value);
+                    made = MergeCopyData(frame, value);
+                    taken = &made;
                 }
                 break;
         }
-        if (take) qfl::Set(to, *member, taken);
-    }
+        if (take) qfl::Set(to, *member, *taken);
+    });
     frame.Line();
     if (selectionTaken) qfl::Set(to, var::characterTimeStamp, qfl::Real(sourceStamp));
     frame.Line();

@@ -161,6 +161,28 @@ TEST_F(OSDevice, StandardisedPathsAreCutAtTheirCapacity)
     std::memset(small, 'x', sizeof small);
     EXPECT_FALSE(OS_StandardisePath("games/../options.ini", small, sizeof small)) << "a cut path is no whole path";
     EXPECT_EQ(std::string(small), expected.substr(0, 15));
+    // Paths already standard come back as they are (and are cut the same way); any empty, "." or
+    // ".." component, or a "/" at the end, is taken apart.
+    const struct
+    {
+        const char* path;
+        const char* standard;
+    } cases[] = {
+        {"/a/b/c.dat", "/a/b/c.dat"}, {"/a//b", "/a/b"},         {"/a/./b", "/a/b"},
+        {"/a/b/", "/a/b"},            {"/a/b/.", "/a/b"},        {"/a/../b", "/b"},
+        {"/a/b/..", "/a"},            {"/", "/"},                {"/..", "/"},
+        {"//", "/"},                  {"/.hidden/..x/b.", "/.hidden/..x/b."},
+        {"/a/...", "/a/..."},         {"/a/b//", "/a/b"},        {"/a/./", "/a"},
+        {"/./", "/"},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(OS_StandardisePath(c.path, out, sizeof out)) << c.path;
+        EXPECT_STREQ(out, c.standard) << c.path;
+    }
+    char four[4];
+    EXPECT_FALSE(OS_StandardisePath("/a/b/c.dat", four, sizeof four));
+    EXPECT_STREQ(four, "/a/");
 }
 
 TEST_F(OSDevice, LanguageAndRegionFromTheEnvironment)

@@ -12,6 +12,7 @@
 
 #include "Code/Code_Array.h"
 #include "Code/Code_Code.h"
+#include "Code/Code_Compiled.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Method.h"
 #include "Code/Code_Nursery.h"
@@ -94,6 +95,34 @@ TEST_F(Structs, NamesInBucketOrderAndCounts)
         expected.push_back(name);
     EXPECT_EQ(StructItems(Call("struct_get_names", {s})), expected);
     EXPECT_EQ(StructItems(Call("variable_instance_get_names", {s})), expected);
+}
+
+// Compiled code's walk of a struct's own names gives the names the built-in lists, in its order,
+// also after the member hash grew and lost members, and passes over a slot that has no name.
+TEST_F(Structs, TheCompiledNameWalkGivesWhatGetNamesLists)
+{
+    auto walked = [](const RValue& target)
+    {
+        std::vector<std::string> names;
+        qfl::ForEachOwnName(target.Kind() == VALUE_OBJECT ? target.pObj : nullptr,
+                            [&](int32_t slot, const char* name)
+                            {
+                                EXPECT_STREQ(Code_Variable_GetName(slot), name);
+                                names.emplace_back(name);
+                            });
+        return names;
+    };
+    RValue grown = NewPlainStruct();
+    for (int i = 0; i < 40; ++i)
+        Call("variable_struct_set", {grown, Str(("walk_member" + std::to_string(i)).c_str()), R(i)});
+    for (int i = 0; i < 40; i += 7)
+        Call("variable_struct_remove", {grown, Str(("walk_member" + std::to_string(i)).c_str())});
+    Call("struct_set_from_hash", {grown, R(VARIABLE_FIRST_USER_SLOT + 999999), R(1)});
+    RValue empty = NewPlainStruct();
+    for (const RValue* target : {&grown, &empty})
+        EXPECT_EQ(walked(*target), StructItems(Call("variable_struct_get_names", {*target})));
+    EXPECT_EQ(walked(grown).size(), 34u);
+    EXPECT_TRUE(walked(R(3)).empty());
 }
 
 TEST_F(Structs, HashesReadsWritesAndRefusedNames)

@@ -56,6 +56,7 @@
 #include "Code/Code_Script.h"
 #include "Code/Code_String.h"
 #include "Code/Code_Value.h"
+#include "Code/Code_Variable.h"
 #include "Code/Code_With.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLObject.h"
@@ -465,7 +466,34 @@ inline void StoreNumberAt(RValue& array, int32_t index, const RValue& value)
     if (array.Kind() != VALUE_ARRAY || array.pArray == nullptr ||
         static_cast<uint32_t>(index) >= static_cast<uint32_t>(array.pArray->length))
         return;
-    array.pArray->items[index] = value;
+    RValue& cell = array.pArray->items[index];
+    if (cell.IsNumber() && value.IsNumber())
+    {
+        // Neither side owns anything: the fields are copied as they are.
+        cell.v64 = value.v64;
+        cell.flags = value.flags;
+        cell.kind = value.kind;
+        return;
+    }
+    cell = value;
+}
+
+// The own members of a struct as variable_struct_get_names lists them (in its member hash's order,
+// names starting "<u" left out), each given to `visit` as its slot and name without making a text of
+// the name. `visit` must not add members to the object or remove any.
+template <typename Visit> void ForEachOwnName(const QFLObject* object, Visit&& visit)
+{
+    const QFLMemberHash* members = object != nullptr ? object->m_members : nullptr;
+    if (members == nullptr) return;
+    for (int32_t b = 0; b < members->capacity; ++b)
+    {
+        const QFLMemberEntry& entry = members->entries[b];
+        if (entry.hash == 0) continue;
+        const int32_t slot = static_cast<int32_t>(entry.slot);
+        const char* name = Code_Variable_GetName(slot);
+        if (std::strncmp(name, "<u", 2) == 0) continue;
+        visit(slot, name);
+    }
 }
 
 // ArrayHolds of each of the whole numbers first .. first + count - 1 (as reals) at once, in one walk

@@ -1,9 +1,10 @@
 #include "Support/DS_Tables.h"
 
+#include <atomic>
+
 #include "Code/Code_Error.h"
 #include "Code/Code_Value.h"
 #include "Platform/MemoryManager.h"
-#include "Platform/Mutex.h"
 #include "Support/DS_Container.h"
 #include "Support/DS_Grid.h"
 #include "Support/DS_List.h"
@@ -19,13 +20,22 @@ DsTable<CDsGrid> g_DsGridTable = {0, nullptr, 0};
 
 namespace
 {
-// "DsMutex" is a plain system mutex, constant-initialised (it exists before any constructor runs,
-// for whichever thread locks it first, and is never destroyed: other threads may lock it to the
-// end). Each thread's own depth makes it recursive: only a thread's outermost lock and unlock touch
-// the mutex, which costs a fraction of a recursive system mutex on the map built-ins' paths.
-RWLock g_dsTablesLock = QF_RWLOCK_INITIALIZER;
+// "DsMutex" is a lock word, constant-initialised (it exists before any constructor runs, for
+// whichever thread locks it first, and is never destroyed: other threads may lock it to the end):
+// 0 free, 1 held, 2 held with a thread waiting. Taking it free and giving it back with no thread
+// waiting is one atomic instruction each, without a call; a thread that finds it held sleeps on the
+// word until the holder gives it back. Each thread's own depth makes it recursive: only a thread's
+// outermost lock and unlock touch the word, which the map built-ins take on every call.
+std::atomic<int32_t> g_dsTablesLock{0};
 // How often this thread holds "DsMutex".
 thread_local int32_t g_dsMutexDepth = 0;
+
+// The lock taken when it was held: marked as waited for, then slept on until it is free.
+[[gnu::noinline]] void DsTablesLockContended()
+{
+    while (g_dsTablesLock.exchange(2, std::memory_order_acquire) != 0)
+        g_dsTablesLock.wait(2, std::memory_order_relaxed);
+}
 
 template <typename T> int32_t DsTablesStats(const DsTable<T>& table, int32_t* highest, int32_t* count)
 {
@@ -45,14 +55,17 @@ template <typename T> int32_t DsTablesStats(const DsTable<T>& table, int32_t* hi
 
 void DsMutex_Lock()
 {
-    if (g_dsMutexDepth == 0) RWLock_WriteLock(&g_dsTablesLock);
-    ++g_dsMutexDepth;
+    if (g_dsMutexDepth++ != 0) return;
+    int32_t free = 0;
+    if (!g_dsTablesLock.compare_exchange_strong(free, 1, std::memory_order_acquire, std::memory_order_relaxed))
+        DsTablesLockContended();
 }
 
 void DsMutex_Unlock()
 {
     QF_ASSERT(g_dsMutexDepth > 0);
-    if (--g_dsMutexDepth == 0) RWLock_Unlock(&g_dsTablesLock);
+    if (--g_dsMutexDepth != 0) return;
+    if (g_dsTablesLock.exchange(0, std::memory_order_release) == 2) g_dsTablesLock.notify_one();
 }
 
 bool DsMutex_HeldHere()
