@@ -279,14 +279,35 @@ TEST_F(RenderStates, ConvenienceSetters)
     EXPECT_TRUE(GR_Texture_GetInterpolation());
 }
 
+// A sampler value reaches the texture on its stage at once, selecting the stage for it; a stage
+// without a texture is not selected, and the texture bound there later takes the value as it is
+// bound.
 TEST_F(RenderStates, ASamplerApplicationSelectsItsStage)
 {
+    const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    CGLTexture* texture =
+        CreateTextureFromPixels(reinterpret_cast<const uint8_t*>(white), sizeof white, 2, 2, nullptr, 6, 0);
+    ASSERT_NE(texture, nullptr);
     Texture_ForceActiveStage(0);
     host::GLRecorder recorder;
     States().SetSamplerState(7, SS_ADDRESSU, 0);
     States().Flush();
-    const std::vector<GLCall> expected = {{"ActiveTexture", {Enum(GL_TEXTURE7)}}};
+    EXPECT_EQ(recorder.Total(), 0u) << "nothing on stage 7 to take the value";
+    SetTexture(7, texture);
+    EXPECT_EQ(recorder.CallsOf("TexParameteri").size(), 4u) << "the bind gives the new texture every value";
+    EXPECT_EQ(recorder.CallsOf("TexParameteri")[2],
+              (GLCall{"TexParameteri", {Enum(GL_TEXTURE_2D), Enum(GL_TEXTURE_WRAP_S), Enum(GL_REPEAT)}}));
+
+    Texture_ForceActiveStage(0);
+    recorder.Clear();
+    States().SetSamplerState(7, SS_ADDRESSU, 1);
+    States().Flush();
+    const std::vector<GLCall> expected = {
+        {"ActiveTexture", {Enum(GL_TEXTURE7)}},
+        {"TexParameteri", {Enum(GL_TEXTURE_2D), Enum(GL_TEXTURE_WRAP_S), Enum(GL_CLAMP_TO_EDGE)}}};
     EXPECT_EQ(recorder.Calls(), expected);
+    SetTexture(7, nullptr);
+    DeleteTexture(texture);
     recorder.Clear();
     const uint32_t before = GR_GetSamplerChangeCounter();
     GR_ApplySamplerState(8, 0, 1);

@@ -498,7 +498,11 @@ void GR_ApplySamplerState(uint32_t stage, uint32_t state, uint32_t value)
     if (stage >= RENDERSTATE_STAGE_COUNT) return;
     if (state < 9) g_applyShadow.samplerCache[stage][state] = value;
     ++g_applyShadow.samplerChangeCounter;
-    SelectTextureStage(static_cast<int32_t>(stage));
+    // Only a texture on the stage takes the value now; a stage without one is not selected (a
+    // state set for every stage would select all eight), as a texture bound there later takes
+    // the stage's values when it is bound.
+    if (Texture_GetStageTexture(static_cast<int32_t>(stage)) != nullptr)
+        SelectTextureStage(static_cast<int32_t>(stage));
 }
 
 const uint32_t* GR_GetSamplerApplyCache(int32_t stage)
