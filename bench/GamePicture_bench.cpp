@@ -212,9 +212,10 @@ int main(int argc, char** argv)
             port, single, onePass);
         const double filtered =
             reporter.NsPerItem(std::string("BM_SingleStretchFiltered/") + port + "/0/real_time") / 1000;
-        const double empty = reporter.NsPerItem(std::string("BM_PostProcessing/") + port + "/0/real_time") / 1000;
-        std::printf("    the single draw filtered and unblended, as the empty list draws: %.1f us; the empty list "
-                    "against it %.2f\n",
+        const double empty =
+            reporter.NsPerItem(std::string("BM_PostProcessing/") + port + "/0/real_time") / 1000;
+        std::printf("    the single draw filtered and unblended, as the empty list draws: %.1f us; the empty "
+                    "list against it %.2f\n",
                     filtered, filtered > 0 ? empty / filtered : 0);
         std::printf("    GL calls: stretched draw %s\n", g_stretchCalls[port].Describe().c_str());
         std::printf("              one pass %s\n", g_passCalls[port].Describe().c_str());
