@@ -3,12 +3,15 @@
 // (then the batch flushed). Beside it the same frame with the echoes drawn as plain sprites, without
 // the shader switch and its colour uniform. The game is the generated bundle started in this
 // process, headless on EGL's surfaceless platform. Prints µs per frame of both, the ratio (aim: at
-// most 1.5) and the batch flushes per frame of each (aim: at most one more per echo).
+// most 1.5), the batch flushes per frame of each (aim: at most one more per echo) and the GL calls
+// of one frame of each; under callgrind (--collect-atstart=no, --benchmark_filter=Counts) the parts
+// "hype-shader" and "hype-plain" hold 20 frames of each.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <vector>
 
+#include "BenchFrameCounts.h"
 #include "BenchGame.h"
 #include "Game.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Batch.h"
@@ -171,6 +174,22 @@ void BM_HypeFramePlainEchoes(benchmark::State& state)
     RunHypeFrames(state, false, &g_flushesPlain, &g_livePlain);
 }
 BENCHMARK(BM_HypeFramePlainEchoes)->Unit(benchmark::kMicrosecond);
+
+BenchGLCounts g_callsShader, g_callsPlain;
+
+// Not timed: the GL calls of a frame of each side, and the frames callgrind counts.
+void BM_HypeFrameCounts(benchmark::State& state)
+{
+    if (!g_hype->Ready()) return state.SkipWithError("the game did not start");
+    for (auto _ : state)
+    {
+        g_callsShader = Bench_CountGLCalls([] { g_hype->Frame(true); });
+        g_callsPlain = Bench_CountGLCalls([] { g_hype->Frame(false); });
+        Bench_CollectInstructions("hype-shader", 20, [] { g_hype->Frame(true); });
+        Bench_CollectInstructions("hype-plain", 20, [] { g_hype->Frame(false); });
+    }
+}
+BENCHMARK(BM_HypeFrameCounts)->Iterations(1)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)
@@ -187,5 +206,7 @@ int main(int argc, char** argv)
         "%d of 102\n",
         shaded, plain, plain > 0 ? shaded / plain : 0, g_flushesShader, g_flushesPlain, g_liveShader,
         g_livePlain);
+    std::printf("  GL calls per frame: shader %s\n", g_callsShader.Describe().c_str());
+    std::printf("                      plain  %s\n", g_callsPlain.Describe().c_str());
     return 0;
 }

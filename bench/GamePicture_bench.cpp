@@ -5,12 +5,18 @@
 // Wall-clock time (llvmpipe draws on threads of its own). Prints µs per draw and the ratios (aim: the empty
 // list within 1.1 of the single stretched draw, and each pass adding at most one full-screen draw's cost). A
 // pass draws at the port size, which is larger than the GUI the stretched draw fills, so one pass drawn alone
-// is timed beside them as the full-screen draw a pass is measured against.
+// is timed beside them as the full-screen draw a pass is measured against. The empty list draws with
+// filtering on and blending off, which the single draw does not, so the single draw is also timed
+// with those two states, to tell the chain's own cost from the filter's. Also prints the GL calls
+// of each draw; under callgrind (--collect-atstart=no, --benchmark_filter=Counts) the parts
+// "chain-W-H-P", "stretch-W-H" and "pass-W-H" hold 3 rounds of each.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 
+#include "BenchFrameCounts.h"
 #include "BenchGame.h"
 #include "Game.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Batch.h"
@@ -25,7 +31,8 @@ class PictureGame : public BenchGame
     {
         if (!Started()) return;
         Frames(2);
-        m_post = qfl::ToObject(m_frame->Call(game::fn::instance_find, game::obj::o_PostProcessing.Ref(), qfl::Real(0)));
+        m_post = qfl::ToObject(
+            m_frame->Call(game::fn::instance_find, game::obj::o_PostProcessing.Ref(), qfl::Real(0)));
     }
     bool Ready() const { return Started() && m_post != nullptr; }
 
@@ -61,6 +68,15 @@ class PictureGame : public BenchGame
         f.Call(game::fn::gpu_set_blendenable, qfl::Bool(true));
         f.Call(game::fn::gpu_set_texfilter, qfl::Bool(false));
     }
+    // The single draw with the states the empty list draws with: filtering on, blending off.
+    void StretchedFiltered()
+    {
+        m_frame->Call(game::fn::gpu_set_texfilter, qfl::Bool(true));
+        m_frame->Call(game::fn::gpu_set_blendenable, qfl::Bool(false));
+        Stretched();
+        m_frame->Call(game::fn::gpu_set_blendenable, qfl::Bool(true));
+        m_frame->Call(game::fn::gpu_set_texfilter, qfl::Bool(false));
+    }
     void Stretched()
     {
         m_frame->Call(game::fn::draw_surface_stretched, qfl::Get(m_post, game::var::mSurface), qfl::Real(0),
@@ -77,33 +93,34 @@ enum class PictureDraw
 {
     Chain,
     Single,
+    SingleFiltered,
     OnePass
 };
+
+// One timed round: the draw, the batch flushed and GL finished.
+void PictureRound(PictureDraw what)
+{
+    if (what == PictureDraw::Single)
+        g_game->Stretched();
+    else if (what == PictureDraw::SingleFiltered)
+        g_game->StretchedFiltered();
+    else if (what == PictureDraw::OnePass)
+        g_game->OnePass();
+    else
+        g_game->Draw();
+    GR_Batch_Flush();
+    host::g_GL.Finish();
+}
 
 void RunPicture(benchmark::State& state, PictureDraw what)
 {
     if (!g_game->Ready()) return state.SkipWithError("the game did not start");
     g_game->SetUp(static_cast<double>(state.range(0)), static_cast<double>(state.range(1)),
                   static_cast<int>(state.range(2)));
-    const auto draw = [what]
-    {
-        if (what == PictureDraw::Single)
-            g_game->Stretched();
-        else if (what == PictureDraw::OnePass)
-            g_game->OnePass();
-        else
-            g_game->Draw();
-    };
     for (int i = 0; i < 5; ++i)
-        draw();
-    GR_Batch_Flush();
-    host::g_GL.Finish();
+        PictureRound(what);
     for (auto _ : state)
-    {
-        draw();
-        GR_Batch_Flush();
-        host::g_GL.Finish();
-    }
+        PictureRound(what);
     state.SetItemsProcessed(state.iterations());
 }
 void BM_PostProcessing(benchmark::State& state)
@@ -113,6 +130,10 @@ void BM_PostProcessing(benchmark::State& state)
 void BM_SingleStretch(benchmark::State& state)
 {
     RunPicture(state, PictureDraw::Single);
+}
+void BM_SingleStretchFiltered(benchmark::State& state)
+{
+    RunPicture(state, PictureDraw::SingleFiltered);
 }
 void BM_OnePass(benchmark::State& state)
 {
@@ -132,11 +153,46 @@ BENCHMARK(BM_SingleStretch)
     ->Args({540, 1169, 0})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
+BENCHMARK(BM_SingleStretchFiltered)
+    ->Args({1920, 1080, 0})
+    ->Args({540, 1169, 0})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 BENCHMARK(BM_OnePass)
     ->Args({1920, 1080, 0})
     ->Args({540, 1169, 0})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
+
+// The GL calls of one round of each draw, by its benchmark's arguments ("1920/1080/4").
+std::map<std::string, BenchGLCounts> g_chainCalls, g_stretchCalls, g_passCalls;
+
+// Not timed: the GL calls of a round of every draw, and the rounds callgrind counts.
+void BM_PictureCounts(benchmark::State& state)
+{
+    if (!g_game->Ready()) return state.SkipWithError("the game did not start");
+    for (auto _ : state)
+        for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{540, 1169}})
+        {
+            const std::string port = std::to_string(w) + "/" + std::to_string(h);
+            const std::string part = std::to_string(w) + "-" + std::to_string(h);
+            for (const int passes : {0, 1, 4})
+            {
+                g_game->SetUp(w, h, passes);
+                g_chainCalls[port + "/" + std::to_string(passes)] =
+                    Bench_CountGLCalls([] { PictureRound(PictureDraw::Chain); });
+                Bench_CollectInstructions(("chain-" + part + "-" + std::to_string(passes)).c_str(), 3,
+                                          [] { PictureRound(PictureDraw::Chain); });
+            }
+            g_stretchCalls[port] = Bench_CountGLCalls([] { PictureRound(PictureDraw::Single); });
+            Bench_CollectInstructions(("stretch-" + part).c_str(), 3,
+                                      [] { PictureRound(PictureDraw::Single); });
+            g_passCalls[port] = Bench_CountGLCalls([] { PictureRound(PictureDraw::OnePass); });
+            Bench_CollectInstructions(("pass-" + part).c_str(), 3,
+                                      [] { PictureRound(PictureDraw::OnePass); });
+        }
+}
+BENCHMARK(BM_PictureCounts)->Iterations(1)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)
@@ -154,19 +210,28 @@ int main(int argc, char** argv)
             "  port %s: single stretched draw %.1f us; one pass alone (a full-screen draw at the port size) "
             "%.1f us\n",
             port, single, onePass);
+        const double filtered =
+            reporter.NsPerItem(std::string("BM_SingleStretchFiltered/") + port + "/0/real_time") / 1000;
+        const double empty =
+            reporter.NsPerItem(std::string("BM_PostProcessing/") + port + "/0/real_time") / 1000;
+        std::printf("    the single draw filtered and unblended, as the empty list draws: %.1f us; the empty "
+                    "list against it %.2f\n",
+                    filtered, filtered > 0 ? empty / filtered : 0);
+        std::printf("    GL calls: stretched draw %s\n", g_stretchCalls[port].Describe().c_str());
+        std::printf("              one pass %s\n", g_passCalls[port].Describe().c_str());
         for (const int passes : {0, 1, 4})
         {
             const double us = reporter.NsPerItem(std::string("BM_PostProcessing/") + port + "/" +
                                                  std::to_string(passes) + "/real_time") /
                               1000;
-            const double empty =
-                reporter.NsPerItem(std::string("BM_PostProcessing/") + port + "/0/real_time") / 1000;
             std::printf(
                 "    %d passes: %.1f us, ratio %.2f, per pass above the empty list %.2f stretched draws, "
                 "%.2f port-size draws\n",
                 passes, us, single > 0 ? us / single : 0,
                 passes > 0 && single > 0 ? (us - empty) / passes / single : 0,
                 passes > 0 && onePass > 0 ? (us - empty) / passes / onePass : 0);
+            std::printf("      GL calls: %s\n",
+                        g_chainCalls[std::string(port) + "/" + std::to_string(passes)].Describe().c_str());
         }
     }
     return 0;

@@ -279,14 +279,49 @@ TEST_F(RenderStates, ConvenienceSetters)
     EXPECT_TRUE(GR_Texture_GetInterpolation());
 }
 
-TEST_F(RenderStates, ASamplerApplicationSelectsItsStage)
+// A sampler value reaches a texture when a draw samples its stage or when it is bound there, and
+// only the values that differ from the texture's own go to GL: a flush selects no stage, a stage
+// the draw does not sample keeps its texture as it was, and a value set back before the draw
+// costs nothing.
+TEST_F(RenderStates, ASamplerValueReachesTheTextureADrawSamples)
 {
+    const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    CGLTexture* texture =
+        CreateTextureFromPixels(reinterpret_cast<const uint8_t*>(white), sizeof white, 2, 2, nullptr, 6, 0);
+    ASSERT_NE(texture, nullptr);
+    SetTexture(7, texture);
+    Texture_ApplyStageSamplers(8);
     Texture_ForceActiveStage(0);
+    const auto wrapS = [](GLenum mode)
+    { return GLCall{"TexParameteri", {Enum(GL_TEXTURE_2D), Enum(GL_TEXTURE_WRAP_S), Enum(mode)}}; };
     host::GLRecorder recorder;
     States().SetSamplerState(7, SS_ADDRESSU, 0);
     States().Flush();
-    const std::vector<GLCall> expected = {{"ActiveTexture", {Enum(GL_TEXTURE7)}}};
-    EXPECT_EQ(recorder.Calls(), expected);
+    EXPECT_EQ(recorder.Total(), 0u) << "the flush only records the value";
+    Texture_ApplyStageSamplers(7);
+    EXPECT_EQ(recorder.Total(), 0u) << "a draw of stages 0..6 leaves stage 7's texture alone";
+    Texture_ApplyStageSamplers(8);
+    EXPECT_EQ(recorder.Calls(),
+              (std::vector<GLCall>{{"ActiveTexture", {Enum(GL_TEXTURE7)}}, wrapS(GL_REPEAT)}));
+
+    recorder.Clear();
+    States().SetSamplerState(7, SS_ADDRESSU, 1);
+    States().Flush();
+    States().SetSamplerState(7, SS_ADDRESSU, 0);
+    States().Flush();
+    Texture_ApplyStageSamplers(8);
+    EXPECT_EQ(recorder.Calls(), std::vector<GLCall>{})
+        << "set back before the draw: the textures hold their values, and no stage is selected";
+
+    States().SetSamplerState(7, SS_ADDRESSU, 1);
+    States().Flush();
+    SetTexture(7, nullptr);
+    recorder.Clear();
+    SetTexture(7, texture);
+    EXPECT_EQ(recorder.CallsOf("TexParameteri"), (std::vector<GLCall>{wrapS(GL_CLAMP_TO_EDGE)}))
+        << "the bind gives it the stage's values";
+    SetTexture(7, nullptr);
+    DeleteTexture(texture);
     recorder.Clear();
     const uint32_t before = GR_GetSamplerChangeCounter();
     GR_ApplySamplerState(8, 0, 1);

@@ -356,6 +356,20 @@ TEST_F(Shaders, UniformsReachTheShaderJustSet)
 
     EXPECT_EQ(Handle(1, "u_arr"), Handle(1, "u_arr[0]"));
     EXPECT_EQ(Handle(1, "no_such"), -1);
+    // Every name the program lists gives the uniform GL's own lookup of that name finds; an
+    // element past the first, another case, a prefix or a longer name give none.
+    const GLProgram* program = ShaderManager_Get(Shader_Data(1)->programIndex);
+    ASSERT_FALSE(program->uniforms.empty());
+    for (const GLUniform& uniform : program->uniforms)
+    {
+        const double handle = Handle(1, uniform.name.c_str());
+        ASSERT_GE(handle, 0) << uniform.name;
+        EXPECT_EQ(program->uniforms[static_cast<size_t>(handle)].location,
+                  host::g_GL.GetUniformLocation(program->program, uniform.name.c_str()))
+            << uniform.name;
+    }
+    for (const char* name : {"u_arr[1]", "U_TINT", "u_tin", "u_tint ", ""})
+        EXPECT_EQ(Handle(1, name), -1) << name;
     const double arr = Handle(1, "u_arr");
     Call("shader_set_uniform_f_array", {R(arr), Arr({R(1), R(2), R(3), R(4), R(5)})});
     EXPECT_EQ(UniformValues(1, "u_arr[1]"), (std::vector<float>{5, 0, 0, 0})) << "a partial element is zero-filled";

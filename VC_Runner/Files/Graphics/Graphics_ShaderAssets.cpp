@@ -339,6 +339,17 @@ int32_t Shader_GetUniformIndex(const CShader* shader, const char* name)
     if (g_GraphicsApi != 1 || shader == nullptr || name == nullptr) return -1;
     const GLProgram* program = ShaderManager_Get(shader->programIndex);
     if (program == nullptr || program->uniforms.empty()) return -1;
+    // A name the program lists exactly is the uniform GL would find by it, so the draws that ask
+    // for a handle every frame make no GL query; other forms ("u_arr" for "u_arr[0]", an element)
+    // are GL's to resolve. A listed name as long as the read's buffer may have been cut short.
+    const size_t length = std::strlen(name);
+    for (size_t i = 0; i < program->uniforms.size(); ++i)
+    {
+        const GLUniform& uniform = program->uniforms[i];
+        if (uniform.location >= 0 && length + 1 < SHADER_UNIFORM_NAME_MAX &&
+            uniform.name.size() == length && std::memcmp(uniform.name.data(), name, length) == 0)
+            return static_cast<int32_t>(i);
+    }
     const GLint location = g_GL.GetUniformLocation(program->program, name);
     if (location < 0) return -1;
     for (size_t i = 0; i < program->uniforms.size(); ++i)

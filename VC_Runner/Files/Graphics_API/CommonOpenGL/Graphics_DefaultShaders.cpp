@@ -560,12 +560,14 @@ void GR_Batch_DrawArrays(int32_t type, int32_t count, int32_t first, const void*
             DefaultShadersPointer(tex, 2, GL_FLOAT, GL_FALSE, 36, data, 28);
         }
         Texture_RebindDirtyStages(static_cast<int32_t>(program->samplers.size()));
+        Texture_ApplyStageSamplers(static_cast<int32_t>(program->samplers.size()));
         g_GL.DrawArrays(mode, first, count);
     }
     else if (format != nullptr && format->attribs != nullptr)
     {
         DefaultShadersFormatPointers(program, format, data);
         Texture_RebindDirtyStages(static_cast<int32_t>(program->samplers.size()));
+        Texture_ApplyStageSamplers(static_cast<int32_t>(program->samplers.size()));
         g_GL.DrawArrays(mode, first, count);
     }
     for (int32_t i = 0; i < s.enabledCount; ++i)

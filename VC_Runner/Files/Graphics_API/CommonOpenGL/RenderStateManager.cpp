@@ -497,8 +497,10 @@ void GR_ApplySamplerState(uint32_t stage, uint32_t state, uint32_t value)
     // Stages 0..7 only: the cache has eight rows.
     if (stage >= RENDERSTATE_STAGE_COUNT) return;
     if (state < 9) g_applyShadow.samplerCache[stage][state] = value;
+    // The value reaches a texture when a draw samples its stage or when it is bound there: a
+    // state set for every stage selects none of them, and a texture drawn only with one filter
+    // keeps it while the filter is set back and forth between its draws.
     ++g_applyShadow.samplerChangeCounter;
-    SelectTextureStage(static_cast<int32_t>(stage));
 }
 
 const uint32_t* GR_GetSamplerApplyCache(int32_t stage)

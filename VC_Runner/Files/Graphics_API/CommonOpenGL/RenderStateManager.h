@@ -1,6 +1,7 @@
 // The one owner of the fixed-function GPU state: 38 render states, 10 sampler states for each of 8
 // texture stages and the texture recorded on each stage. Setters only store values and dirty bits;
-// nothing reaches GL until the batch flushes and `Flush` applies what changed. Values follow the
+// nothing reaches GL until the batch flushes and `Flush` applies what changed (a sampler value then
+// reaches a texture at the next draw that samples its stage, or as it is bound). Values follow the
 // Direct3D 9 numbering (blend factors 1..11, comparisons 1..8, stencil operations 1..8); the apply
 // layer (GR_ApplyRenderState) translates them. A stack of 32 entries keeps whole snapshots.
 #pragma once
@@ -148,7 +149,8 @@ extern RenderStateManager g_RenderStateManager;
 
 // Sends one render state to GL (states outside 1..37 are ignored).
 void GR_ApplyRenderState(uint32_t state, uint32_t value);
-// Sends one sampler state of stage 0..7 to the texture unit's cache and the bound texture.
+// Stores one sampler state of stage 0..7 in the texture unit's cache, for the stage's texture to
+// take when a draw samples it (Texture_ApplyStageSamplers) or when it is bound.
 void GR_ApplySamplerState(uint32_t stage, uint32_t state, uint32_t value);
 // The values states 0..8 of `stage` last had when applied (what ApplyTextureSampler gives a texture).
 const uint32_t* GR_GetSamplerApplyCache(int32_t stage);

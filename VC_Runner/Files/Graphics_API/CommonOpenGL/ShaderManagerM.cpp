@@ -222,7 +222,7 @@ void ShaderManager_ReadUniforms(GLProgram* program)
     ShaderManager_UseProgram(program->program);
     GLint active = 0;
     g_GL.GetProgramiv(program->program, GL_ACTIVE_UNIFORMS, &active);
-    char name[128];
+    char name[SHADER_UNIFORM_NAME_MAX];
     int32_t samplerCount = 0;
     bool hasBase = false;
     for (GLint i = 0; i < active; ++i)

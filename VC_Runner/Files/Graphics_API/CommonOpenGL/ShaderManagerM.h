@@ -4,6 +4,7 @@
 // (ShaderManager_Apply), and glUseProgram is made only when the name differs from the one in use.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@ struct GLSampler
     int32_t location = -1;
     int32_t stage = 0;
 };
+
+// The room the uniform read gives a name, its terminator included: a longer name is cut short.
+constexpr size_t SHADER_UNIFORM_NAME_MAX = 128;
 
 struct GLUniform
 {

@@ -165,9 +165,12 @@ void TextureBindRecorded(int32_t stage, CGLTexture* texture)
     ApplyTextureSampler();
 }
 
-void TextureSetParameter(GLenum name, int32_t value, int32_t* cached, bool refresh)
+// Sets a parameter of the texture on `stage` when it differs from the one it holds (or on a
+// refresh), making the stage active first.
+void TextureSetParameter(int32_t stage, GLenum name, int32_t value, int32_t* cached, bool refresh)
 {
     if (!refresh && *cached == value) return;
+    TextureSelectStageOnly(stage);
     g_GL.TexParameteri(GL_TEXTURE_2D, name, value);
     *cached = value;
 }
@@ -533,9 +536,8 @@ int32_t Texture_GetActiveStage()
     return g_textures.activeStage;
 }
 
-void ApplyTextureSampler()
+void Texture_ApplyStageSampler(int32_t stage)
 {
-    const int32_t stage = g_textures.activeStage;
     CGLTexture* bound = g_textures.bound[stage];
     CGLTexture* texture = bound != nullptr ? bound : g_textures.white;
     if (texture == nullptr || !texture->HasGLTexture() || texture->glName == 0) return;
@@ -544,10 +546,10 @@ void ApplyTextureSampler()
     const uint32_t* cache = GR_GetSamplerApplyCache(stage);
     const bool refresh = texture->samplerRefresh;
     const bool mips = bound != nullptr && (texture->flags & TEXTURE_FLAG_HAS_MIPS) != 0;
-    TextureSetParameter(GL_TEXTURE_MAG_FILTER, cache[SS_MAGFILTER] == 1 ? GL_LINEAR : GL_NEAREST,
+    TextureSetParameter(stage, GL_TEXTURE_MAG_FILTER, cache[SS_MAGFILTER] == 1 ? GL_LINEAR : GL_NEAREST,
                         &texture->magFilter, refresh);
     if (!mips)
-        TextureSetParameter(GL_TEXTURE_MIN_FILTER, cache[SS_MINFILTER] == 1 ? GL_LINEAR : GL_NEAREST,
+        TextureSetParameter(stage, GL_TEXTURE_MIN_FILTER, cache[SS_MINFILTER] == 1 ? GL_LINEAR : GL_NEAREST,
                             &texture->minFilter, refresh);
     else
     {
@@ -556,7 +558,7 @@ void ApplyTextureSampler()
             {GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR_MIPMAP_LINEAR}};
         const int32_t row = cache[SS_MINFILTER] == 0 ? 0 : 1;
         const int32_t column = std::min<uint32_t>(cache[SS_MIPFILTER], 2);
-        TextureSetParameter(GL_TEXTURE_MIN_FILTER, kMipMin[row][column], &texture->minFilter, refresh);
+        TextureSetParameter(stage, GL_TEXTURE_MIN_FILTER, kMipMin[row][column], &texture->minFilter, refresh);
         const GRCapabilities& caps = GR_GetCapabilities();
         if (caps.anisotropic)
         {
@@ -565,18 +567,26 @@ void ApplyTextureSampler()
                                       : 1;
             if (refresh || texture->maxAniso != aniso)
             {
+                TextureSelectStageOnly(stage);
                 g_GL.TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, static_cast<float>(aniso));
                 texture->maxAniso = aniso;
             }
         }
     }
     const bool clamped = (texture->flags & TEXTURE_FLAG_NOT_REPEATABLE) != 0;
-    TextureSetParameter(GL_TEXTURE_WRAP_S, clamped || cache[SS_ADDRESSU] == 1 ? GL_CLAMP_TO_EDGE : GL_REPEAT,
-                        &texture->wrapS, refresh);
-    TextureSetParameter(GL_TEXTURE_WRAP_T, clamped || cache[SS_ADDRESSV] == 1 ? GL_CLAMP_TO_EDGE : GL_REPEAT,
-                        &texture->wrapT, refresh);
+    TextureSetParameter(stage, GL_TEXTURE_WRAP_S,
+                        clamped || cache[SS_ADDRESSU] == 1 ? GL_CLAMP_TO_EDGE : GL_REPEAT, &texture->wrapS,
+                        refresh);
+    TextureSetParameter(stage, GL_TEXTURE_WRAP_T,
+                        clamped || cache[SS_ADDRESSV] == 1 ? GL_CLAMP_TO_EDGE : GL_REPEAT, &texture->wrapT,
+                        refresh);
     texture->samplerRefresh = false;
     texture->samplerCounter = counter;
+}
+
+void ApplyTextureSampler()
+{
+    Texture_ApplyStageSampler(g_textures.activeStage);
 }
 
 void BindWhiteTexture()
@@ -610,6 +620,12 @@ void Texture_RebindDirtyStages(int32_t stageCount)
         g_textures.forceRebind = false;
         g_textures.stageDirty[stage] = false;
     }
+}
+
+void Texture_ApplyStageSamplers(int32_t stageCount)
+{
+    for (int32_t stage = 0; stage < stageCount && stage < TEXTURE_STAGE_COUNT; ++stage)
+        if (g_textures.bound[stage] != nullptr) Texture_ApplyStageSampler(stage);
 }
 
 uint32_t Texture_GetBindCounter()

@@ -104,13 +104,19 @@ void SelectTextureStage(int32_t stage);
 // Makes `stage` the active unit with a GL call whatever the record says (frame end, device set-up).
 void Texture_ForceActiveStage(int32_t stage);
 int32_t Texture_GetActiveStage();
+// Gives the texture on the active stage (on `stage`) the stage's sampler values, making the stage
+// active only for a value the texture does not hold yet.
 void ApplyTextureSampler();
+void Texture_ApplyStageSampler(int32_t stage);
 void BindWhiteTexture();
 void MarkActiveStageDirty();
 CGLTexture* Texture_GetStageTexture(int32_t stage);
 bool Texture_IsStageDirty(int32_t stage);
 // The batch, before a draw: every dirty stage below `stageCount` is bound again (forced).
 void Texture_RebindDirtyStages(int32_t stageCount);
+// Gives the textures on stages 0..stageCount-1 the sampler values their stages took since they
+// last got them (the draw that samples them calls this).
+void Texture_ApplyStageSamplers(int32_t stageCount);
 // Binds made through SetTexture so far (the overlay's statistic).
 uint32_t Texture_GetBindCounter();
 void PrefetchTexture(CGLTexture* texture);
