@@ -4,6 +4,8 @@
 // contact and lets it slide; the discrete test gives the overlap's depth and the way out; the
 // deflection mirrors a velocity about a unit normal. The tests work on numbers, not vectors; every
 // comparison is the engine's (numbers within 0.00001 are equal).
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "../Game.h"
@@ -206,6 +208,27 @@ struct AabbRay
     RValue toMinX, toMinY, toMaxX, toMaxY;
 };
 
+// Whether the slab test of a step certainly ends before it writes anything, from the six numbers
+// alone: a NaN distance, slabs that do not overlap, or a box left before the step's start. Such a
+// ray gives false and leaves the record as it was, as the full test would. The margin covers the
+// comparisons' epsilon (each swap, max and min may pick a value up to it off the exact one); a
+// number that is no finite real, or a distance that is infinite, leaves the answer to the full test.
+bool AabbStepMisses(const AabbRay& ray)
+{
+    const RValue* numbers[] = {&ray.dx, &ray.dy, &ray.toMinX, &ray.toMinY, &ray.toMaxX, &ray.toMaxY};
+    for (const RValue* n : numbers)
+        if (n->Kind() != VALUE_REAL || !std::isfinite(n->val)) return false;
+    if (!(g_MathEpsilon >= 0 && g_MathEpsilon <= 1e-4)) return false;
+    const double nearX = ray.toMinX.val / ray.dx.val, nearY = ray.toMinY.val / ray.dy.val;
+    const double farX = ray.toMaxX.val / ray.dx.val, farY = ray.toMaxY.val / ray.dy.val;
+    if (std::isnan(nearX) || std::isnan(nearY) || std::isnan(farX) || std::isnan(farY)) return true;
+    if (!std::isfinite(nearX) || !std::isfinite(nearY) || !std::isfinite(farX) || !std::isfinite(farY)) return false;
+    constexpr double kMargin = 1e-3;
+    const double loX = std::min(nearX, farX), hiX = std::max(nearX, farX);
+    const double loY = std::min(nearY, farY), hiY = std::max(nearY, farY);
+    return loX > hiY + kMargin || loY > hiX + kMargin || std::min(hiX, hiY) < -kMargin;
+}
+
 // The slab test of ray_aabb2 from its divisions on: false on a NaN, a miss or a box behind the ray;
 // else the event's contact time and normal are written and true. An exact corner hit (the near
 // times equal) gets the vertical normal by the sign of dy, rather than whatever the pooled record
@@ -375,7 +398,9 @@ RValue* game::qfl_Script_swept_aabb(QFLObject* self, QFLObject* other, RValue* r
     frame.Line();
     const RValue farY = edges.Edge(false, AabbSide::Bottom) + h / 2.0 - cy;
     frame.Line();
-    const bool hit = AabbCast(frame, AabbRay{dx, dy, nearX, nearY, farX, farY}, event);
+    const AabbRay ray{dx, dy, nearX, nearY, farX, farY};
+    if (AabbStepMisses(ray)) return frame.Return(qfl::Bool(false));
+    const bool hit = AabbCast(frame, ray, event);
     frame.Line();
     if (hit) AabbWritePair(frame, a, b, event);
     frame.Line();

@@ -148,6 +148,44 @@ TEST_F(FontDraw, CornerColoursMergeAlongTheLine)
     EXPECT_EQ(rgb(v[0].colour), c1);
 }
 
+// Lines whose top and bottom edges have one colour each (the common case) against lines that
+// merge along the line: every corner of both glyphs is the merge of its edge's two colours at the
+// corner's place, the colour's alpha byte dropped, whichever way it is worked out.
+TEST_F(FontDraw, EveryCornerIsItsEdgesMergeAtItsPlace)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t c1, c2, c3, c4;
+    } const cases[] = {
+        {"one colour", 0x123456, 0x123456, 0x123456, 0x123456},
+        {"one colour with alpha bits", 0xFF1A1A1A, 0xFF1A1A1A, 0xFF1A1A1A, 0xFF1A1A1A},
+        {"top and bottom apart", 0xFFFFFF, 0xFFFFFF, 0x000000, 0x000000},
+        {"odd channels", 0x01FE7F, 0x01FE7F, 0x80FF01, 0x80FF01},
+        {"only the top merges", 0x0000FF, 0x00FF00, 0x808080, 0x808080},
+        {"only the bottom merges", 0x808080, 0x808080, 0xFF0000, 0x0000FF},
+    };
+    const auto rgb = [](uint32_t c) { return c & 0xFFFFFF; };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GR_Text_DrawColour("AB", -1, -1, c.c1, c.c2, c.c3, c.c4, 10, 10, 1);
+        const std::vector<GRVertex24> v = DrawTest_Pending<GRVertex24>();
+        GR_Batch_Reset();
+        ASSERT_EQ(v.size(), 12u);
+        // Glyph g spans [g / 2, (g + 1) / 2) of the line; its corners 0 to 3 lie at vertices 0, 1, 2, 4.
+        for (int g = 0; g < 2; ++g)
+        {
+            const float t0 = 0.5f * static_cast<float>(g), t1 = t0 + 0.5f;
+            const GRVertex24* q = &v[static_cast<size_t>(6 * g)];
+            EXPECT_EQ(rgb(q[0].colour), Colour_Merge(c.c1, c.c2, t0)) << "glyph " << g;
+            EXPECT_EQ(rgb(q[1].colour), Colour_Merge(c.c1, c.c2, t1)) << "glyph " << g;
+            EXPECT_EQ(rgb(q[2].colour), Colour_Merge(c.c4, c.c3, t1)) << "glyph " << g;
+            EXPECT_EQ(rgb(q[4].colour), Colour_Merge(c.c4, c.c3, t0)) << "glyph " << g;
+        }
+    }
+}
+
 TEST_F(FontDraw, CornerIdsMarkTheQuadCorners)
 {
     GR_SetCornerIdOption(true);

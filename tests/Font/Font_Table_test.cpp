@@ -162,6 +162,41 @@ TEST(FontGlyphs, AMissingGlyphIsTheBoxWhenTheFontHasOne)
     EXPECT_EQ(withoutBox->GetGlyphAdvance('Q'), 0);
 }
 
+// Every code point finds the glyph of its character (or the box, or nothing) in fonts loaded one
+// after another into the same slots with as many glyphs each, whose lookups went before: what one
+// font's lookups learnt never answers for the next.
+TEST(FontGlyphs, EveryCodePointFindsItsOwnGlyphInEachFontLoadedAfterAnother)
+{
+    const std::vector<std::vector<FontEntry>> sets = {
+        {fonttest::Font("first", {Glyph(' ', 3), Glyph('A', 8), Glyph('z', 6), Glyph(0x25AF, 5)}),
+         fonttest::Font("plain", {Glyph('0', 4), Glyph('9', 4)})},
+        {fonttest::Font("second", {Glyph('!', 2), Glyph('B', 7), Glyph(0x7F, 1), Glyph(0x100, 9)}),
+         fonttest::Font("plain_again", {Glyph('1', 4), Glyph(0x25AF, 4)})},
+    };
+    for (size_t set = 0; set < sets.size(); ++set)
+    {
+        SCOPED_TRACE("font set " + std::to_string(set));
+        fonttest::LoadedFonts fonts;
+        ASSERT_TRUE(fonts.Load({sets[set][0], sets[set][1]}));
+        for (int32_t slot = 0; slot < 2; ++slot)
+        {
+            CFont* font = Font_Data(slot);
+            ASSERT_NE(font, nullptr);
+            const auto own = [font](uint32_t c) -> const FontGlyph* {
+                for (int32_t i = 0; i < font->glyphCount; ++i)
+                    if (font->glyphs[i]->character == c) return font->glyphs[i];
+                return nullptr;
+            };
+            for (int pass = 0; pass < 2; ++pass)
+                for (uint32_t c = 0; c < 300; ++c)
+                {
+                    const FontGlyph* expected = own(c) != nullptr ? own(c) : own(0x25AF);
+                    ASSERT_EQ(font->FindGlyph(c, false), expected) << "slot " << slot << ", code point " << c;
+                }
+        }
+    }
+}
+
 TEST(FontGlyphs, LineWidthsUseScaleAndSpacingButNoKerning)
 {
     fonttest::LoadedFonts fonts;

@@ -86,6 +86,19 @@ int32_t CFont::GlyphIndex(const FontGlyph* glyph) const
 
 int32_t CFont::SearchGlyph(uint32_t c) const
 {
+    if (c >= 128 || glyphCount > INT16_MAX) return SearchGlyphSorted(c);
+    if (asciiIndexFor != glyphs || asciiIndexCount != glyphCount)
+    {
+        for (uint32_t code = 0; code < 128; ++code)
+            asciiIndex[code] = static_cast<int16_t>(SearchGlyphSorted(code));
+        asciiIndexFor = glyphs;
+        asciiIndexCount = glyphCount;
+    }
+    return asciiIndex[c];
+}
+
+int32_t CFont::SearchGlyphSorted(uint32_t c) const
+{
     if (glyphCount <= 0 || glyphs == nullptr || c > 0xFFFF) return -1;
     int32_t low = 0, high = glyphCount - 1;
     while (low <= high)
@@ -226,6 +239,7 @@ bool CFont::LoadFromChunk(const uint8_t* base, uint32_t fileSize, uint32_t entry
         }
         glyphs[glyphCount++] = reinterpret_cast<FontGlyph*>(const_cast<uint8_t*>(base + at));
     }
+    ForgetGlyphIndex();
     if (lineHeight == 0)
         for (int32_t i = 0; i < glyphCount; ++i)
             lineHeight = std::max<int32_t>(lineHeight, glyphs[i]->height);
@@ -293,6 +307,7 @@ void CFont::SpriteGlyphs(const CSprite* s, const uint32_t* map, int32_t count, b
     // An appended space advances like the widest glyph; with no other glyph, like the sprite.
     if (appended) records[n - 1].shift = static_cast<int16_t>(widest != INT32_MIN ? widest : s->width);
     std::sort(glyphs, glyphs + n, FontGlyphLess);
+    ForgetGlyphIndex();
     lineHeight = s->height;
     first = glyphs[0]->character;
     last = first + n;
@@ -355,6 +370,7 @@ CFont* CFont::CreateBuiltin(const BuiltinFontRecord& record)
         font->glyphs[i] = g;
         at += sizeof(FontGlyph) + source.kerningCount * sizeof(FontKerning);
     }
+    font->ForgetGlyphIndex();
     font->fontName = FontCopyText(record.fontName);
     for (int32_t i = 0; i < font->glyphCount; ++i)
         font->lineHeight = std::max<int32_t>(font->lineHeight, font->glyphs[i]->height);

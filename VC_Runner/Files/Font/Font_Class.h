@@ -235,8 +235,15 @@ class CFont
 
   private:
     bool LoadFreeType();
-    // The position of the code point's glyph in the sorted array, -1.
+    // The position of the code point's glyph in the sorted array, -1. A code point below 128 is
+    // looked up in a table of the search's answers, made again whenever the array or its length is
+    // not the one it was made for; code that refills the array in place forgets it.
     int32_t SearchGlyph(uint32_t codePoint) const;
+    int32_t SearchGlyphSorted(uint32_t codePoint) const;
+    void ForgetGlyphIndex() { asciiIndexCount = -1; }
+    mutable const FontGlyph* const* asciiIndexFor = nullptr;
+    mutable int32_t asciiIndexCount = -1;
+    mutable int16_t asciiIndex[128] = {};
     void SpriteGlyphs(const CSprite* spriteRecord, const uint32_t* map, int32_t count, bool proportional,
                       int32_t separation);
 };

@@ -93,10 +93,19 @@ int32_t FontSpread(const CFont* font)
     return font->sdfEnabled ? font->sdfSpread : 0;
 }
 
-// The four corner colours of a glyph spanning [p, p + a) of a line of width w.
+// The four corner colours of a glyph spanning [p, p + a) of a line of width w. A line whose top
+// and bottom edges each have one colour (the outlines and most texts) gives each glyph those two:
+// the merge of a colour with itself is the colour's three channels for every position within 1024
+// line widths of the line (the float rounding stays far below half a unit there).
 void FontGlyphColours(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float p, float a, float w, uint32_t out[4])
 {
     const float t0 = w > 0 ? p / w : 0, t1 = w > 0 ? (p + a) / w : 0;
+    if (c1 == c2 && c3 == c4 && std::fabs(t0) <= 1024 && std::fabs(t1) <= 1024)
+    {
+        out[0] = out[1] = c1 & 0xFFFFFFu;
+        out[2] = out[3] = c4 & 0xFFFFFFu;
+        return;
+    }
     out[0] = Colour_Merge(c1, c2, t0);
     out[1] = Colour_Merge(c1, c2, t1);
     out[2] = Colour_Merge(c4, c3, t1);

@@ -301,6 +301,7 @@ void CFont::Clear()
     delete[] glyphs;
     glyphs = nullptr;
     glyphCount = 0;
+    ForgetGlyphIndex();
     delete[] cacheCells;
     cacheCells = nullptr;
     std::free(glyphBlock);
@@ -418,6 +419,7 @@ bool CFont::LoadFreeType()
     glyphCount = static_cast<int32_t>(table.size());
     glyphs = new FontGlyph*[table.size()];
     std::copy(table.begin(), table.end(), glyphs);
+    ForgetGlyphIndex();
     lineHeight = FontCeil26(face->size->metrics.height);
 
     int32_t side = std::max(g_FontTexturePageSize, 16);
