@@ -138,6 +138,66 @@ TEST_F(SkelAnimationStateTest, EachTimelineKindAtAndBetweenKeys)
     EXPECT_GT(skeleton_->FindBone("arm")->rotation, 45);
 }
 
+// Keys that start late: before the first key the pose returns to the setup; between keys and past
+// the last the keyed values mix in by the track's alpha (from the setup pose below full alpha). One
+// bone with two-channel and one-channel axes, one slot with a four-channel colour.
+TEST_F(SkelAnimationStateTest, BoneAxesAndColourBeforeBetweenAndPastTheKeys)
+{
+    Start(R"({"skeleton": {"spine": "3.8.99"},
+"bones": [{"name": "root"}, {"name": "b", "parent": "root", "x": 1, "y": 2, "rotation": 10, "scaleY": 2}],
+"slots": [{"name": "s", "bone": "b", "color": "ff0000ff"}],
+"animations": {"late": {
+  "bones": {"b": {
+    "rotate": [{"time": 0.5, "angle": 20}, {"time": 1, "angle": 40}],
+    "translate": [{"time": 0.5, "x": 4, "y": 2}, {"time": 1, "x": 8, "y": 6}],
+    "scaley": [{"time": 0.5, "value": 2}, {"time": 1, "value": 3}],
+    "shearx": [{"time": 0.5, "value": 10, "curve": "stepped"}, {"time": 1, "value": 30}]
+  }},
+  "slots": {"s": {"color": [{"time": 0.5, "color": "00000000"}, {"time": 1, "color": "ffffff00"}]}}
+}}})");
+    SkelBone* b = skeleton_->FindBone("b");
+    SkelSlot* s = Slot("s");
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(s, nullptr);
+    struct Pose
+    {
+        float rotation, x, y, scaleX, scaleY, shearX, red, alpha;
+    };
+    const Pose moved = {-50, 100, 200, 3, 3, 7, 0.25f, 0.5f};
+    const struct
+    {
+        int track;
+        float alpha, time;
+        Pose pose;
+    } cases[] = {
+        {0, 1, 0.25f, {10, 1, 2, 3, 2, 0, 1, 1}},       // back to the setup; no timeline keys scale x
+        {0, 1, 0.75f, {40, 7, 6, 3, 5, 10, 0.5f, 0}},    // half way; the shear holds its key
+        {0, 1, 1.5f, {50, 9, 8, 3, 6, 30, 1, 0}},        // the last key's values
+        {1, 0.5f, 0.25f, {10, 1, 2, 3, 2, 0, 1, 1}},     // a track of its own mixes from the setup
+        {1, 0.5f, 0.75f, {25, 4, 4, 3, 3.5f, 5, 0.75f, 0.5f}}, // half the way from the setup
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "track " << c.track << " at " << c.time);
+        b->rotation = moved.rotation, b->x = moved.x, b->y = moved.y, b->scaleX = moved.scaleX;
+        b->scaleY = moved.scaleY, b->shearX = moved.shearX, s->color.r = moved.red, s->color.a = moved.alpha;
+        state_->ClearTracks();
+        SkelTrackEntry* entry = state_->SetAnimationByName(c.track, "late", false);
+        ASSERT_NE(entry, nullptr);
+        entry->alpha = c.alpha;
+        entry->trackTime = c.time;
+        state_->Apply(skeleton_);
+        EXPECT_NEAR(b->rotation, c.pose.rotation, 1e-3);
+        EXPECT_NEAR(b->x, c.pose.x, 1e-4);
+        EXPECT_NEAR(b->y, c.pose.y, 1e-4);
+        EXPECT_NEAR(b->scaleX, c.pose.scaleX, 1e-4);
+        EXPECT_NEAR(b->scaleY, c.pose.scaleY, 1e-4);
+        EXPECT_NEAR(b->shearX, c.pose.shearX, 1e-4);
+        EXPECT_NEAR(s->color.r, c.pose.red, 1e-4);
+        EXPECT_NEAR(s->color.a, c.pose.alpha, 1e-4);
+    }
+}
+
 TEST_F(SkelAnimationStateTest, NewerKeyFormWithAbsoluteCurves)
 {
     Start(skeleton_samples::kSkeletonNewer);

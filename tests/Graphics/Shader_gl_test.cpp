@@ -349,6 +349,10 @@ TEST_F(Shaders, UniformsReachTheShaderJustSet)
     EXPECT_EQ(UniformValues(1, "u_tint"), (std::vector<float>{1, 2, 3, 4}));
     Call("shader_set_uniform_f", {R(Handle(1, "u_tint")), R(9), R(9)});
     EXPECT_EQ(UniformValues(1, "u_tint"), (std::vector<float>{1, 2, 3, 4})) << "GL refuses a vec2 for a vec4";
+    // Numbers of other kinds convert as any built-in's arguments do, the handle's too.
+    Call("shader_set_uniform_f", {RValue::MakeInt32(static_cast<int32_t>(Handle(1, "u_tint"))), RValue::MakeBool(true),
+                                  RValue::MakeInt64(5), Str("6"), RValue::MakeInt32(-7)});
+    EXPECT_EQ(UniformValues(1, "u_tint"), (std::vector<float>{1, 5, 6, -7}));
     Call("shader_set_uniform_i", {R(Handle(1, "u_count")), R(7.9)});
     EXPECT_EQ(UniformValues(1, "u_count", 1)[0], 7.0f) << "integers truncate";
     Call("shader_set_uniform_i_array", {R(Handle(1, "u_count")), Arr({R(-3.7), R(5)})});
@@ -508,6 +512,11 @@ TEST_F(Shaders, BuiltInsSelectAndRefuse)
         {"shader_is_compiled", {R(-1)}, "Illegal shader handle"},
         {"shader_get_uniform", {R(10), Str("u_tint")}, "Illegal shader handle"},
         {"shader_get_sampler_index", {R(-5), Str("u_tint")}, "Illegal shader handle"},
+        // The values are read before the handle.
+        {"shader_set_uniform_f", {Str("x"), R(1), Str("y")},
+         "shader_set_uniform_f argument 3 incorrect type (string) expecting a Number (KQGR)"},
+        {"shader_set_uniform_f", {Str("x"), R(1)},
+         "shader_set_uniform_f argument 1 incorrect type (string) expecting a Number (KQGI32)"},
         {"shader_set_uniform_f_array", {R(0), R(1)}, "Illegal argument type"},
         {"shader_set_uniform_f_array", {R(0), Arr({})}, "Illegal array count"},
         {"shader_set_uniform_i_array", {R(0), Str("x")}, "Illegal argument type"},

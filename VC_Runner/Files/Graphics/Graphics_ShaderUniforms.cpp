@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Code/Code_Arguments.h"
+#include "Code/Code_Function.h"
 #include "Code/Code_Value.h"
 #include "Graphics/Graphics_Lights.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Batch.h"
@@ -137,11 +138,11 @@ bool Shader_SetUniformInts(int32_t handle, int32_t n, const double values[4])
     return true;
 }
 
-bool Shader_SetUniformFloats(int32_t handle, int32_t n, const double values[4])
+namespace
 {
-    float floats[4] = {};
-    for (int32_t i = 0; i < std::min(n, 4); ++i)
-        floats[i] = static_cast<float>(values[i]);
+// Shader_SetUniformFloats of values already made floats (missing ones 0).
+bool ShaderUniformSetFloats(int32_t handle, int32_t n, const float floats[4])
+{
     if (CShader* shader = Shader_GetCurrent(); shader != nullptr && handle >= 0 && handle == shader->perDrawHandle)
     {
         // The per-vertex uniform: its record is looked up once, and the value kept for the next
@@ -150,11 +151,15 @@ bool Shader_SetUniformFloats(int32_t handle, int32_t n, const double values[4])
         if (program == nullptr || handle >= static_cast<int32_t>(program->uniforms.size())) return false;
         const int32_t components = program->uniforms[static_cast<size_t>(handle)].components;
         const int32_t k = std::min(components, n);
-        if (k < 1 || g_GraphicsApi != 1 || Shader_GetPerDrawValue() == nullptr) return false;
+        // A per-vertex handle has a draw variant: the per-vertex value is in use.
+        if (k < 1 || g_GraphicsApi != 1 || shader->drawProgramIndex < 0) return false;
         // GL refuses a value of another size and keeps the old one.
         if (k != components) return true;
-        for (int32_t i = 0; i < 4; ++i)
-            shader->perDrawValue[i] = i < k ? floats[i] : 0.0f;
+        if (k == 4)
+            std::memcpy(shader->perDrawValue, floats, sizeof(shader->perDrawValue));
+        else
+            for (int32_t i = 0; i < 4; ++i)
+                shader->perDrawValue[i] = i < k ? floats[i] : 0.0f;
         return true;
     }
     GLProgram* program = nullptr;
@@ -163,6 +168,15 @@ bool Shader_SetUniformFloats(int32_t handle, int32_t n, const double values[4])
     const int32_t k = std::min(u->components, n);
     if (k < 1 || k > 4) return false;
     return ShaderUniformSendFloats(program, u, k, floats);
+}
+} // namespace
+
+bool Shader_SetUniformFloats(int32_t handle, int32_t n, const double values[4])
+{
+    float floats[4] = {};
+    for (int32_t i = 0; i < std::min(n, 4); ++i)
+        floats[i] = static_cast<float>(values[i]);
+    return ShaderUniformSetFloats(handle, n, floats);
 }
 
 bool Shader_SetUniformFloatArray(int32_t handle, int32_t count, const float* values)
@@ -274,9 +288,24 @@ void Shader_SetUniformF(int32_t argc, const RValue* args)
 {
     if (argc < 1) return;
     Shader_PrepareUniformSet();
-    double values[4] = {};
+    // Every index read is below argc: the block's own values, unless it is the argument block of
+    // the built-in call in progress and shorter than argc (those read as undefined).
+    const bool whole = args != nullptr && (args != g_BuiltinCallArguments.args || argc <= g_BuiltinCallArguments.count);
+    float floats[4] = {};
     const int32_t n = std::min(argc - 1, 4);
     for (int32_t i = 0; i < n; ++i)
-        values[i] = KQGetReal(args, i + 1);
-    Shader_SetUniformFloats(KQGetInt32(args, 0), n, values);
+    {
+        // A real is read in place; any other value takes the getter's conversion and its errors.
+        const double value =
+            whole && (args[i + 1].kind & KIND_MASK) == VALUE_REAL ? args[i + 1].val : KQGetReal(args, i + 1);
+        floats[i] = static_cast<float>(value);
+    }
+    // The handle likewise: a real inside the int64 range truncates as KQGetInt32 does.
+    int32_t handle;
+    if (whole && (args[0].kind & KIND_MASK) == VALUE_REAL && args[0].val > -9.2233720368547758e18 &&
+        args[0].val < 9.2233720368547758e18)
+        handle = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(args[0].val))));
+    else
+        handle = KQGetInt32(args, 0);
+    ShaderUniformSetFloats(handle, n, floats);
 }

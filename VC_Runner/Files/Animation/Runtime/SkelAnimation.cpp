@@ -50,94 +50,104 @@ void AnimationSetChannel(float* value, float setup, float keyed, float alpha, Sk
         *value += (keyed - *value) * alpha;
 }
 
-void AnimationApplyBone(const SkelTimeline* t, SkelBone* bone, float time, float alpha, SkelMixBlend blend)
+// A timeline's C values at `time` (C its channel count, fixed so that the key reads and the linear
+// blend unroll), as SkelTimeline::SearchFrame and Values give them; false before the first
+// key. The last key and a stepped key give the key's values without a search or a blend.
+template <int C> inline bool AnimationKeyValues(const SkelTimeline* t, float time, float* out)
+{
+    constexpr int stride = C + 1;
+    const int n = t->frameCount;
+    const float* times = t->frames.Data();
+    if (n == 0 || !(time >= times[0])) return false;
+    int frame = n - 1;
+    if (!(time >= times[(n - 1) * stride]))
+    {
+        if (n <= 16)
+        {
+            frame = 0;
+            for (int i = 1; i < n - 1; ++i) frame += times[i * stride] <= time;
+        }
+        else
+            frame = t->SearchFrame(time);
+    }
+    const float* key = times + frame * stride;
+    SkelCurveType curve = frame + 1 < n ? t->curveTypes[frame] : SKEL_CURVE_STEPPED;
+    const float* next = key + stride;
+    float t0 = key[0];
+    if (curve == SKEL_CURVE_STEPPED || !(next[0] > t0))
+    {
+        for (int ch = 0; ch < C; ++ch) out[ch] = key[1 + ch];
+        return true;
+    }
+    float t1 = next[0];
+    if (curve == SKEL_CURVE_LINEAR)
+    {
+        float f = (time - t0) / (t1 - t0);
+        for (int ch = 0; ch < C; ++ch) out[ch] = key[1 + ch] + (next[1 + ch] - key[1 + ch]) * f;
+        return true;
+    }
+    t->BezierValues(frame, t0, t1, time, out);
+    return true;
+}
+
+void AnimationApplyRotate(const SkelTimeline* t, SkelBone* bone, float time, float alpha, SkelMixBlend blend)
 {
     const SkelBoneData* setup = bone->data;
-    int frame = t->SearchFrame(time);
-    if (frame < 0)
+    float r;
+    if (!AnimationKeyValues<1>(t, time, &r))
     {
         // Before the first key: the setup pose, or (first) back toward it.
         if (blend != SKEL_MIX_SETUP && blend != SKEL_MIX_FIRST) return;
         float a = blend == SKEL_MIX_SETUP ? 1 : alpha;
-        switch (t->type)
-        {
-            case SKEL_TIMELINE_ROTATE:
-                bone->rotation += AnimationWrapDegrees(setup->rotation - bone->rotation) * a;
-                break;
-            case SKEL_TIMELINE_TRANSLATE:
-                if (t->channelMask & SKEL_CHANNEL_X) bone->x += (setup->x - bone->x) * a;
-                if (t->channelMask & SKEL_CHANNEL_Y) bone->y += (setup->y - bone->y) * a;
-                break;
-            case SKEL_TIMELINE_SCALE:
-                if (t->channelMask & SKEL_CHANNEL_X) bone->scaleX += (setup->scaleX - bone->scaleX) * a;
-                if (t->channelMask & SKEL_CHANNEL_Y) bone->scaleY += (setup->scaleY - bone->scaleY) * a;
-                break;
-            case SKEL_TIMELINE_SHEAR:
-                if (t->channelMask & SKEL_CHANNEL_X) bone->shearX += (setup->shearX - bone->shearX) * a;
-                if (t->channelMask & SKEL_CHANNEL_Y) bone->shearY += (setup->shearY - bone->shearY) * a;
-                break;
-            default:
-                break;
-        }
+        bone->rotation += AnimationWrapDegrees(setup->rotation - bone->rotation) * a;
         return;
     }
-    switch (t->type)
+    switch (blend)
     {
-        case SKEL_TIMELINE_ROTATE:
-        {
-            float r;
-            t->Values(frame, time, &r);
-            switch (blend)
-            {
-                case SKEL_MIX_SETUP:
-                    bone->rotation = setup->rotation + r * alpha;
-                    break;
-                case SKEL_MIX_FIRST:
-                case SKEL_MIX_REPLACE:
-                    bone->rotation += AnimationWrapDegrees(setup->rotation + r - bone->rotation) * alpha;
-                    break;
-                case SKEL_MIX_ADD:
-                    bone->rotation += r * alpha;
-                    break;
-            }
+        case SKEL_MIX_SETUP:
+            bone->rotation = setup->rotation + r * alpha;
             break;
-        }
-        case SKEL_TIMELINE_TRANSLATE:
-        {
-            float v[2];
-            t->Values(frame, time, v);
-            int channel = 0;
-            // Keys give offsets from the setup position.
-            if (t->channelMask & SKEL_CHANNEL_X) AnimationMixValue(&bone->x, setup->x, setup->x + v[channel++], alpha, blend);
-            if (t->channelMask & SKEL_CHANNEL_Y) AnimationMixValue(&bone->y, setup->y, setup->y + v[channel], alpha, blend);
+        case SKEL_MIX_FIRST:
+        case SKEL_MIX_REPLACE:
+            bone->rotation += AnimationWrapDegrees(setup->rotation + r - bone->rotation) * alpha;
             break;
-        }
-        case SKEL_TIMELINE_SCALE:
-        {
-            float v[2];
-            t->Values(frame, time, v);
-            int channel = 0;
-            // Keys give factors of the setup scale.
-            if (t->channelMask & SKEL_CHANNEL_X)
-                AnimationMixValue(&bone->scaleX, setup->scaleX, v[channel++] * setup->scaleX, alpha, blend);
-            if (t->channelMask & SKEL_CHANNEL_Y)
-                AnimationMixValue(&bone->scaleY, setup->scaleY, v[channel] * setup->scaleY, alpha, blend);
+        case SKEL_MIX_ADD:
+            bone->rotation += r * alpha;
             break;
-        }
-        case SKEL_TIMELINE_SHEAR:
-        {
-            float v[2];
-            t->Values(frame, time, v);
-            int channel = 0;
-            // Keys give offsets from the setup shear, in degrees.
-            if (t->channelMask & SKEL_CHANNEL_X)
-                AnimationMixValue(&bone->shearX, setup->shearX, setup->shearX + v[channel++], alpha, blend);
-            if (t->channelMask & SKEL_CHANNEL_Y)
-                AnimationMixValue(&bone->shearY, setup->shearY, setup->shearY + v[channel], alpha, blend);
-            break;
-        }
-        default:
-            break;
+    }
+}
+
+// Translate, scale and shear: an x and a y value (or one of them) of C channels. Translate and
+// shear keys give offsets from the setup value, scale keys factors of it.
+template <int C>
+void AnimationApplyBoneAxes(const SkelTimeline* t, SkelBone* bone, float time, float alpha, SkelMixBlend blend)
+{
+    const SkelBoneData* setup = bone->data;
+    float* value[2];
+    float setupValue[2];
+    const bool factor = t->type == SKEL_TIMELINE_SCALE;
+    if (t->type == SKEL_TIMELINE_TRANSLATE)
+        value[0] = &bone->x, value[1] = &bone->y, setupValue[0] = setup->x, setupValue[1] = setup->y;
+    else if (factor)
+        value[0] = &bone->scaleX, value[1] = &bone->scaleY, setupValue[0] = setup->scaleX, setupValue[1] = setup->scaleY;
+    else
+        value[0] = &bone->shearX, value[1] = &bone->shearY, setupValue[0] = setup->shearX, setupValue[1] = setup->shearY;
+    float v[2];
+    if (!AnimationKeyValues<C>(t, time, v))
+    {
+        if (blend != SKEL_MIX_SETUP && blend != SKEL_MIX_FIRST) return;
+        float a = blend == SKEL_MIX_SETUP ? 1 : alpha;
+        for (int axis = 0; axis < 2; ++axis)
+            if (t->channelMask & (SKEL_CHANNEL_X << axis)) *value[axis] += (setupValue[axis] - *value[axis]) * a;
+        return;
+    }
+    int channel = 0;
+    for (int axis = 0; axis < 2; ++axis)
+    {
+        if (!(t->channelMask & (SKEL_CHANNEL_X << axis))) continue;
+        float keyed = factor ? v[channel] * setupValue[axis] : setupValue[axis] + v[channel];
+        if (channel + 1 < C) ++channel;
+        AnimationMixValue(value[axis], setupValue[axis], keyed, alpha, blend);
     }
 }
 
@@ -364,9 +374,9 @@ void AnimationApplySlot(const SkelTimeline* t, SkelSlot* slot, float time, float
 {
     const SkelSlotData* setup = slot->data;
     SkelSkeleton* skeleton = slot->bone->skeleton;
-    int frame = t->SearchFrame(time);
     if (t->type == SKEL_TIMELINE_ATTACHMENT)
     {
+        int frame = t->SearchFrame(time);
         const char* name = nullptr;
         if (out && blend == SKEL_MIX_SETUP)
             name = setup->attachmentName;
@@ -384,7 +394,18 @@ void AnimationApplySlot(const SkelTimeline* t, SkelSlot* slot, float time, float
     const float lightSetup[4] = {setup->color.r, setup->color.g, setup->color.b, setup->color.a};
     float* dark[3] = {&slot->darkColor.r, &slot->darkColor.g, &slot->darkColor.b};
     const float darkSetup[3] = {setup->darkColor.r, setup->darkColor.g, setup->darkColor.b};
-    if (frame < 0)
+    float values[8];
+    bool keyed;
+    // A colour of all four channels, the usual one, takes the unrolled key values.
+    if (t->type == SKEL_TIMELINE_COLOR && t->channels == 4)
+        keyed = AnimationKeyValues<4>(t, time, values);
+    else
+    {
+        int frame = t->SearchFrame(time);
+        keyed = frame >= 0;
+        if (keyed) t->Values(frame, time, values);
+    }
+    if (!keyed)
     {
         if (blend != SKEL_MIX_SETUP && blend != SKEL_MIX_FIRST) return;
         float a = blend == SKEL_MIX_SETUP ? 1 : alpha;
@@ -394,8 +415,6 @@ void AnimationApplySlot(const SkelTimeline* t, SkelSlot* slot, float time, float
             for (int i = 0; i < 3; ++i) *dark[i] += (darkSetup[i] - *dark[i]) * a;
         return;
     }
-    float values[8];
-    t->Values(frame, time, values);
     int channel = 0;
     for (int i = 0; i < 4; ++i)
     {
@@ -526,8 +545,15 @@ bool SkelAnimation::HasTimeline(uint32_t propertyId) const
 void SkelTimeline_ApplyToBone(const SkelTimeline* timeline, SkelSkeleton* skeleton, float time, float alpha,
                               SkelMixBlend blend)
 {
-    if (timeline->target < skeleton->bones.Size())
-        AnimationApplyBone(timeline, skeleton->bones[timeline->target], time, alpha, blend);
+    // The appliers inline here: the animation state's loops make one call per bone timeline.
+    if (timeline->target >= skeleton->bones.Size()) return;
+    SkelBone* bone = skeleton->bones[timeline->target];
+    if (timeline->type == SKEL_TIMELINE_ROTATE)
+        AnimationApplyRotate(timeline, bone, time, alpha, blend);
+    else if (timeline->channels == 2)
+        AnimationApplyBoneAxes<2>(timeline, bone, time, alpha, blend);
+    else
+        AnimationApplyBoneAxes<1>(timeline, bone, time, alpha, blend);
 }
 
 void SkelTimeline_Apply(const SkelTimeline* timeline, SkelSkeleton* skeleton, float time, float alpha,
@@ -539,8 +565,7 @@ void SkelTimeline_Apply(const SkelTimeline* timeline, SkelSkeleton* skeleton, fl
         case SKEL_TIMELINE_TRANSLATE:
         case SKEL_TIMELINE_SCALE:
         case SKEL_TIMELINE_SHEAR:
-            if (timeline->target < skeleton->bones.Size())
-                AnimationApplyBone(timeline, skeleton->bones[timeline->target], time, alpha, blend);
+            SkelTimeline_ApplyToBone(timeline, skeleton, time, alpha, blend);
             break;
         case SKEL_TIMELINE_ATTACHMENT:
         case SKEL_TIMELINE_COLOR:
