@@ -386,7 +386,9 @@ TEST_F(TimeLineFrames, ThePhaseWalksForwardsBackwardsAndLoops)
                     mine.push_back(line.substr(0, line.size() - id.size()));
             if (f < cases[k].frames.size()) seen[k].push_back(mine);
             if (f + 1 == cases[k].frames.size())
+            {
                 EXPECT_FLOAT_EQ(states[k]->timeline_position, cases[k].finalPosition) << cases[k].name;
+            }
         }
     }
     for (size_t k = 0; k < cases.size(); ++k)

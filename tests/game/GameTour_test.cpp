@@ -306,7 +306,10 @@ TEST(GameTour, EveryScreenFromTheSplashBackToTheMenu)
     // page is written for viewing only: the generated sprites give every character's display the
     // same square.
     const int32_t shownDisc = rotodisc >= 0 ? TourCountSpritePixels(rotodiscPage, TourRotodiscSprite(rotodisc)) : 0;
-    if (rotodisc >= 0) EXPECT_GT(shownDisc, 1000) << "rotodisc " << rotodisc;
+    if (rotodisc >= 0)
+    {
+        EXPECT_GT(shownDisc, 1000) << "rotodisc " << rotodisc;
+    }
     EXPECT_LT(TourCountSpritePixels(rotodiscPage, TourRotodiscSprite(0)), rotodisc >= 0 ? shownDisc / 10 : 1000)
         << "rotodisc " << rotodisc;
 }

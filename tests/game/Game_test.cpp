@@ -49,7 +49,11 @@ TEST(Game, AFileOfTheGamesIdWithAnotherCodeCountIsRefusedAtLoad)
         game.rooms = std::vector<std::optional<datafile::RoomEntry>>{room};
         datafile::AddCompiledGame(&game, game::kFunctionList);
         if (extra > 0)
-            game.code->push_back(datafile::CodeEntry{.name = "qfl_Script_stranger"});
+        {
+            datafile::CodeEntry stranger;
+            stranger.name = "qfl_Script_stranger";
+            game.code->push_back(stranger);
+        }
         else
             game.code->pop_back();
         const int entries = static_cast<int>(game.code->size());
