@@ -189,4 +189,13 @@ TEST_F(DirectoryTest, DeletingTheTempFolderRemovesItsContentsAndNothingOutside)
     Support_DeleteTempDirectory();
     Support_DeleteTempDirectory();
     EXPECT_EQ(m_log.Text(), "");
+
+    // A second start-up in the same process replaces the first folder instead of leaving it behind.
+    ASSERT_TRUE(Support_CreateTempDirectory());
+    std::string first = Support_GetTempDirectory();
+    std::ofstream(first + "scratch.bin") << "scratch";
+    ASSERT_TRUE(Support_CreateTempDirectory());
+    EXPECT_FALSE(std::filesystem::exists(first));
+    EXPECT_TRUE(std::filesystem::exists(Support_GetTempDirectory()));
+    EXPECT_EQ(m_log.Text(), "");
 }

@@ -77,6 +77,9 @@ const char* Support_GetProjectName()
 
 bool Support_CreateTempDirectory()
 {
+    // A run owns one temporary folder: one made earlier in this process goes first, so a second
+    // start-up does not leave it behind in the system's temporary directory.
+    Support_DeleteTempDirectory();
     std::string base = OS_GetTempPath() ? OS_GetTempPath() : "";
     bool hadBase = !base.empty();
     while (!base.empty() && base.back() == '/')

@@ -8,6 +8,7 @@ const char* Support_GetProjectName();
 
 // Creates a new unique temporary folder "<temp>/<name>.XXXXXX/" where <name> is the project name
 // reduced to one safe file-name component, and registers it as a directory in both sandbox lists.
+// A folder this run made before is removed first (Support_DeleteTempDirectory).
 // Prints "Unable to create temporary directory - <reason>" and returns false on failure.
 bool Support_CreateTempDirectory();
 // Run once by the pre-start set-up.
