@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "IO/LoadSave_Sandbox.h"
 #include "Support/Support_Directory.h"
@@ -198,4 +204,35 @@ TEST_F(DirectoryTest, DeletingTheTempFolderRemovesItsContentsAndNothingOutside)
     EXPECT_FALSE(std::filesystem::exists(first));
     EXPECT_TRUE(std::filesystem::exists(Support_GetTempDirectory()));
     EXPECT_EQ(m_log.Text(), "");
+}
+
+TEST_F(DirectoryTest, AForkedChildLeavesTheParentsTempFolderAndAPlainExitRemovesItsOwn)
+{
+    host::Folders_Set(host::Folder::Temp, m_dir.Path());
+    ASSERT_TRUE(Support_CreateTempDirectory());
+    const std::string parents = Support_GetTempDirectory();
+    // The child replaces the folder it inherited (its own start-up) and ends by a plain exit: its
+    // own folder goes at exit, the parent's stays.
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0)
+    {
+        // The leak checker reports at exit what the parent's earlier tests still hold; the
+        // child's verdict is the folders it leaves and its own status 3, not that report.
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (quiet >= 0) dup2(quiet, 2);
+        Support_DeleteTempDirectory();
+        bool made = Support_CreateTempDirectory();
+        std::exit(made && Support_GetTempDirectory() != parents ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 3);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path()))
+        left.push_back(entry.path().string() + "/");
+    EXPECT_EQ(left, std::vector<std::string>{parents});
+    Support_DeleteTempDirectory();
+    EXPECT_FALSE(std::filesystem::exists(parents));
 }

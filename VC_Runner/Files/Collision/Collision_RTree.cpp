@@ -252,7 +252,8 @@ CollisionNode* CollisionTree::AllocNode()
 {
     CollisionNode* node = m_freeList;
     if (node != nullptr)
-        std::memcpy(&m_freeList, node, sizeof(CollisionNode*));
+        // A free node's first bytes hold the link to the next free node.
+        std::memcpy(&m_freeList, reinterpret_cast<const unsigned char*>(node), sizeof m_freeList);
     else
     {
         if (m_blockCount == 0 || m_usedInLastBlock == m_nodesPerBlock)
@@ -273,7 +274,7 @@ CollisionNode* CollisionTree::AllocNode()
 
 void CollisionTree::FreeNode(CollisionNode* node)
 {
-    std::memcpy(node, &m_freeList, sizeof(CollisionNode*));
+    std::memcpy(reinterpret_cast<unsigned char*>(node), &m_freeList, sizeof m_freeList);
     m_freeList = node;
     --m_nodesInUse;
 }

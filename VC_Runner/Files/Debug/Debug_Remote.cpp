@@ -40,10 +40,14 @@ bool DebugMessageQueueRoom(DebugMessageQueue& q)
 const char* Debug_AddMessage(uint32_t category, const char* format, ...)
 {
     char text[DEBUG_MESSAGE_TEXT_MAX + 1];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof(text), format != nullptr ? format : "", args);
-    va_end(args);
+    text[0] = 0;
+    if (format != nullptr)
+    {
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(text, sizeof(text), format, args);
+        va_end(args);
+    }
     DebugMessageQueue& q = g_debugMessageQueue;
     std::lock_guard<std::mutex> guard(q.lock);
     if (q.count >= DEBUG_MESSAGE_LIMIT || !DebugMessageQueueRoom(q)) return nullptr;

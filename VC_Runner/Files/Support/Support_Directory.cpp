@@ -1,6 +1,7 @@
 #include "Support/Support_Directory.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -28,6 +29,9 @@ constexpr mode_t kDirectoryMode = 0755;
 std::string g_projectName;
 char g_tempPath[kTempPathSize];
 bool g_tempCreated = false;
+// The process that made the temporary folder: a forked child neither removes nor replaces it.
+pid_t g_tempOwner = 0;
+bool g_tempExitHook = false;
 std::string g_cachePath;
 bool g_cacheCreated = false;
 
@@ -105,6 +109,13 @@ bool Support_CreateTempDirectory()
     path[length + 1] = 0;
     std::memcpy(g_tempPath, path, static_cast<size_t>(length) + 2);
     g_tempCreated = true;
+    g_tempOwner = getpid();
+    // A run that ends without the engine's shutdown (a plain exit) still removes its folder.
+    if (!g_tempExitHook)
+    {
+        g_tempExitHook = true;
+        std::atexit(Support_DeleteTempDirectory);
+    }
     RegisterDirectory(g_tempPath);
     return true;
 }
@@ -113,7 +124,7 @@ void Support_DeleteTempDirectory()
 {
     if (!g_tempCreated) return;
     std::error_code error;
-    std::filesystem::remove_all(g_tempPath, error);
+    if (g_tempOwner == getpid()) std::filesystem::remove_all(g_tempPath, error);
     if (error)
         g_ConsoleOutput.Output("Unable to remove temporary directory %s - %s\n", g_tempPath,
                                error.message().c_str());

@@ -16,8 +16,9 @@ void Support_InitTempDirectory();
 // The temporary folder (with a trailing '/') once it was created, else null.
 const char* Support_GetTempDirectory();
 // Removes the temporary folder this run created, with whatever the game left in it, and forgets it,
-// so no run leaves a folder behind in the system's temporary directory. Nothing else is touched:
-// links inside are removed, not followed.
+// so no run leaves a folder behind in the system's temporary directory (also run at exit). Nothing
+// else is touched: links inside are removed, not followed. A forked child only forgets the folder:
+// it belongs to the process that made it.
 void Support_DeleteTempDirectory();
 
 // The platform's cache folder, created (and registered in both sandbox lists) on first use; null
