@@ -117,6 +117,21 @@ RValue* KQCallBuiltin(QFLObject* self, QFLObject* other, RValue* result, int32_t
             default:
                 std::memcpy(static_cast<void*>(&fixed[0]), args[0], sizeof(RValue));
         }
+        // Code_Function_Call's common case made here, in this frame: a built-in with an
+        // implementation, given its registered count, and a result that owns nothing.
+        if (static_cast<uint32_t>(index) < static_cast<uint32_t>(g_BuiltinFunctionCount)) [[likely]]
+        {
+            const BuiltinFunctionEntry* entry = g_BuiltinFunctions + index;
+            BuiltinFunction implementation = entry->implementation;
+            if (implementation != nullptr && argc >= entry->argc &&
+                !KindIn(result->kind & KIND_MASK, KIND_MASK_OWNS_REF)) [[likely]]
+            {
+                result->SetUndefined();
+                CurrentBuiltinScope scope(entry, fixed, argc);
+                implementation(result, self, other, argc, fixed);
+                return result;
+            }
+        }
         Code_Function_Call(index, result, self, other, argc, fixed);
         return result;
     }
