@@ -92,3 +92,64 @@ uint32_t CRC32_String(const char* text)
     if (length == head) return reg;
     return CRC32_Update(reg, text + head, static_cast<int32_t>(length - head));
 }
+
+namespace
+{
+// True when one of the bytes is zero.
+bool CRC32_HasZeroByte64(uint64_t word)
+{
+    return ((word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL) != 0;
+}
+bool CRC32_HasZeroByte32(uint32_t word)
+{
+    return ((word - 0x01010101u) & ~word & 0x80808080u) != 0;
+}
+
+// The register carried on one byte at a time up to the text's NUL.
+uint32_t CRC32_BytesToNul(uint32_t reg, const unsigned char* p)
+{
+    const auto& t = kCRC32Slices.entries;
+    for (; *p != 0; ++p)
+        reg = t[0][(reg ^ *p) & 0xFFu] ^ (reg >> 8);
+    return reg;
+}
+} // namespace
+
+uint32_t CRC32_StringOfLength(const char* text, size_t length)
+{
+    if (text == nullptr) return 0xFFFFFFFFu;
+    // A long text goes through the general form and its library steps.
+    if (length > kCRC32ShortText) return CRC32_String(text);
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const auto& t = kCRC32Slices.entries;
+    uint32_t reg = 0xFFFFFFFFu;
+    size_t left = length;
+    for (; left >= 8; left -= 8, p += 8)
+    {
+        uint64_t word = 0;
+        std::memcpy(&word, p, sizeof(word));
+        // A NUL among the bytes the length covers ends the text there.
+        if (CRC32_HasZeroByte64(word)) return CRC32_BytesToNul(reg, p);
+        const uint32_t low = CRC32_Word(p) ^ reg;
+        const uint32_t high = CRC32_Word(p + 4);
+        reg = t[7][low & 0xFFu] ^ t[6][(low >> 8) & 0xFFu] ^ t[5][(low >> 16) & 0xFFu] ^ t[4][low >> 24] ^
+              t[3][high & 0xFFu] ^ t[2][(high >> 8) & 0xFFu] ^ t[1][(high >> 16) & 0xFFu] ^ t[0][high >> 24];
+    }
+    if (left >= 4)
+    {
+        const uint32_t word = CRC32_Word(p);
+        if (CRC32_HasZeroByte32(word)) return CRC32_BytesToNul(reg, p);
+        const uint32_t w = word ^ reg;
+        reg = t[3][w & 0xFFu] ^ t[2][(w >> 8) & 0xFFu] ^ t[1][(w >> 16) & 0xFFu] ^ t[0][w >> 24];
+        p += 4;
+        left -= 4;
+    }
+    for (; left > 0; --left, ++p)
+    {
+        if (*p == 0) return reg;
+        reg = t[0][(reg ^ *p) & 0xFFu] ^ (reg >> 8);
+    }
+    if (*p == 0) return reg;
+    // A text longer than its length said goes on as CRC32_String takes it.
+    return CRC32_Update(reg, p, static_cast<int32_t>(std::strlen(reinterpret_cast<const char*>(p))));
+}

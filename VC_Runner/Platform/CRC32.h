@@ -2,6 +2,7 @@
 // 0xFFFFFFFF and returned without the final complement.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Builds the table; later calls do nothing. Start-up calls it before any hashing, and the hashing
@@ -13,5 +14,10 @@ uint32_t CRC32_Update(uint32_t reg, const void* bytes, int32_t n);
 uint32_t CRC32_Buffer(const void* bytes, int32_t n);
 // The register after the text's bytes up to its NUL; a null or empty text gives 0xFFFFFFFF.
 uint32_t CRC32_String(const char* text);
+// CRC32_String of a text whose first `length` bytes are readable (a string record's text and its
+// length): the same register, with those bytes taken eight a step and the end found on the way
+// instead of by a search first. A NUL among the first `length` bytes ends the text there, and a
+// text longer than `length` is followed up to its NUL. A null text gives 0xFFFFFFFF.
+uint32_t CRC32_StringOfLength(const char* text, size_t length);
 // CRC32_Buffer of the eight bytes of `bytes` as they lie in memory (little-endian), in one step.
 uint32_t CRC32_Word64(uint64_t bytes);

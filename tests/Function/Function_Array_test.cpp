@@ -217,6 +217,52 @@ TEST_F(Arrays, Mutations)
     }
 }
 
+// Values pushed one at a time land in order whatever room the block has: from an empty array,
+// through the block's growth, after a resize gave most of it back and after one left it large;
+// strings between the reals take their references; an immutable array is refused and unchanged.
+TEST_F(Arrays, PushOneAtATime)
+{
+    RValue a = Arr({});
+    Strings expected;
+    const auto push = [&](int32_t n) {
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const int32_t v = static_cast<int32_t>(expected.size());
+            if (v % 17 == 5)
+            {
+                Call("array_push", {a, Str(("s" + std::to_string(v)).c_str())});
+                expected.push_back("\"s" + std::to_string(v) + "\"");
+            }
+            else
+            {
+                Call("array_push", {a, R(v)});
+                expected.push_back(std::to_string(v));
+            }
+            ASSERT_EQ(a.pArray->length, static_cast<int32_t>(expected.size()));
+            ASSERT_GE(a.pArray->capacity, a.pArray->length);
+        }
+    };
+    push(300);
+    EXPECT_EQ(ArrayItems(a), expected);
+    Call("array_resize", {a, R(3)});
+    expected.resize(3);
+    push(40);
+    EXPECT_EQ(ArrayItems(a), expected);
+    Call("array_resize", {a, R(200)});
+    Call("array_resize", {a, R(150)});
+    expected.resize(150, "0");
+    push(10);
+    EXPECT_EQ(ArrayItems(a), expected);
+    const RValue text = a.pArray->items[5];
+    EXPECT_EQ(text.pString->refCount, 2); // the element's and this copy's
+
+    RValue frozen = Arr({R(1)});
+    frozen.pArray->flags |= QFLARRAY_IMMUTABLE;
+    EXPECT_EQ(ErrorOfCall("array_push", {frozen, R(2)}), "array_push :: argument 0 cannot be an immutable array");
+    frozen.pArray->flags &= ~QFLARRAY_IMMUTABLE;
+    EXPECT_EQ(ArrayItems(frozen), (Strings{"1"}));
+}
+
 TEST_F(Arrays, PopShiftCreateAndLengths)
 {
     RValue a = Arr({Str("a"), R(2), R(3)});

@@ -8,6 +8,7 @@
 #include "ObjectCleanup.h"
 #include "ScriptTest.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -386,6 +387,93 @@ TEST_F(DataStructures, AccessorsStayInsideTheirGrid)
         }
     }
     EXPECT_EQ(Call("ds_grid_get_sum", {grid, R(0), R(0), R(2), R(1)}).val, 0);
+}
+
+// The accessors read a grid reference or number and real coordinates in place; every other form
+// goes through the argument getters, so each form below names the cell the getters make of it (a
+// real truncated toward zero to 64 bits, then its low 32 bits) or raises the getters' error.
+TEST_F(DataStructures, GridAccessorsReadEveryArgumentForm)
+{
+    const RValue grid = Call("ds_grid_create", {R(3), R(2)});
+    const RValue map = Call("ds_map_create");
+    const RValue gone = Call("ds_grid_create", {R(1), R(1)});
+    Call("ds_grid_destroy", {gone});
+    const RValue number = R(IndexOf(grid));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Form
+    {
+        RValue grid, x, y;
+        int32_t cellX, cellY; // the cell written and read; -1: none
+        std::string error;    // of the checked accessors (the unchecked ones report the same)
+    };
+    const std::string badGrid = "argument 1 incorrect type (ds_map) expecting a ds_grid";
+    const std::string goneGrid = "argument 1 invalid reference to (ds_grid) - requested " +
+                                 std::to_string(IndexOf(gone)) + " max is " + std::to_string(g_DsGridTable.count);
+    const Form forms[] = {
+        {grid, R(2), R(1), 2, 1, ""},
+        {number, R(1), R(0), 1, 0, ""},
+        {RValue::MakeInt32(IndexOf(grid)), R(1), R(1), 1, 1, ""},
+        {grid, R(1.9), R(0.5), 1, 0, ""},
+        {grid, R(-0.9), R(-0.5), 0, 0, ""},
+        {grid, R(4294967298.0), R(1), 2, 1, ""},
+        {grid, R(-1e300), R(nan), 0, 0, ""},
+        {grid, R(1e300), R(0), -1, -1, ""},
+        {grid, R(-9223372036854775808.0), R(1), 0, 1, ""},
+        {grid, RValue::MakeInt32(2), RValue::MakeInt64(1), 2, 1, ""},
+        {grid, RValue::MakeBool(true), Str("1"), 1, 1, ""},
+        {grid, R(3), R(0), -1, -1, ""},
+        {map, R(0), R(0), -1, -1, badGrid},
+        {gone, R(0), R(0), -1, -1, goneGrid},
+        {grid, RValue(), R(0), -1, -1, "argument 2 incorrect type (undefined) expecting a Number (KQGI32)"},
+    };
+    for (bool release : {false, true})
+    {
+        Quillfire_SetFastVertexFunctions(release);
+        host::LogCollector log;
+        int32_t row = 0;
+        for (const Form& form : forms)
+        {
+            SCOPED_TRACE(testing::Message() << (release ? "unchecked" : "checked") << " form " << row);
+            Call("ds_grid_clear", {grid, R(0)});
+            const RValue value = R(10 + row++);
+            const std::string setError = ErrorOfCall("ds_grid_set", {form.grid, form.x, form.y, value});
+            EXPECT_EQ(setError, form.error.empty() ? "" : "ds_grid_set " + form.error);
+            RValue got;
+            const std::string getError = ErrorOf([&] { got = Call("ds_grid_get", {form.grid, form.x, form.y}); });
+            EXPECT_EQ(getError, form.error.empty() ? "" : "ds_grid_get " + form.error);
+            const bool inside = form.cellX >= 0;
+            EXPECT_EQ(Call("ds_grid_get_sum", {grid, R(0), R(0), R(2), R(1)}).val, inside ? value.val : 0);
+            if (inside)
+            {
+                EXPECT_EQ(Call("ds_grid_get", {grid, R(form.cellX), R(form.cellY)}).val, value.val);
+                EXPECT_EQ(got.Kind(), VALUE_REAL);
+                EXPECT_EQ(got.val, value.val);
+            }
+            else
+            {
+                EXPECT_EQ(got.Kind(), VALUE_UNDEFINED);
+            }
+        }
+        // The two forms outside the grid: reported by the checked accessors only.
+        const std::string outside = "Grid " + std::to_string(IndexOf(grid)) + ", index out of bounds writing [-1,0]";
+        EXPECT_EQ(Logged(log, outside), !release);
+        EXPECT_EQ(Logged(log, "index out of bounds reading [3,0]"), !release);
+    }
+    Quillfire_SetFastVertexFunctions(false);
+
+    // A cell changes kind both ways through the accessors, and a string result is replaced by a
+    // real read.
+    Call("ds_grid_set", {grid, R(1), R(1), Str("text")});
+    EXPECT_EQ(TextOf(Call("ds_grid_get", {grid, R(1), R(1)})), "text");
+    Call("ds_grid_set", {grid, R(1), R(1), R(4)});
+    EXPECT_EQ(Call("ds_grid_get", {grid, R(1), R(1)}).val, 4);
+    int32_t getId = -1;
+    Code_Function_Find("ds_grid_get", &getId);
+    RValue result = Str("old");
+    RValue args[3] = {grid, R(1), R(1)};
+    Code_Function_Call(getId, &result, nullptr, nullptr, 3, args);
+    EXPECT_EQ(result.Kind(), VALUE_REAL);
+    EXPECT_EQ(result.val, 4);
 }
 
 TEST_F(DataStructures, EventMapHelpers)

@@ -75,3 +75,28 @@ TEST(CRC32, TextOfEveryShortLengthMatchesItsBuffer)
     const std::string high = "\xC3\xA9t\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
     EXPECT_EQ(CRC32_String(high.c_str()), Reference(high));
 }
+
+TEST(CRC32, TextOfAGivenLengthMatchesTheTextForm)
+{
+    // Every length up to well past a short key with its length given exactly, told too short and
+    // (behind a NUL placed in it) too long; the register is the text form's in every case.
+    std::string text;
+    for (int length = 0; length <= 80; ++length)
+    {
+        const uint32_t expected = CRC32_String(text.c_str());
+        EXPECT_EQ(CRC32_StringOfLength(text.c_str(), text.size()), expected) << length;
+        EXPECT_EQ(CRC32_StringOfLength(text.c_str(), text.size() / 2), expected) << length;
+        EXPECT_EQ(CRC32_StringOfLength(text.c_str(), 0), expected) << length;
+        for (size_t nul = 0; nul < text.size(); nul += 3)
+        {
+            std::string cut = text;
+            cut[nul] = '\0';
+            EXPECT_EQ(CRC32_StringOfLength(cut.c_str(), cut.size()), CRC32_String(cut.c_str()))
+                << length << " cut at " << nul;
+        }
+        text += static_cast<char>('A' + (length * 37) % 190);
+    }
+    EXPECT_EQ(CRC32_StringOfLength(nullptr, 4), 0xFFFFFFFFu);
+    const std::string high = "\xC3\xA9t\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
+    EXPECT_EQ(CRC32_StringOfLength(high.c_str(), high.size()), Reference(high));
+}

@@ -3,6 +3,7 @@
 #include "ObjectCleanup.h"
 #include "ScriptTest.h"
 
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -10,6 +11,8 @@
 #include "Code/Code_String.h"
 #include "Code/Code_Value.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/CRC32.h"
+#include "Support/DS_Compare.h"
 #include "Support/DS_Map.h"
 
 namespace
@@ -20,6 +23,33 @@ std::string Entries(const CDsMap& map)
     for (const DsMapEntry* e = map.FindFirst(); e != nullptr; e = map.FindNext(&e->key))
         s += (s.empty() ? "" : " ") + TextOf(e->key) + "=" + TextOf(e->value);
     return s;
+}
+// A change of the low 40 bits of a real's bits that keeps its CRC-32 (the CRC of eight bytes is
+// linear in their bits, so 40 bits hold such a change): a pair of reals with one hash.
+uint64_t SameHashChange()
+{
+    const uint32_t zero = CRC32_Word64(0);
+    uint32_t vectors[32] = {};
+    uint64_t changes[32] = {};
+    for (int bit = 0; bit < 40; ++bit)
+    {
+        uint32_t v = CRC32_Word64(uint64_t{1} << bit) ^ zero;
+        uint64_t change = uint64_t{1} << bit;
+        for (int lead = 31; lead >= 0 && v != 0; --lead)
+        {
+            if (((v >> lead) & 1u) == 0) continue;
+            if (vectors[lead] == 0)
+            {
+                vectors[lead] = v;
+                changes[lead] = change;
+                break;
+            }
+            v ^= vectors[lead];
+            change ^= changes[lead];
+        }
+        if (v == 0) return change;
+    }
+    return 0;
 }
 } // namespace
 
@@ -166,6 +196,59 @@ TEST(DsMap, LookupsAtEverySize)
     RValue fresh = Str("fresh");
     EXPECT_FALSE(map.Replace(&fresh, &v));
     EXPECT_TRUE(map.Exists(&fresh));
+}
+
+// Two real keys of one hash, apart at an exact precision and equal at a loose one: a find gives
+// the first of them in iteration order wherever the index holds each, also after a removal put
+// the later one in front of the earlier one's place and after the index grows.
+TEST(DsMap, KeysOfOneHashFindTheFirstInOrder)
+{
+    const uint64_t change = SameHashChange();
+    ASSERT_NE(change, 0u);
+    const double aBits = 1.5;
+    uint64_t bits = 0;
+    std::memcpy(&bits, &aBits, sizeof(bits));
+    bits ^= change;
+    double bBits = 0;
+    std::memcpy(&bBits, &bits, sizeof(bBits));
+    RValue a = RValue::MakeReal(aBits);
+    RValue b = RValue::MakeReal(bBits);
+    ASSERT_EQ(CDsMap::KeyHash(&a), CDsMap::KeyHash(&b));
+    ASSERT_NE(aBits, bBits);
+
+    DS_SetPrecision(0);
+    CDsMap map;
+    for (int i = 0; i < 100; ++i)
+    {
+        RValue k = RValue::MakeReal(1000 + i);
+        RValue v = RValue::MakeReal(i);
+        ASSERT_TRUE(map.Add(&k, &v));
+    }
+    RValue one = RValue::MakeReal(1);
+    RValue two = RValue::MakeReal(2);
+    ASSERT_TRUE(map.Add(&a, &one));
+    ASSERT_TRUE(map.Add(&b, &two));
+    map.Delete(&a);
+    ASSERT_TRUE(map.Add(&a, &one)); // now after b, in b's bucket and before b in the index
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        DS_SetPrecision(0);
+        ASSERT_NE(map.Find(&a), nullptr);
+        EXPECT_EQ(map.Find(&a)->value.val, 1);
+        EXPECT_EQ(map.Find(&b)->value.val, 2);
+        DS_SetPrecision(1e-3);
+        EXPECT_EQ(map.Find(&a)->value.val, 2);
+        EXPECT_EQ(map.Find(&b)->value.val, 2);
+        // Enough keys more that the index is made again at a larger size.
+        DS_SetPrecision(0);
+        for (int i = 0; i < 400; ++i)
+        {
+            RValue k = RValue::MakeReal(5000 + 400 * round + i);
+            ASSERT_TRUE(map.Add(&k, &one));
+        }
+    }
+    DS_SetPrecision(1e-08);
 }
 
 TEST(DsMap, AssignAndKeyChecks)

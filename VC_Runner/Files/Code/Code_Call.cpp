@@ -77,9 +77,64 @@ class ArgumentCopies
 };
 } // namespace
 
+namespace
+{
+// Calls of up to this many arguments copy them into a fixed block on the native stack.
+constexpr int32_t kCallBuiltinFixedBlock = 8;
+} // namespace
+
 RValue* KQCallBuiltin(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, int32_t index,
                       RValue** args)
 {
+    if (argc > 0 && argc <= kCallBuiltinFixedBlock) [[likely]]
+    {
+        alignas(RValue) unsigned char storage[kCallBuiltinFixedBlock * sizeof(RValue)];
+        RValue* fixed = reinterpret_cast<RValue*>(storage);
+        // The bit copies the built-in reads its arguments from, the last first without a loop test.
+        switch (argc)
+        {
+            case 8:
+                std::memcpy(static_cast<void*>(&fixed[7]), args[7], sizeof(RValue));
+                [[fallthrough]];
+            case 7:
+                std::memcpy(static_cast<void*>(&fixed[6]), args[6], sizeof(RValue));
+                [[fallthrough]];
+            case 6:
+                std::memcpy(static_cast<void*>(&fixed[5]), args[5], sizeof(RValue));
+                [[fallthrough]];
+            case 5:
+                std::memcpy(static_cast<void*>(&fixed[4]), args[4], sizeof(RValue));
+                [[fallthrough]];
+            case 4:
+                std::memcpy(static_cast<void*>(&fixed[3]), args[3], sizeof(RValue));
+                [[fallthrough]];
+            case 3:
+                std::memcpy(static_cast<void*>(&fixed[2]), args[2], sizeof(RValue));
+                [[fallthrough]];
+            case 2:
+                std::memcpy(static_cast<void*>(&fixed[1]), args[1], sizeof(RValue));
+                [[fallthrough]];
+            default:
+                std::memcpy(static_cast<void*>(&fixed[0]), args[0], sizeof(RValue));
+        }
+        // Code_Function_Call's common case made here, in this frame: a built-in with an
+        // implementation, given its registered count, and a result that owns nothing.
+        if (static_cast<uint32_t>(index) < static_cast<uint32_t>(g_BuiltinFunctionCount)) [[likely]]
+        {
+            const BuiltinFunctionEntry* entry = g_BuiltinFunctions + index;
+            BuiltinFunction implementation = entry->implementation;
+            if (implementation != nullptr && argc >= entry->argc &&
+                !KindIn(result->kind & KIND_MASK, KIND_MASK_OWNS_REF)) [[likely]]
+            {
+                result->SetUndefined();
+                CurrentBuiltinScope scope(entry, fixed, argc);
+                implementation(result, self, other, argc, fixed);
+                return result;
+            }
+        }
+        Code_Function_Call(index, result, self, other, argc, fixed);
+        return result;
+    }
     RValue* block = nullptr;
     if (argc > 0)
     {

@@ -167,8 +167,12 @@ namespace
 }
 } // namespace
 
-void Code_Function_Call(int32_t n, RValue* result, QFLObject* self, QFLObject* other, int32_t argc,
-                        RValue* args)
+namespace
+{
+// Code_Function_Call past its common case: an extension function, an unknown index, a missing
+// block, a registered count above the values given, or no implementation.
+[[gnu::noinline]] void CallFunctionSlow(int32_t n, RValue* result, QFLObject* self, QFLObject* other,
+                                        int32_t argc, RValue* args)
 {
     if (n >= FUNCTION_ID_EXTENSION)
     {
@@ -192,11 +196,35 @@ void Code_Function_Call(int32_t n, RValue* result, QFLObject* self, QFLObject* o
     if (args == nullptr) argc = 0;
     result->Clear();
     if (implementation == nullptr) return;
-    // Most calls give at least the registered count: the block is the caller's, and nothing is
-    // copied or freed on the way out.
     if (entry->argc > argc) return CallBuiltinPadded(entry, implementation, result, self, other, argc, args);
     CurrentBuiltinScope scope(entry, args, argc);
     implementation(result, self, other, argc, args);
+}
+} // namespace
+
+void Code_Function_Call(int32_t n, RValue* result, QFLObject* self, QFLObject* other, int32_t argc,
+                        RValue* args)
+{
+    // Most calls name a built-in with an implementation and give at least its registered count:
+    // the block is the caller's, and nothing is copied or freed on the way out. The implementation
+    // is read before the call: a registration made during it may move the table.
+    if (static_cast<uint32_t>(n) < static_cast<uint32_t>(g_BuiltinFunctionCount) && args != nullptr)
+        [[likely]]
+    {
+        const BuiltinFunctionEntry* entry = g_BuiltinFunctions + n;
+        BuiltinFunction implementation = entry->implementation;
+        // A result that owns nothing is cleared in place; one that owns a reference takes the
+        // longer way, which releases it.
+        if (implementation != nullptr && argc >= 0 && argc >= entry->argc &&
+            !KindIn(result->kind & KIND_MASK, KIND_MASK_OWNS_REF)) [[likely]]
+        {
+            result->SetUndefined();
+            CurrentBuiltinScope scope(entry, args, argc);
+            implementation(result, self, other, argc, args);
+            return;
+        }
+    }
+    CallFunctionSlow(n, result, self, other, argc, args);
 }
 
 void Code_RequireInstanceContext(QFLObject* self)

@@ -384,6 +384,26 @@ void F_ArrayResize(RValue*, QFLObject*, QFLObject*, int32_t, RValue* args)
 
 void F_ArrayPush(RValue*, QFLObject* self, QFLObject*, int32_t argc, RValue* args)
 {
+    // One real onto a writable array whose block has room and would not be given back smaller
+    // (Array_Resize keeps a block while the length is at least a quarter of it): the new element
+    // is the real's bits, as the element write gives a real over the zeroed slot.
+    if (argc == 2 && (args[0].kind & KIND_MASK) == VALUE_ARRAY && args[0].pArray != nullptr &&
+        (args[1].kind & KIND_MASK) == VALUE_REAL)
+    {
+        QFLArray* array = args[0].pArray;
+        const int32_t length = array->length;
+        if ((array->flags & QFLARRAY_IMMUTABLE) == 0 && array->items != nullptr && length < array->capacity &&
+            4 * (static_cast<int64_t>(length) + 1) >= array->capacity)
+        {
+            RValue* element = &array->items[length];
+            element->v64 = args[1].v64;
+            element->flags = args[1].flags;
+            element->kind = args[1].kind;
+            array->length = length + 1;
+            g_ArrayIndexError.pending = false;
+            return;
+        }
+    }
     QFLArray* array = KQGetArray(args, 0, true);
     if (array == nullptr) return;
     ArrayOwnerScope owner(array->owner);

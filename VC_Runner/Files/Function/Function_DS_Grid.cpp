@@ -17,6 +17,31 @@ CDsGrid* GridArg(const RValue* args, int32_t i = 0)
     return DsArg_Get(args, i, DS_TYPE_GRID, g_DsGridTable);
 }
 
+// The grid and cell that arguments 0 to 2 name when all three are plain (DsArg_PlainIndex,
+// DsArg_PlainInt32) and the cell lies inside the grid; null otherwise, the getters then reading
+// the arguments again with their conversions and reports.
+[[gnu::always_inline]] inline CDsGrid* GridPlainCell(int32_t argc, const RValue* args, int32_t* x, int32_t* y)
+{
+    if (argc < 3) return nullptr;
+    const int32_t index = DsArg_PlainIndex(&args[0], DS_TYPE_GRID, g_DsGridTable);
+    if (index < 0 || !DsArg_PlainInt32(&args[1], x) || !DsArg_PlainInt32(&args[2], y)) return nullptr;
+    CDsGrid* grid = g_DsGridTable.items[index];
+    return grid->Contains(*x, *y) ? grid : nullptr;
+}
+
+// *result = *cell, a real cell into a result that owns nothing as a bit copy.
+[[gnu::always_inline]] inline void GridResultCopy(RValue* result, const RValue* cell)
+{
+    if ((cell->kind & KIND_MASK) == VALUE_REAL && !KindIn(result->kind & KIND_MASK, KIND_MASK_OWNS_REF))
+    {
+        result->v64 = cell->v64;
+        result->flags = cell->flags;
+        result->kind = cell->kind;
+        return;
+    }
+    *result = *cell;
+}
+
 void ReportReadOutside(int32_t index, const CDsGrid* grid, int32_t x, int32_t y)
 {
     g_ConsoleOutput.Output("Grid %d, index out of bounds reading [%d,%d] - size is [%d,%d]\n", index, x, y,
@@ -189,14 +214,18 @@ DS_BUILTIN(F_DsGridToMpGrid)
 }
 } // namespace
 
-DS_BUILTIN(F_DsGridSet)
+namespace
+{
+// The accessors past their plain case (GridPlainCell): the getters read the arguments with their
+// conversions and reports, out of line so that the plain case needs no frame of its own.
+[[gnu::noinline]] void GridSetChecked(const RValue* args)
 {
     const int32_t index = DsArg_Index(args, 0, DS_TYPE_GRID, g_DsGridTable);
     if (index < 0) return;
     g_DsGridTable.items[index]->CellOp(index, eDsGridOp_Set, KQGetInt32(args, 1), KQGetInt32(args, 2), &args[3]);
 }
 
-DS_BUILTIN(F_DsGridSetUnchecked)
+[[gnu::noinline]] void GridSetUnchecked(const RValue* args)
 {
     CDsGrid* grid = GridArg(args);
     if (grid == nullptr) return;
@@ -205,7 +234,7 @@ DS_BUILTIN(F_DsGridSetUnchecked)
     if (grid->Contains(x, y)) grid->SetCell(x, y, &args[3]);
 }
 
-DS_BUILTIN(F_DsGridGet)
+[[gnu::noinline]] void GridGetChecked(RValue* result, const RValue* args)
 {
     const int32_t index = DsArg_Index(args, 0, DS_TYPE_GRID, g_DsGridTable);
     if (index < 0) return;
@@ -218,13 +247,50 @@ DS_BUILTIN(F_DsGridGet)
         ReportReadOutside(index, grid, x, y);
 }
 
-DS_BUILTIN(F_DsGridGetUnchecked)
+[[gnu::noinline]] void GridGetUnchecked(RValue* result, const RValue* args)
 {
     const CDsGrid* grid = GridArg(args);
     if (grid == nullptr) return;
     const int32_t x = KQGetInt32(args, 1);
     const int32_t y = KQGetInt32(args, 2);
     if (grid->Contains(x, y)) *result = *grid->Cell(x, y);
+}
+} // namespace
+
+DS_BUILTIN(F_DsGridSet)
+{
+    int32_t x = 0;
+    int32_t y = 0;
+    if (CDsGrid* grid = GridPlainCell(argc, args, &x, &y)) [[likely]]
+        return grid->SetCell(x, y, &args[3]);
+    GridSetChecked(args);
+}
+
+DS_BUILTIN(F_DsGridSetUnchecked)
+{
+    int32_t x = 0;
+    int32_t y = 0;
+    if (CDsGrid* grid = GridPlainCell(argc, args, &x, &y)) [[likely]]
+        return grid->SetCell(x, y, &args[3]);
+    GridSetUnchecked(args);
+}
+
+DS_BUILTIN(F_DsGridGet)
+{
+    int32_t x = 0;
+    int32_t y = 0;
+    if (const CDsGrid* grid = GridPlainCell(argc, args, &x, &y)) [[likely]]
+        return GridResultCopy(result, grid->Cell(x, y));
+    GridGetChecked(result, args);
+}
+
+DS_BUILTIN(F_DsGridGetUnchecked)
+{
+    int32_t x = 0;
+    int32_t y = 0;
+    if (const CDsGrid* grid = GridPlainCell(argc, args, &x, &y)) [[likely]]
+        return GridResultCopy(result, grid->Cell(x, y));
+    GridGetUnchecked(result, args);
 }
 
 void DS_RegisterGridFunctions()

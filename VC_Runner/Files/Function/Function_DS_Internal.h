@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Code/Code_Arguments.h"
 #include "Code/Code_Value.h"
 #include "Support/DS_Tables.h"
@@ -24,6 +28,39 @@ int32_t DsArg_Index(const RValue* args, int32_t i, int32_t type, const DsTable<T
 {
     return KQGetRef(args, i, type, table.count, mustExist ? reinterpret_cast<void* const*>(table.items) : nullptr,
                     false, false);
+}
+// The plain cases of the getters read in place, for built-ins called once per element: a real
+// inside the int64 range gives its int32 as KQGetInt32 gives it (true); any other value gives false
+// and is left to the getters, which convert it or report it.
+[[gnu::always_inline]] inline bool DsArg_PlainInt32(const RValue* arg, int32_t* out)
+{
+    if ((arg->kind & KIND_MASK) != VALUE_REAL) return false;
+#if defined(__SSE2__)
+    // The truncating conversion gives INT64_MIN for NaN and for every value outside the open
+    // range (-2^63, 2^63), and for -2^63 itself: exactly the values the range test refuses.
+    const int64_t whole = _mm_cvttsd_si64(_mm_set_sd(arg->val));
+    if (whole == INT64_MIN) return false;
+#else
+    if (!(arg->val > -9.2233720368547758e18 && arg->val < 9.2233720368547758e18)) return false;
+    const int64_t whole = static_cast<int64_t>(arg->val);
+#endif
+    *out = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(whole)));
+    return true;
+}
+// A reference of the table's type or a plain real naming a structure of the table: its index;
+// -1 for anything else (DsArg_Index then reads it again and reports what is wrong).
+template <typename T>
+[[gnu::always_inline]] inline int32_t DsArg_PlainIndex(const RValue* arg, int32_t type, const DsTable<T>& table)
+{
+    int32_t index = -1;
+    if ((arg->kind & KIND_MASK) == VALUE_REF)
+    {
+        if (static_cast<int32_t>(static_cast<uint64_t>(arg->v64) >> 32) != type) return -1;
+        index = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(arg->v64)));
+    }
+    else if (!DsArg_PlainInt32(arg, &index))
+        return -1;
+    return index >= 0 && index < table.count && table.items[index] != nullptr ? index : -1;
 }
 // The structure argument i names, null (after the error) when it names none.
 template <typename T> T* DsArg_Get(const RValue* args, int32_t i, int32_t type, const DsTable<T>& table)

@@ -94,7 +94,19 @@ class CDsGrid
     }
     // The cell (which the caller has checked) becomes a copy of the value, with the holder made
     // when the value needs it and the grid as the collector's container during the store.
-    void SetCell(int32_t x, int32_t y, const RValue* value) { Store(Cell(x, y), eDsGridOp_Set, value); }
+    // A real over a real is a bit copy here; every other store goes through Store.
+    void SetCell(int32_t x, int32_t y, const RValue* value)
+    {
+        RValue* cell = Cell(x, y);
+        if ((value->kind & KIND_MASK) == VALUE_REAL && (cell->kind & KIND_MASK) == VALUE_REAL)
+        {
+            cell->v64 = value->v64;
+            cell->flags = value->flags;
+            cell->kind = value->kind;
+            return;
+        }
+        Store(cell, eDsGridOp_Set, value);
+    }
     // The collector's view: every cell.
     void MarkValues() const;
 

@@ -40,9 +40,22 @@ uint32_t MapIndexStart(uint32_t hash, uint32_t mask)
     return ((hash * 0x9E3779B1u) >> 7) & mask;
 }
 
-// RValue_Compare(stored, key) == 0 with the container precision; two reals and two strings with
-// texts are compared here as RValue_Compare compares them, the rest by RValue_Compare itself.
-bool MapKeyEquals(const RValue* stored, const RValue* key)
+// MapKeyEquals past its inline cases: two strings with texts compared as RValue_Compare compares
+// them, the rest by RValue_Compare itself.
+[[gnu::noinline]] bool MapKeyEqualsSlow(const RValue* stored, const RValue* key)
+{
+    const uint32_t ks = stored->kind & KIND_MASK;
+    const uint32_t kk = key->kind & KIND_MASK;
+    if (ks == VALUE_STRING && kk == VALUE_STRING && stored->pString != nullptr && key->pString != nullptr &&
+        stored->pString->text != nullptr && key->pString->text != nullptr)
+        return stored->pString->text == key->pString->text ||
+               std::strcmp(stored->pString->text, key->pString->text) == 0;
+    return RValue_Compare(stored, key, 0, g_DSPrecision) == 0;
+}
+
+// RValue_Compare(stored, key) == 0 with the container precision; two reals and two strings of one
+// record are compared here, inline in the lookups, as RValue_Compare compares them.
+[[gnu::always_inline]] inline bool MapKeyEquals(const RValue* stored, const RValue* key)
 {
     const uint32_t ks = stored->kind & KIND_MASK;
     const uint32_t kk = key->kind & KIND_MASK;
@@ -52,16 +65,10 @@ bool MapKeyEquals(const RValue* stored, const RValue* key)
         if (std::isnan(d)) d = (std::isinf(stored->val) && std::isinf(key->val)) ? 0.0 : 2.0 * g_DSPrecision;
         return std::fabs(d) <= g_DSPrecision;
     }
-    if (ks == VALUE_STRING && kk == VALUE_STRING)
-    {
-        // One string record is one text: equal without reading it (a null text is the empty one).
-        if (stored->pString == key->pString && stored->pString != nullptr) return true;
-    }
-    if (ks == VALUE_STRING && kk == VALUE_STRING && stored->pString != nullptr && key->pString != nullptr &&
-        stored->pString->text != nullptr && key->pString->text != nullptr)
-        return stored->pString->text == key->pString->text ||
-               std::strcmp(stored->pString->text, key->pString->text) == 0;
-    return RValue_Compare(stored, key, 0, g_DSPrecision) == 0;
+    // One string record is one text: equal without reading it (a null text is the empty one).
+    if (ks == VALUE_STRING && kk == VALUE_STRING && stored->pString == key->pString && stored->pString != nullptr)
+        return true;
+    return MapKeyEqualsSlow(stored, key);
 }
 
 bool MapKeysMatch(const CDsMap::Node* node, const RValue* key, uint32_t hash)
@@ -226,7 +233,9 @@ uint32_t CDsMap::KeyHash(const RValue* key)
         case VALUE_ACCESSOR:
             return CRC32_Word64(static_cast<uint64_t>(key->v64));
         case VALUE_STRING:
-            return CRC32_String(key->pString != nullptr ? key->pString->text : nullptr);
+            return key->pString != nullptr ? CRC32_StringOfLength(key->pString->text,
+                                                                  static_cast<size_t>(key->pString->Length()))
+                                           : CRC32_String(nullptr);
         case VALUE_UNDEFINED:
         case VALUE_UNSET:
             return 0;
@@ -252,9 +261,10 @@ const CDsMap::IndexSlot* CDsMap::IndexFind(const RValue* key, uint32_t hash) con
     {
         const IndexSlot& slot = m_index[i];
         if (slot.entry == nullptr) break;
-        if (slot.hash == hash && slot.entry != &g_dsMapTombstone && MapEntryMatches(slot.entry, key) &&
-            (best == nullptr || slot.entry->order < best->entry->order))
-            best = &slot;
+        if (slot.hash != hash || slot.entry == &g_dsMapTombstone || !MapEntryMatches(slot.entry, key)) continue;
+        // Without two entries of one hash this match is the only one.
+        if (m_indexTwins == 0) return &slot;
+        if (best == nullptr || slot.entry->order < best->entry->order) best = &slot;
     }
     return best;
 }
@@ -454,6 +464,7 @@ void CDsMap::FreeEntries()
     m_index = nullptr;
     m_indexCapacity = 0;
     m_indexUsed = 0;
+    m_indexTwins = 0;
 }
 
 void CDsMap::Clear()
@@ -559,11 +570,28 @@ void CDsMap::IndexInsert(Node* node)
         return;
     }
     const uint32_t mask = static_cast<uint32_t>(m_indexCapacity - 1);
-    uint32_t i = MapIndexStart(node->key, mask);
-    while (m_index[i].entry != nullptr && m_index[i].entry != &g_dsMapTombstone)
-        i = (i + 1) & mask;
-    if (m_index[i].entry == nullptr) ++m_indexUsed;
-    m_index[i] = {node->value, node->key};
+    const uint32_t hash = node->key;
+    // The new slot is the first free or removed one of the run from the hash's start; the rest of
+    // the run, up to its first never-used slot, holds every other entry of the hash.
+    IndexSlot* place = nullptr;
+    bool twin = false;
+    uint32_t i = MapIndexStart(hash, mask);
+    for (; m_index[i].entry != nullptr && (place == nullptr || !twin); i = (i + 1) & mask)
+    {
+        if (m_index[i].entry == &g_dsMapTombstone)
+        {
+            if (place == nullptr) place = &m_index[i];
+        }
+        else if (m_index[i].hash == hash)
+            twin = true;
+    }
+    if (twin) ++m_indexTwins;
+    if (place == nullptr)
+    {
+        place = &m_index[i];
+        ++m_indexUsed;
+    }
+    *place = {node->value, hash};
 }
 
 void CDsMap::IndexRemove(Node* node)
@@ -585,13 +613,20 @@ void CDsMap::IndexRebuild(int32_t capacity)
     m_index = index;
     m_indexCapacity = capacity;
     m_indexUsed = 0;
+    m_indexTwins = 0;
     const uint32_t mask = static_cast<uint32_t>(capacity - 1);
     for (int32_t b = 0; b < m_table->BucketCount(); ++b)
         for (Node* n = m_table->BucketAt(b).first; n != nullptr; n = n->next)
         {
+            // The run from the hash's start holds every entry of the hash placed before this one.
             uint32_t i = MapIndexStart(n->key, mask);
+            bool twin = false;
             while (m_index[i].entry != nullptr)
+            {
+                twin = twin || m_index[i].hash == n->key;
                 i = (i + 1) & mask;
+            }
+            if (twin) ++m_indexTwins;
             m_index[i] = {n->value, n->key};
             ++m_indexUsed;
         }

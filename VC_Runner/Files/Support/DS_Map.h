@@ -156,6 +156,9 @@ class CDsMap
     IndexSlot* m_index = nullptr; // built once the map holds DS_MAP_INDEX_FROM entries
     int32_t m_indexCapacity = 0;  // a power of two
     int32_t m_indexUsed = 0;      // live slots and tombstones
+    // Entries indexed since the index was last made whose hash an earlier indexed entry had: while
+    // 0, a key matches at most one slot and a lookup ends at its first match.
+    int32_t m_indexTwins = 0;
     uint64_t m_nextOrder = 0;
 };
 
