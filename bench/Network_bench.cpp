@@ -1,5 +1,6 @@
 // The socket server under load on 127.0.0.1, driven by the per-frame poll (Network_ProcessServers).
-// Load (also the ctest "Network_load", label "load"; --load-only runs it alone): (a) 1,000 clients
+// Load (also the ctest "Network_load", label "load"; --load-only runs it alone, --no-load skips it,
+// as for profiling the messages part): (a) 1,000 clients
 // connect at once to a framed TCP server of 54 clients: exactly 54 are served, 946 refused with
 // "QF:BYE", none is left without an answer and no slot leaks; (b) 1,000 clients in waves of 54,
 // each logging in, sending 100 numbered packets and leaving: every packet delivered once and in
@@ -30,6 +31,7 @@
 #include "BenchRatio.h"
 #include "Buffer/Buffer_Table.h"
 #include "Buffer/IBuffer.h"
+#include "Code/Code_CompiledValues.h"
 #include "Code/Code_String.h"
 #include "Code/Code_Value.h"
 #include "Networking/Networking.h"
@@ -76,12 +78,11 @@ struct NetBenchEvents
 NetBenchEvents g_netBenchEvents;
 double g_netBenchAllocationsPerEvent = 0; // engine allocations per data event of the messages run
 
-// The value of a key, looked up as a script's async_load[? key] looks it up.
-double NetBenchMapReal(CDsMap* m, const char* key, RValue* out)
+// The value of a key, looked up as a script's async_load[? key] looks it up: compiled code keeps
+// its string constants for the run (qfl::Literal), so the key is not made again for each event.
+double NetBenchMapReal(CDsMap* m, const RValue& key, RValue* out)
 {
-    RValue k;
-    RValue_SetConstString(&k, key);
-    const DsMapEntry* e = m->Find(&k);
+    const DsMapEntry* e = m->Find(&key);
     if (e == nullptr) return -1;
     if (out != nullptr) *out = e->value;
     return RValue_ToReal(&e->value);
@@ -92,14 +93,14 @@ void NetBenchObserve(int32_t map, int32_t)
     DsMutexScope lock;
     CDsMap* m = DS_GetMap(map);
     if (m == nullptr) return;
-    const int32_t type = static_cast<int32_t>(NetBenchMapReal(m, "type", nullptr));
+    const int32_t type = static_cast<int32_t>(NetBenchMapReal(m, qfl::Literal<"type">(), nullptr));
     if (type == 1) ++g_netBenchEvents.connects;
     if (type == 2) ++g_netBenchEvents.disconnects;
     if (type != 3) return;
     ++g_netBenchEvents.data;
     if (!g_netBenchEvents.checkOrder) return;
     RValue buffer;
-    NetBenchMapReal(m, "buffer", &buffer);
+    NetBenchMapReal(m, qfl::Literal<"buffer">(), &buffer);
     IBuffer* b = Buffer_Data(static_cast<int32_t>(buffer.v64 & 0xFFFFFFFF));
     if (b == nullptr || b->m_size < 8)
     {
@@ -520,16 +521,23 @@ int main(int argc, char** argv)
     // A thousand clients connecting and leaving print two lines each: they are not shown.
     host::Log_SetCapture([](std::string_view) {});
     bool loadOnly = false;
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--load-only") == 0)
+    bool noLoad = false;
+    for (int i = 1; i < argc;)
+    {
+        const bool only = std::strcmp(argv[i], "--load-only") == 0;
+        const bool skip = std::strcmp(argv[i], "--no-load") == 0;
+        if (!only && !skip)
         {
-            loadOnly = true;
-            for (int k = i; k + 1 < argc; ++k)
-                argv[k] = argv[k + 1];
-            --argc;
-            break;
+            ++i;
+            continue;
         }
-    const bool load = NetBenchLoad();
+        loadOnly = loadOnly || only;
+        noLoad = noLoad || skip;
+        for (int k = i; k + 1 < argc; ++k)
+            argv[k] = argv[k + 1];
+        --argc;
+    }
+    const bool load = noLoad || NetBenchLoad();
     if (loadOnly) return load ? 0 : 1;
     ItemsPerSecondReporter reporter;
     if (!Bench_RunAll(argc, argv, reporter)) return 1;

@@ -146,6 +146,25 @@ TEST_F(SocketTableTest, TheFourEventMapsCarryTheirKeys)
     EXPECT_EQ(SocketTableKeys(e[3]), clientData);
     EXPECT_EQ(SocketTableKeys(e[4]), result);
     EXPECT_EQ(SocketTableKeys(e[5]), result);
+    // A walk of each map meets its keys as it would in a map given them one by one in the order
+    // the event names them (bucket by bucket, that order within a bucket).
+    const std::vector<std::string> connectNamed{"type", "id", "socket", "port", "other_port", "ip"};
+    const std::vector<std::string> dataNamed{"type", "id", "size", "buffer", "ip", "port"};
+    const std::vector<std::string> clientDataNamed{"type",   "id", "size", "server",
+                                                   "buffer", "ip", "port", "message_type"};
+    const std::vector<std::string> resultNamed{"type", "socket", "id", "succeeded", "ip", "port"};
+    const std::vector<const std::vector<std::string>*> named{&connectNamed,    &connectNamed, &dataNamed,
+                                                             &clientDataNamed, &resultNamed,  &resultNamed};
+    for (size_t i = 0; i < e.size(); ++i)
+    {
+        CDsMap oneByOne;
+        for (const std::string& key : *named[i])
+            oneByOne.AddKeyValue(key.c_str(), nullptr, 0);
+        std::vector<std::string> walk;
+        for (DsMapEntry* at = oneByOne.FindFirst(); at != nullptr; at = oneByOne.FindNext(&at->key))
+            walk.push_back(RValue_StringText(&at->key));
+        EXPECT_EQ(e[i].keyOrder, walk) << i;
+    }
 
     EXPECT_EQ(e[0].reals.at("type"), 1);
     EXPECT_EQ(e[1].reals.at("type"), 2);

@@ -64,15 +64,18 @@ TEST(DsMapTable, ChainsMatchThePlatformHash)
         int32_t buckets;
         uint32_t keySpread; // keys are drawn from 0..keySpread-1
         bool arrayAtEnd;
+        bool rising = false; // keys mostly rise (runs of buckets past every one in use), then wrap
     };
     const Case cases[] = {
-        {256, 8, false},  {256, 12, false}, {256, 100000, true},  {5, 100000, false},
-        {4, 1000, false}, {1, 50, false},   {1024, 100000, true},
+        {256, 8, false},      {256, 12, false},       {256, 100000, true},
+        {5, 100000, false},   {4, 1000, false},       {1, 50, false},
+        {1024, 100000, true}, {256, 12, false, true}, {256, 100000, true, true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.buckets);
         SCOPED_TRACE(c.keySpread);
+        SCOPED_TRACE(c.rising);
         std::vector<DsMapEntry> entries(400);
         DsMapTable table(c.buckets);
         Hash<DsMapEntry> reference(c.buckets, Hash<DsMapEntry>::ExactSize{});
@@ -80,7 +83,8 @@ TEST(DsMapTable, ChainsMatchThePlatformHash)
         std::mt19937 random(static_cast<uint32_t>(c.buckets * 31 + c.keySpread));
         for (size_t i = 0; i < entries.size(); ++i)
         {
-            const uint32_t key = static_cast<uint32_t>(random() % c.keySpread);
+            const uint32_t key = c.rising ? static_cast<uint32_t>((i * 3 + random() % 3) % c.keySpread)
+                                          : static_cast<uint32_t>(random() % c.keySpread);
             live.emplace_back(table.Insert(key, &entries[i]), reference.Insert(key, &entries[i]));
             if (random() % 3 == 0)
             {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "Code/Code_Array.h"
 #include "Code/Code_String.h"
@@ -381,4 +382,106 @@ TEST(DsMap, AddNewTakesTheValuesItIsGiven)
     EXPECT_EQ(taken.Find(&lookup)->value.v64, payload);
     taken.Clear();
     EXPECT_EQ(record->refCount, count + 1);
+}
+
+// AddNewInOrder leaves a map as AddNew of the same keys one by one leaves it: keys given in the
+// order of their buckets, out of it, several in one bucket, more than the reserved blocks and the
+// inline buckets hold, into a map that holds keys already, and with a container value.
+TEST(DsMap, AddNewInOrderGivesWhatAddNewGives)
+{
+    // Real keys grouped by their bucket of a 256-bucket map.
+    auto bucketOf = [](double d)
+    {
+        RValue k = RValue::MakeReal(d);
+        return CDsMap::KeyHash(&k) & 255u;
+    };
+    std::vector<std::vector<double>> byBucket(256);
+    for (int32_t d = 0; d < 4000; ++d)
+        byBucket[bucketOf(d)].push_back(d);
+    // `count` keys from distinct buckets, `shared` of them followed by a second key of their bucket.
+    auto keysFor = [&](int32_t count, int32_t shared)
+    {
+        std::vector<double> keys;
+        for (uint32_t b = 0; b < 256 && static_cast<int32_t>(keys.size()) < count + shared; b += 7)
+        {
+            if (byBucket[b].empty()) continue;
+            keys.push_back(byBucket[b][0]);
+            if (shared > 0 && byBucket[b].size() > 1)
+            {
+                keys.push_back(byBucket[b][1]);
+                --shared;
+            }
+        }
+        return keys;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<double> keys;
+        int32_t reserved;
+        int32_t prefilled; // keys added with Add before
+        int32_t arrayAt;   // the key whose value is an array (-1: none)
+    };
+    std::vector<double> unsorted = keysFor(7, 0);
+    std::swap(unsorted[0], unsorted[5]);
+    std::swap(unsorted[2], unsorted[3]);
+    const Case cases[] = {
+        {"in bucket order", keysFor(7, 0), 8, 0, -1},
+        {"out of bucket order", unsorted, 8, 0, -1},
+        {"shared buckets", keysFor(4, 3), 8, 0, -1},
+        {"past the reserved and inline", keysFor(16, 0), 8, 0, -1},
+        {"into a filled map", keysFor(6, 1), 8, 3, -1},
+        {"a container value", keysFor(5, 0), 8, 0, 2},
+        {"nothing reserved", keysFor(5, 1), 0, 0, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CDsMap oneByOne(256, c.reserved);
+        CDsMap inOrder(256, c.reserved);
+        for (int32_t i = 0; i < c.prefilled; ++i)
+        {
+            RValue k = Str(("first" + std::to_string(i)).c_str());
+            RValue v = RValue::MakeReal(-i);
+            oneByOne.Add(&k, &v);
+            inOrder.Add(&k, &v);
+        }
+        const size_t n = c.keys.size();
+        std::vector<RValue> keys(n), values(n);
+        std::vector<uint32_t> hashes(n);
+        for (size_t i = 0; i < n; ++i)
+        {
+            RValue k = RValue::MakeReal(c.keys[i]);
+            RValue v;
+            if (static_cast<int32_t>(i) == c.arrayAt)
+                RValue_SetArray(&v, Array_Create());
+            else
+                v = Str(("v" + std::to_string(i)).c_str());
+            RValue k2 = k;
+            RValue v2 = v;
+            oneByOne.AddNew(&k2, CDsMap::KeyHash(&k), &v2);
+            keys[i] = k;
+            values[i] = v;
+            hashes[i] = CDsMap::KeyHash(&k);
+        }
+        inOrder.AddNewInOrder(keys.data(), hashes.data(), values.data(), static_cast<int32_t>(n));
+        EXPECT_EQ(Entries(inOrder), Entries(oneByOne));
+        EXPECT_EQ(inOrder.Size(), oneByOne.Size());
+        for (size_t i = 0; i < n; ++i)
+        {
+            EXPECT_EQ(keys[i].kind, VALUE_UNDEFINED) << i;
+            EXPECT_EQ(values[i].kind, VALUE_UNDEFINED) << i;
+            RValue k = RValue::MakeReal(c.keys[i]);
+            ASSERT_NE(inOrder.Find(&k), nullptr) << i;
+            EXPECT_EQ(TextOf(inOrder.Find(&k)->value), TextOf(oneByOne.Find(&k)->value)) << i;
+        }
+        // Removals and adds after the fill work on both alike.
+        RValue gone = RValue::MakeReal(c.keys[n / 2]);
+        oneByOne.Delete(&gone);
+        inOrder.Delete(&gone);
+        RValue late = Str("late");
+        oneByOne.Add(&late, &late);
+        inOrder.Add(&late, &late);
+        EXPECT_EQ(Entries(inOrder), Entries(oneByOne));
+    }
 }

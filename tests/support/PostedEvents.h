@@ -22,6 +22,8 @@ struct PostedEvent
     // Reference entries (a data event's "buffer"): their index, and a buffer's bytes at posting time.
     std::map<std::string, int32_t> refs;
     std::map<std::string, std::string> refBytes;
+    // The string keys in the order a walk of the map (ds_map_find_first, ds_map_find_next) meets them.
+    std::vector<std::string> keyOrder;
 };
 
 class PostedEvents
@@ -62,6 +64,7 @@ class PostedEvents
         {
             if (e->key.Kind() != VALUE_STRING) continue;
             const char* k = RValue_StringText(&e->key);
+            event.keyOrder.push_back(k);
             if (e->value.Kind() == VALUE_STRING)
                 event.strings[k] = RValue_StringText(&e->value);
             else if (e->value.Kind() == VALUE_REF)

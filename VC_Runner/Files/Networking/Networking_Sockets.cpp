@@ -10,6 +10,7 @@
 #include "Networking/Networking.h"
 #include "Networking/kqServer.h"
 #include "Networking/kqSocket.h"
+#include "Platform/Assert.h"
 #include "Platform/ConsoleOutput.h"
 #include "Platform/MainThread.h"
 #include "Platform/Mutex.h"
@@ -99,7 +100,10 @@ constexpr const char* kSocketKeyTexts[eSocketKey_count] = {"type",       "id",  
 // neither the lock nor a table lookup. On the main thread (the per-frame poll) its keys are the
 // run's kept records of their texts, shared by every event rather than a record each; another
 // thread's events keep records of their own, since string counts go up without atomic steps. Every
-// event names each of its keys once, so an add needs no search for a key already present.
+// event names each of its keys once, so an add needs no search for a key already present. The
+// values wait until the map is registered and go in then in the order of their keys' buckets
+// (keys of one bucket in the order they were named), which leaves the map as adding them one by
+// one would have left it while each add lands past the buckets already used.
 class SocketEventMap
 {
   public:
@@ -110,19 +114,23 @@ class SocketEventMap
     static constexpr int32_t kBuckets = 256;
 
     SocketEventMap() : m_map(new CDsMap(kBuckets, kMostKeys)), m_keptKeys(Quillfire_IsMainThread()) {}
-    ~SocketEventMap() { delete m_map; }
+    ~SocketEventMap()
+    {
+        for (int32_t i = 0; i < m_count; ++i)
+            m_values[i].Clear();
+        delete m_map;
+    }
     SocketEventMap(const SocketEventMap&) = delete;
     SocketEventMap& operator=(const SocketEventMap&) = delete;
 
-    // Each event adds a key once: the entry takes the value as it is, with its reference.
+    // Each event names a key once: the entry takes the value as it is, with its reference.
     void Value(SocketEventKey key, RValue value)
     {
-        RValue k;
-        if (const QFLString* kept = m_keptKeys ? KeptKeys()[key] : nullptr)
-            RValue_SetKeptString(&k, kept);
-        else
-            RValue_SetConstString(&k, kSocketKeyTexts[key]);
-        m_map->AddNew(&k, KeyHashes()[key], &value);
+        QF_ASSERT(m_count < kMostKeys);
+        m_keys[m_count] = key;
+        std::memcpy(static_cast<void*>(&m_values[m_count]), &value, sizeof(RValue));
+        value.SetUndefined();
+        ++m_count;
     }
     void Real(SocketEventKey key, double real) { Value(key, RValue::MakeReal(real)); }
     void Text(SocketEventKey key, const char* text)
@@ -134,6 +142,37 @@ class SocketEventMap
     // The registered map's index, -1 when the table cannot grow; the map is the table's from now on.
     int32_t Register()
     {
+        // The few keys sorted by (bucket, place named): an insertion sort of one number per key.
+        static_assert(kMostKeys <= 8, "a key's place takes three bits");
+        const uint32_t* hashes = KeyHashes();
+        uint32_t sorted[kMostKeys];
+        for (int32_t i = 0; i < m_count; ++i)
+        {
+            const uint32_t rank = (hashes[m_keys[i]] & (kBuckets - 1)) << 3 | static_cast<uint32_t>(i);
+            int32_t at = i;
+            for (; at > 0 && sorted[at - 1] > rank; --at)
+                sorted[at] = sorted[at - 1];
+            sorted[at] = rank;
+        }
+        const QFLString* const* kept = m_keptKeys ? KeptKeys() : nullptr;
+        RValue names[kMostKeys];
+        RValue values[kMostKeys];
+        uint32_t sortedHashes[kMostKeys];
+        for (int32_t k = 0; k < m_count; ++k)
+        {
+            const int32_t i = static_cast<int32_t>(sorted[k] & 7);
+            const SocketEventKey key = m_keys[i];
+            if (const QFLString* record = kept != nullptr ? kept[key] : nullptr)
+                RValue_SetKeptString(&names[k], record);
+            else
+                RValue_SetConstString(&names[k], kSocketKeyTexts[key]);
+            // Moved as bytes: the value keeps its reference.
+            std::memcpy(static_cast<void*>(&values[k]), &m_values[i], sizeof(RValue));
+            m_values[i].SetUndefined();
+            sortedHashes[k] = hashes[key];
+        }
+        m_map->AddNewInOrder(names, sortedHashes, values, m_count);
+        m_count = 0;
         CDsMap* map = m_map;
         m_map = nullptr;
         return DsMap_Register(map);
@@ -172,6 +211,9 @@ class SocketEventMap
 
     CDsMap* m_map;
     bool m_keptKeys;
+    int32_t m_count = 0;
+    SocketEventKey m_keys[kMostKeys];
+    RValue m_values[kMostKeys];
 };
 } // namespace
 

@@ -187,11 +187,9 @@ CDsMap::~CDsMap()
 {
     ++m_destroyStamp;
     Clear();
-    MEM_FREE(m_index);
-    m_index = nullptr;
-    MEM_FREE(m_reserved);
+    // Clear gave up the index and the holder; only a reserved array is left to free.
+    if (m_reserved != nullptr) MEM_FREE(m_reserved);
     m_reserved = nullptr;
-    DsCollectorHolder_Release(&m_holder);
 }
 
 DsMapEntryBlock* CDsMap::TakeBlock()
@@ -335,6 +333,32 @@ void CDsMap::AddNew(RValue* key, uint32_t hash, RValue* value)
     LinkBlock(block, hash);
 }
 
+void CDsMap::AddNewInOrder(RValue* keys, const uint32_t* hashes, RValue* values, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        RValue* key = &keys[i];
+        RValue* value = &values[i];
+        const uint32_t hash = hashes[i];
+        // The index is never needed here: the map stays below its threshold.
+        if (m_reservedFree == 0 || m_index != nullptr || m_table->Count() + 1 >= DS_MAP_INDEX_FROM ||
+            !m_table->AppendsPastLast(hash) || DsValue_NeedsHolder(key) || DsValue_NeedsHolder(value))
+        {
+            AddNew(key, hash, value);
+            continue;
+        }
+        QF_ASSERT(hash == KeyHash(key) && FindNode(key, hash) == nullptr);
+        DsMapEntryBlock* block = ReservedBlock(std::countr_zero(m_reservedFree));
+        m_reservedFree &= m_reservedFree - 1;
+        std::memcpy(static_cast<void*>(&block->entry.key), key, sizeof(RValue));
+        std::memcpy(static_cast<void*>(&block->entry.value), value, sizeof(RValue));
+        key->SetUndefined();
+        value->SetUndefined();
+        block->entry.order = m_nextOrder++;
+        block->entry.node = m_table->AppendPastLast(&block->node, hash, &block->entry);
+    }
+}
+
 void CDsMap::LinkBlock(DsMapEntryBlock* block, uint32_t hash)
 {
     DsMapEntry* entry = &block->entry;
@@ -460,7 +484,7 @@ void CDsMap::FreeEntries()
     // The walk ends with the last entry and reads only buckets in use; each node is read before
     // its block (which holds it) is given back.
     m_table->Clear([](Node* n, void* self) { static_cast<CDsMap*>(self)->ReleaseBlock(n->value); }, this);
-    MEM_FREE(m_index);
+    if (m_index != nullptr) MEM_FREE(m_index);
     m_index = nullptr;
     m_indexCapacity = 0;
     m_indexUsed = 0;
@@ -471,9 +495,14 @@ void CDsMap::Clear()
 {
     DsMutexScope lock;
     ++m_destroyStamp;
-    m_table->ForEachNode([](Node* n) { DS_DestroyMarked(&n->value->value); });
+    // Only a marked value names a nested container (most maps hold none).
+    m_table->ForEachNode(
+        [](Node* n)
+        {
+            if ((n->value->value.kind & DS_MARKS) != 0) DS_DestroyMarked(&n->value->value);
+        });
     FreeEntries();
-    DsCollectorHolder_Release(&m_holder);
+    if (m_holder != nullptr) DsCollectorHolder_Release(&m_holder);
     --m_destroyStamp;
 }
 

@@ -73,6 +73,10 @@ class CDsMap
     // fixed keys), with the key's hash worked out ahead. The entry takes the key and the value as
     // they are, their references included; both become undefined.
     void AddNew(RValue* key, uint32_t hash, RValue* value);
+    // AddNew of `count` keys in turn (distinct and absent, hashes worked out ahead). A key whose
+    // bucket lies past every bucket in use (as each does when the keys come in the order of their
+    // buckets) goes straight into a reserved block and its new last bucket.
+    void AddNewInOrder(RValue* keys, const uint32_t* hashes, RValue* values, int32_t count);
     // Removes the matching entry, if any.
     void Delete(const RValue* key);
     int32_t Size() const { return m_table->Count(); }

@@ -8,7 +8,6 @@ namespace
 {
 // What every bucket without nodes reads as while the table has no array.
 const DsMapTable::Bucket kDsMapTableEmptyBucket = {nullptr, nullptr};
-constexpr int32_t kDsMapTableMostInline = 256;
 } // namespace
 
 DsMapTable::DsMapTable(int32_t bucketCount, bool ownsNodes) : m_ownsNodes(ownsNodes)
@@ -19,7 +18,7 @@ DsMapTable::DsMapTable(int32_t bucketCount, bool ownsNodes) : m_ownsNodes(ownsNo
 DsMapTable::~DsMapTable()
 {
     Clear();
-    MEM_FREE(m_buckets);
+    if (m_buckets != nullptr) MEM_FREE(m_buckets);
 }
 
 int32_t DsMapTable::InlineRank(uint32_t i) const
@@ -34,7 +33,7 @@ const DsMapTable::Bucket& DsMapTable::BucketAt(int32_t i) const
 {
     if (m_buckets != nullptr) return m_buckets[i];
     const uint32_t u = static_cast<uint32_t>(i);
-    if (BucketCount() > kDsMapTableMostInline || !InlineUsed(u)) return kDsMapTableEmptyBucket;
+    if (BucketCount() > kMostInlineBuckets || !InlineUsed(u)) return kDsMapTableEmptyBucket;
     return m_inline[InlineRank(u)];
 }
 
@@ -67,8 +66,13 @@ bool DsMapTable::MakeArray()
 
 DsMapTable::Bucket* DsMapTable::BucketForInsert(uint32_t i)
 {
-    if (m_buckets == nullptr && BucketCount() <= kDsMapTableMostInline)
+    if (m_buckets == nullptr && BucketCount() <= kMostInlineBuckets)
     {
+        // A bucket past every one in use (keys added in bucket order) goes at the end: nothing to
+        // search or move.
+        if (m_inlineCount < DS_MAP_TABLE_INLINE &&
+            (m_inlineCount == 0 || m_inlineIndex[m_inlineCount - 1] < i))
+            return NewLastInline(i);
         const int32_t rank = InlineRank(i);
         if (InlineUsed(i)) return &m_inline[rank];
         if (m_inlineCount < DS_MAP_TABLE_INLINE)

@@ -44,6 +44,29 @@ class DsMapTable
     // Appends the given node (its links are set here) as Insert does; null when no memory for a
     // bucket (the node is not linked).
     Node* Link(Node* node, uint32_t key, DsMapEntry* value);
+    // Whether a node for the key would go into a bucket past every one in use while the table has
+    // no array (a bucket of its own, the last in bucket order): AppendPastLast may link it.
+    bool AppendsPastLast(uint32_t key) const
+    {
+        const uint32_t i = key & static_cast<uint32_t>(m_mask);
+        return m_buckets == nullptr && m_mask < kMostInlineBuckets && m_inlineCount < DS_MAP_TABLE_INLINE &&
+               (m_inlineCount == 0 || m_inlineIndex[m_inlineCount - 1] < i);
+    }
+    // Link for a key of which AppendsPastLast holds: the node becomes the only one of a new last
+    // inline bucket, with nothing to search or move.
+    Node* AppendPastLast(Node* node, uint32_t key, DsMapEntry* value)
+    {
+        const uint32_t i = key & static_cast<uint32_t>(m_mask);
+        Bucket* b = NewLastInline(i);
+        node->prev = nullptr;
+        node->next = nullptr;
+        node->key = key;
+        node->value = value;
+        b->first = node;
+        b->last = node;
+        ++m_count;
+        return node;
+    }
     // Takes the node out of its bucket; frees it when the table owns its nodes.
     void Unlink(Node* node);
     // Empties the table; the table keeps its form. Each node is handed to `release` (with
@@ -85,6 +108,16 @@ class DsMapTable
 
   private:
     static constexpr int32_t kBitWords = 4; // one bit per bucket of a table of at most 256
+    static constexpr int32_t kMostInlineBuckets = 256; // larger tables always use the array
+    // Bucket i, past every inline bucket in use, made the last inline one (empty).
+    Bucket* NewLastInline(uint32_t i)
+    {
+        const int32_t last = m_inlineCount++;
+        m_inline[last] = Bucket{nullptr, nullptr};
+        m_inlineIndex[last] = static_cast<uint8_t>(i);
+        m_used[i >> 6] |= uint64_t{1} << (i & 63);
+        return &m_inline[last];
+    }
     // The place of bucket i among the inline buckets: how many in use are below it.
     int32_t InlineRank(uint32_t i) const;
     bool InlineUsed(uint32_t i) const { return (m_used[i >> 6] >> (i & 63)) & 1u; }
