@@ -542,10 +542,10 @@ TEST_F(VMFastLoop, ScriptCallsKeepTheirLocalsInFrameSlotsAsALocalsObjectHoldsThe
         }
     }
 
-    // rec(n) = n + rec(n - 1), 0 at 0, 1,500 calls deep, by script id and through a method value
-    // made from its own id: the stack block moves many times under the calls' slots (inside the
-    // call instruction, after the caller's slots were last read), and each call still reads and
-    // writes its own x.
+    // rec(n) = n + rec(n - 1), 0 at 0, 1,500 calls deep, by script id, through a method value
+    // made from its own id and through a method object of its own script (the test argument 1):
+    // the stack block moves many times under the calls' slots (inside the call instruction, after
+    // the caller's slots were last read), and each call still reads and writes its own x.
     const std::string recHead = "push.i.e 0\nconv.i.v\ncall.i test_myarg #1\npop.v.v #-7 $x$\n"
                                 "push.l.v $x$\npush.i.e 0\nset.i.v #le\nbf recurse\n"
                                 "push.l.v $x$\nret.v\n"
@@ -557,10 +557,16 @@ TEST_F(VMFastLoop, ScriptCallsKeepTheirLocalsInFrameSlotsAsALocalsObjectHoldsThe
                       {"qfl_Script_recv",
                        recHead + "push.i -1\nconv.i.v\npush.i " + std::to_string(FUNCTION_ID_SCRIPT + 1) +
                            "\nconv.i.v\ncall.v #1\n" + recTail,
+                       1, 1},
+                      {"qfl_Script_recm",
+                       recHead + "push.i -1\nconv.i.v\npush.i.e 1\nconv.i.v\ncall.i test_arg #1\ncall.v #1\n" + recTail,
                        1, 1}};
     ASSERT_TRUE(Load(game));
     ASSERT_EQ(Script_FindId("recv"), FUNCTION_ID_SCRIPT + 1);
-    for (const char* script : {"rec", "recv"})
+    RValue method;
+    static_cast<QFLMethod*>(RValue_NewMethodObject(&method))->m_script = Script_GetRecord(Script_Find("recm"));
+    TestArgs() = {RValue::MakeReal(0), method};
+    for (const char* script : {"rec", "recv", "recm", "recm"})
     {
         SCOPED_TRACE(script);
         EXPECT_EQ(Run(script, {RValue::MakeReal(1500)}).val, 1500.0 * 1501 / 2);

@@ -590,19 +590,28 @@ TEST_F(VMCalls, CallableValues)
         {"bound, object, clear", true, true, true, bound.pObj, selfStruct.pObj},
         {"bound, object, set", true, true, false, bound.pObj, other.pObj},
         {"bound, number, clear", true, false, true, bound.pObj, m_self},
+        {"unbound, number, set", false, false, false, m_self, other.pObj},
+        {"bound, number, set", true, false, false, bound.pObj, other.pObj},
     };
     for (const SelfCase& c : cases)
     {
         Code_SetMethodCallOption(c.optionClear);
         const RValue selfValue = c.objectSelfValue ? selfStruct : RValue::MakeReal(3);
         for (const char* which : {"who_self", "who_other"})
-        {
-            TestArgs() = {MethodOf(which, c.bound ? bound.pObj : nullptr), selfValue};
-            RValue r;
-            Script_Perform(Script_FindId("value"), m_self, other.pObj, 0, &r, nullptr);
-            ASSERT_EQ(r.kind & KIND_MASK, VALUE_OBJECT) << c.what << " " << which;
-            EXPECT_EQ(r.pObj, std::string(which) == "who_self" ? c.self : c.other) << c.what << " " << which;
-        }
+            // A method with no members is entered by the fast loop once its code's entry is known,
+            // one holding a "length" of 0 (nothing to pad) by the general value call: both run the
+            // body on the same self and other.
+            for (const bool withLength : {false, true})
+            {
+                SCOPED_TRACE(std::string(c.what) + " " + which + (withLength ? " with a length" : ""));
+                RValue method = MethodOf(which, c.bound ? bound.pObj : nullptr);
+                if (withLength) *method.pObj->GetMemberByName("length") = RValue::MakeReal(0);
+                TestArgs() = {method, selfValue};
+                RValue r;
+                Script_Perform(Script_FindId("value"), m_self, other.pObj, 0, &r, nullptr);
+                ASSERT_EQ(r.kind & KIND_MASK, VALUE_OBJECT);
+                EXPECT_EQ(r.pObj, std::string(which) == "who_self" ? c.self : c.other);
+            }
     }
     Code_SetMethodCallOption(true);
 

@@ -376,6 +376,9 @@ void Decode(const VMBuffer* buffer, const VMHandler* handlers, const int32_t* ma
     }
     decoded[k].pc = buffer->m_length;
     decoded[k].next = buffer->m_length;
+    const void* const* labels = VM_FastLabels();
+    for (int32_t i = 0; i <= k; ++i)
+        decoded[i].label = labels[decoded[i].op];
     *decodedOut = decoded;
     // The entries, then the slot id of each entry (the frame slots of a call's locals name them).
     const size_t entries = slots.size() + 1;

@@ -11,6 +11,7 @@
 
 #include "Code/Code_Arguments.h"
 #include "Code/Code_Array.h"
+#include "Code/Code_Call.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Convert.h"
 #include "Code/Code_Error.h"
@@ -289,6 +290,7 @@ void VM_EnsureStack(VMState* s, uint8_t** sp, int64_t bytes)
         const bool wasPool = s->poolBlock;
         s->stackBlock = block;
         s->stackLength = length;
+        s->top = block + length;
         s->poolBlock = false;
         if (frame >= 0) s->frame = reinterpret_cast<VMFrame*>(s->AtTop(frame));
         s->args = s->AtTop(args);
@@ -477,6 +479,9 @@ const VMHandler g_VMHandlerTable[32] = {
 
 namespace
 {
+// The fast loop's operation addresses, known once the loop was asked for them.
+const void* const* g_vmFastLabels = nullptr;
+
 // Resumes at the try record the pending unwind names.
 uint8_t* Resume(VMState* s)
 {
@@ -701,6 +706,55 @@ inline __attribute__((always_inline)) bool FastLocalReal(VMState* s, RValue* slo
     return true;
 }
 
+// A `call` of a value (the callee on top, the self value below it, then argc arguments) that the
+// value call would enter by the method's plain entry with nothing else to do: a method object with
+// no members (no bound arguments before the given ones, no "length" to pad them to), a byte-code
+// body on its own locals whose plain entry fits the call, no captured scope where it has locals,
+// and a self value that is an object or a number. Gives the code and the self and other the body
+// runs on, as the value call picks them; false for any other call.
+inline __attribute__((always_inline)) bool FastPlainMethodCall(const VMState* s, const uint8_t* sp, int32_t argc,
+                                                               CCode** codeOut, QFLObject** selfOut,
+                                                               QFLObject** otherOut)
+{
+    if (FastKindAt(sp) != VALUE_OBJECT) return false;
+    const auto* object = VM_Read<const QFLObject*>(sp);
+    if (object == nullptr || object->m_objectKind != OBJECT_KIND_METHOD || object->m_members != nullptr) return false;
+    const auto* method = static_cast<const QFLMethod*>(object);
+    if (method->m_compiled != nullptr || method->m_script == nullptr) return false;
+    CCode* code = method->m_script->m_code;
+    if (code == nullptr || (code->m_flags & 4) != 0 || !VM_PlainCallFits(s, sp + 32, code, argc)) return false;
+    if (code->m_localCount > 0 && (method->m_closureScope.kind & KIND_MASK) == VALUE_OBJECT &&
+        method->m_closureScope.pObj != nullptr)
+        return false;
+    QFLObject* resolved;
+    switch (FastKindAt(sp + 16))
+    {
+        case VALUE_OBJECT:
+            resolved = VM_Read<QFLObject*>(sp + 16);
+            break;
+        case VALUE_REAL:
+        case VALUE_INT32:
+        case VALUE_INT64:
+            resolved = s->self;
+            break;
+        default:
+            return false;
+    }
+    const bool optionClear = g_MethodCallOption;
+    if ((method->m_boundSelf.kind & KIND_MASK) == VALUE_OBJECT && method->m_boundSelf.pObj != nullptr)
+    {
+        *selfOut = method->m_boundSelf.pObj;
+        *otherOut = optionClear ? resolved : s->other;
+    }
+    else
+    {
+        *selfOut = resolved;
+        *otherOut = optionClear ? s->self : s->other;
+    }
+    *codeOut = code;
+    return true;
+}
+
 constexpr uint32_t kFastPushKinds = KIND_MASK_NUMERIC | (1u << VALUE_UNDEFINED);
 constexpr uint32_t kFastElementKinds =
     (1u << VALUE_REAL) | (1u << VALUE_INT32) | (1u << VALUE_INT64) | (1u << VALUE_BOOL);
@@ -753,6 +807,12 @@ bool FastLoop(VMState* s, uint8_t** spOut)
         &&pushIntAsReal,
         &&constArith,
     };
+    if (s == nullptr)
+    {
+        // Asked for the operations' addresses only (VM_FastLabels).
+        g_vmFastLabels = kLabels;
+        return true;
+    }
     uint8_t* sp = *spOut;
     // The running instruction; its index is its place in the buffer's decoded instructions, which
     // are read from the state where the index is needed, to keep one register free.
@@ -767,7 +827,7 @@ bool FastLoop(VMState* s, uint8_t** spOut)
     const uint8_t* base = s->Base();
     if (s->pc >= s->codeLength) goto finished;
 
-#define VM_FAST_DISPATCH() goto* kLabels[d->op]
+#define VM_FAST_DISPATCH() goto* d->label
 #define VM_FAST_NEXT()                                                                                       \
     do                                                                                                       \
     {                                                                                                        \
@@ -1225,9 +1285,8 @@ callScript:
     CCode* code = script != nullptr ? script->m_code : nullptr;
     if (code != nullptr && 16 * int64_t{argc} <= base - sp && VM_PlainCallFits(s, sp, code, argc))
     {
-        s->pc = d->next;
-        s->nextIndex = static_cast<int32_t>(d - s->decoded) + 1;
-        sp = VM_EnterPlainCall(s, sp, code, code->m_pCode, argc);
+        sp = VM_EnterPlainCall<false>(s, sp, code, code->m_pCode, argc, d->next,
+                                      static_cast<int32_t>(d - s->decoded) + 1, nullptr, nullptr);
         VM_FAST_ENTERED();
     }
     VM_FAST_AS_HANDLER();
@@ -1237,6 +1296,20 @@ callScript:
 callValue:
 {
     VM_FAST_ROOM();
+    {
+        // A plain method call is entered here: the callee and the self value hold no reference and
+        // their place goes to the callee's frame.
+        const auto argc = static_cast<int32_t>(d->word & 0xFFFF);
+        CCode* code;
+        QFLObject* self;
+        QFLObject* other;
+        if (32 + 16 * int64_t{argc} <= base - sp && FastPlainMethodCall(s, sp, argc, &code, &self, &other))
+        {
+            sp = VM_EnterPlainCall<true>(s, sp + 32, code, code->m_pCode, argc, d->next,
+                                         static_cast<int32_t>(d - s->decoded) + 1, self, other);
+            VM_FAST_ENTERED();
+        }
+    }
     VM_FAST_AS_HANDLER();
     const int32_t depth = s->depth;
     sp = VM_HandlerCallValue(d->word, sp, s->codeBytes + d->pc + 4, s);
@@ -1418,6 +1491,12 @@ void RunLoop(VMState* s)
 }
 } // namespace
 
+const void* const* VM_FastLabels()
+{
+    if (g_vmFastLabels == nullptr) FastLoop(nullptr, nullptr);
+    return g_vmFastLabels;
+}
+
 namespace
 {
 // Runs a prepared buffer: the byte code of `code`, or (code null) a buffer of its own such as a
@@ -1448,6 +1527,7 @@ void ExecuteBuffer(CCode* code, VMBuffer* buffer, QFLObject* self, QFLObject* ot
         s->poolBlock = false;
     }
     if (s->stackBlock == nullptr) return;
+    s->top = s->stackBlock + s->stackLength;
     uint8_t* argArea = s->Top() - 16 - 16 * n;
     if (argc > 0) std::memcpy(argArea, static_cast<const void*>(args), static_cast<size_t>(argc) * 16);
     VM_WriteUndefined(argArea + 16 * argc, n - argc);
