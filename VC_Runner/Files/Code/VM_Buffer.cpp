@@ -374,6 +374,20 @@ void Decode(const VMBuffer* buffer, const VMHandler* handlers, const int32_t* ma
         d[0].op = VM_FAST_CONST_ARITH;
         d[0].constant = DecodedConstant(d);
     }
+    // add, sub, mul and div of two variables, where no sequence took them.
+    for (int32_t i = 0; i < k; ++i)
+    {
+        VMDecoded& d = decoded[i];
+        if (((d.word >> 16) & 0xFF) != 0x55) continue;
+        if (d.op == VM_FAST_ADD)
+            d.op = VM_FAST_ADD_VV;
+        else if (d.op == VM_FAST_SUB)
+            d.op = VM_FAST_SUB_VV;
+        else if (d.op == VM_FAST_MUL)
+            d.op = VM_FAST_MUL_VV;
+        else if (d.op == VM_FAST_DIV)
+            d.op = VM_FAST_DIV_VV;
+    }
     decoded[k].pc = buffer->m_length;
     decoded[k].next = buffer->m_length;
     const void* const* labels = VM_FastLabels();

@@ -806,6 +806,10 @@ bool FastLoop(VMState* s, uint8_t** spOut)
         &&localArithStore,
         &&pushIntAsReal,
         &&constArith,
+        &&addVariables,
+        &&subVariables,
+        &&mulVariables,
+        &&divVariables,
     };
     if (s == nullptr)
     {
@@ -1082,6 +1086,25 @@ mul:
 div:
     VM_FAST_ARITH(FastArithOp::Div);
 #undef VM_FAST_ARITH
+// add, sub, mul and div of two variables that hold reals: the result in the deeper one's place, as
+// FastArith leaves it; any other values as the operation's own form.
+#define VM_FAST_ARITH_VV(op)                                                                             \
+    {                                                                                                    \
+        if (sp + 32 > base || FastKindAt(sp) != VALUE_REAL || FastKindAt(sp + 16) != VALUE_REAL)         \
+            goto* kLabels[d->single];                                                                    \
+        VM_StoreReal(sp + 16, FastApply<op>(VM_Read<double>(sp + 16), VM_Read<double>(sp)));             \
+        sp += 16;                                                                                        \
+        VM_FAST_NEXT();                                                                                  \
+    }
+addVariables:
+    VM_FAST_ARITH_VV(FastArithOp::Add);
+subVariables:
+    VM_FAST_ARITH_VV(FastArithOp::Sub);
+mulVariables:
+    VM_FAST_ARITH_VV(FastArithOp::Mul);
+divVariables:
+    VM_FAST_ARITH_VV(FastArithOp::Div);
+#undef VM_FAST_ARITH_VV
 popzVariable:
     if (sp + 16 > base || !KindIn(FastKindAt(sp), kFastPushKinds)) goto handler;
     sp += 16;

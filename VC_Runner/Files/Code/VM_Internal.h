@@ -256,6 +256,11 @@ enum VMFastOp : uint8_t
     VM_FAST_LOCAL_ARITH_STORE,    // the same stored by the local store that follows
     VM_FAST_PUSH_INT_AS_REAL,     // an int32 constant pushed and converted to a real variable (conv.i.v)
     VM_FAST_CONST_ARITH,          // an int32 constant, add/sub/mul/div (.i.v) of a real variable on top
+    // add, sub, mul, div of two variables (.v.v): two reals in place, anything else as `single`.
+    VM_FAST_ADD_VV,
+    VM_FAST_SUB_VV,
+    VM_FAST_MUL_VV,
+    VM_FAST_DIV_VV,
     VM_FAST_COUNT,
 };
 
