@@ -374,6 +374,18 @@ void Decode(const VMBuffer* buffer, const VMHandler* handlers, const int32_t* ma
         d[0].op = VM_FAST_CONST_ARITH;
         d[0].constant = DecodedConstant(d);
     }
+    // A variable of self or other pushed, an int32 constant taken by add, sub, mul or div at once, and
+    // the result stored in the same variable: one step where the variable is an instance's built-in
+    // real. A jump to the constant or the store still finds it as it is.
+    for (int32_t i = 0; i + 3 < k; ++i)
+    {
+        VMDecoded* d = decoded + i;
+        if (d[0].op != VM_FAST_PUSH_VARIABLE || d[1].op != VM_FAST_CONST_ARITH || d[3].op != VM_FAST_POP_VARIABLE ||
+            d[3].slot != d[0].slot || d[3].target != d[0].target)
+            continue;
+        d[0].op = VM_FAST_UPDATE_VARIABLE;
+        d[0].constant = d[1].constant;
+    }
     // add, sub, mul and div of two variables, where no sequence took them.
     for (int32_t i = 0; i < k; ++i)
     {

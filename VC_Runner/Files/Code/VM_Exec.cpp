@@ -810,6 +810,7 @@ bool FastLoop(VMState* s, uint8_t** spOut)
         &&subVariables,
         &&mulVariables,
         &&divVariables,
+        &&updateVariable,
     };
     if (s == nullptr)
     {
@@ -1204,6 +1205,20 @@ pushVariable:
     if (g_VMPendingUnwind || s->aborted) goto handled;
     epoch = ++g_VMCellEpoch;
     VM_FAST_NEXT();
+updateVariable:
+{
+    // The push, the constant's operation and the store of a built-in real as one; only the push
+    // when the variable holds anything else.
+    VM_FAST_ROOM();
+    VM_FAST_AS_HANDLER();
+    bool whole;
+    sp = VM_UpdatePlainVariable(s, sp, d->slot, d->target, d[2].single, d->constant, d + 3,
+                                static_cast<int32_t>(d - s->decoded) + 4, &whole);
+    if (g_VMPendingUnwind || s->aborted) goto handled;
+    epoch = ++g_VMCellEpoch;
+    d += whole ? 4 : 1;
+    VM_FAST_DISPATCH();
+}
 popVariable:
     if (sp + 16 > base) goto handler;
     VM_FAST_AS_HANDLER();

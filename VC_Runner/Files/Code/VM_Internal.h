@@ -261,6 +261,9 @@ enum VMFastOp : uint8_t
     VM_FAST_SUB_VV,
     VM_FAST_MUL_VV,
     VM_FAST_DIV_VV,
+    // push.v of a variable of self or other, an int32 constant taken by add/sub/mul/div (.i.v) and
+    // pop.v.v of the same variable (VM_UpdatePlainVariable).
+    VM_FAST_UPDATE_VARIABLE,
     VM_FAST_COUNT,
 };
 
@@ -798,6 +801,14 @@ uint8_t* VM_PushCellCopy(uint8_t* sp, const RValue* cell);
 // immediate and has no index, as VM_DoPush and VM_DoPop run them.
 uint8_t* VM_PushPlainVariable(VMState* s, uint8_t* sp, int32_t slot, int32_t target);
 uint8_t* VM_PopPlainVariable(VMState* s, uint8_t* sp, int32_t slot, int32_t target);
+// push.v of a variable of self or other (target -1 or -2, no index), an int32 constant taken at once
+// by `operation` (VM_FAST_ADD, VM_FAST_SUB, VM_FAST_MUL or VM_FAST_DIV of .i.v) and pop.v.v of the
+// same variable, the pop being decoded instruction `popIndex`: where the variable is a built-in
+// instance variable of an instance whose getter gives a real, the three run as one and *whole is set
+// (the state's place that of the pop once its store begins). Otherwise only the push runs, as
+// VM_PushPlainVariable runs it.
+uint8_t* VM_UpdatePlainVariable(VMState* s, uint8_t* sp, int32_t slot, int32_t target, uint8_t operation,
+                                double constant, const VMDecoded* pop, int32_t popIndex, bool* whole);
 
 // The handlers that move values (VM_Variable.cpp).
 uint8_t* VM_DoPush(uint32_t, uint8_t*, const uint8_t*, VMState*);
