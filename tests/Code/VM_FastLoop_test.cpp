@@ -440,11 +440,17 @@ TEST_F(VMFastLoop, LocalsOfAValueCallHoldNothingOfItsLastRun)
 
 TEST_F(VMFastLoop, ArgumentPushesCopyWhatTheArgumentHolds)
 {
-    // twice(a) = a + a, reading its argument twice through the argument target; a missing argument
-    // reads undefined.
+    // twice(a) = a + a, reading its argument twice through the argument target, and again through a
+    // local it is stored in at once; kept(a) returns that local at once, called by call_kept; a
+    // missing argument reads undefined.
     datafile::AssembledGame game;
-    game.functions = {{"qfl_Script_twice", "push.v #-13 $@0$\npush.v #-13 $@0$\nadd.v.v\nret.v\n", 0, 1},
-                      {"qfl_Script_second", "push.v #-13 $@1$\nret.v\n", 0, 1}};
+    game.functions = {
+        {"qfl_Script_twice", "push.v #-13 $@0$\npush.v #-13 $@0$\nadd.v.v\nret.v\n", 0, 1},
+        {"qfl_Script_second", "push.v #-13 $@1$\nret.v\n", 0, 1},
+        {"qfl_Script_stored", "push.v #-13 $@0$\npop.v.v #-7 $a$\npush.l.v $a$\npush.l.v $a$\nadd.v.v\nret.v\n", 1, 1},
+        {"qfl_Script_kept", "push.v #-13 $@0$\npop.v.v #-7 $a$\npush.l.v $a$\nret.v\n", 1, 1},
+        {"qfl_Script_call_kept", "push.v #-13 $@0$\ncall.i kept #1\nret.v\n", 0, 1},
+    };
     ASSERT_TRUE(Load(game));
     struct Case
     {
@@ -457,23 +463,31 @@ TEST_F(VMFastLoop, ArgumentPushesCopyWhatTheArgumentHolds)
         {"int32", RValue::MakeInt32(4), RValue::MakeInt32(8)},
         {"text", Str("ab"), Str("abab")},
     };
-    for (const Case& c : cases)
+    const auto expectValue = [](const RValue& r, const RValue& expected)
     {
-        SCOPED_TRACE(c.what);
-        RValue r = Run("twice", {c.argument});
-        ASSERT_EQ(r.kind, c.expected.kind);
+        ASSERT_EQ(r.kind, expected.kind);
         if ((r.kind & KIND_MASK) == VALUE_STRING)
-            EXPECT_STREQ(RValue_StringText(&r), RValue_StringText(&c.expected));
+            EXPECT_STREQ(RValue_StringText(&r), RValue_StringText(&expected));
         else if ((r.kind & KIND_MASK) == VALUE_INT32)
-            EXPECT_EQ(r.v32, c.expected.v32);
-        else
-            EXPECT_EQ(r.val, c.expected.val);
-    }
+            EXPECT_EQ(r.v32, expected.v32);
+        else if ((r.kind & KIND_MASK) == VALUE_REAL)
+            EXPECT_EQ(r.val, expected.val);
+    };
+    for (const Case& c : cases)
+        for (int run = 0; run < 2; ++run)
+        {
+            SCOPED_TRACE(std::string(c.what) + (run == 0 ? "" : " again"));
+            expectValue(Run("twice", {c.argument}), c.expected);
+            expectValue(Run("stored", {c.argument}), c.expected);
+            expectValue(Run("call_kept", {c.argument}), c.argument);
+        }
+    expectValue(Run("call_kept", {}), RValue());
     // The text argument keeps its own reference: the caller's value is whole after the calls.
     RValue text = Str("kept");
     const int64_t before = MemoryManager::TotalTracked();
     for (int i = 0; i < 3; ++i)
-        Run("twice", {text});
+        for (const char* script : {"twice", "stored", "call_kept"})
+            Run(script, {text});
     EXPECT_EQ(MemoryManager::TotalTracked(), before);
     EXPECT_STREQ(RValue_StringText(&text), "kept");
     EXPECT_EQ(Run("second", {RValue::MakeReal(1)}).kind, VALUE_UNDEFINED);

@@ -386,6 +386,16 @@ void Decode(const VMBuffer* buffer, const VMHandler* handlers, const int32_t* ma
         d[0].op = VM_FAST_UPDATE_VARIABLE;
         d[0].constant = d[1].constant;
     }
+    // An argument stored in a local at once, and a local returned at once. A jump to the store or
+    // the return still finds it as it is.
+    for (int32_t i = 0; i + 1 < k; ++i)
+    {
+        VMDecoded* d = decoded + i;
+        if (d[0].op == VM_FAST_PUSH_ARGUMENT && d[1].op == VM_FAST_STORE_LOCAL && d[1].skip == 0)
+            d[0].op = VM_FAST_ARGUMENT_TO_LOCAL;
+        else if (d[0].op == VM_FAST_PUSH_LOCAL && d[1].op == VM_FAST_RET)
+            d[0].op = VM_FAST_RETURN_LOCAL;
+    }
     // add, sub, mul and div of two variables, where no sequence took them.
     for (int32_t i = 0; i < k; ++i)
     {

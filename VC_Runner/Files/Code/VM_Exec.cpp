@@ -811,6 +811,8 @@ bool FastLoop(VMState* s, uint8_t** spOut)
         &&mulVariables,
         &&divVariables,
         &&updateVariable,
+        &&argumentToLocal,
+        &&returnLocal,
     };
     if (s == nullptr)
     {
@@ -918,6 +920,28 @@ pushArgument:
     sp -= 16;
     std::memcpy(sp, argument, 16);
     VM_FAST_NEXT();
+}
+argumentToLocal:
+{
+    // An argument the running function was given, of a kind both forms copy in place, goes straight
+    // into the local (a string with the reference the push would take); anything else runs as the
+    // two do.
+    if (d->slot >= s->argc) goto* kLabels[d->single];
+    const uint8_t* argument = s->args + 16 * d->slot;
+    const uint32_t kind = FastKindAt(argument);
+    if (kind != VALUE_STRING && !KindIn(kind, kFastPushKinds)) goto* kLabels[d->single];
+    RValue* cell = FastLocalCell(s, slotCells, cells, d + 1, epoch, true);
+    if (cell == nullptr) goto* kLabels[d->single];
+    const uint32_t old = cell->kind & KIND_MASK;
+    if (KindIn(old, KIND_MASK_OWNS_REF) || old == VALUE_ACCESSOR) goto* kLabels[d->single];
+    if (kind == VALUE_STRING)
+    {
+        auto* text = VM_Read<QFLString*>(argument);
+        if (text != nullptr) ++text->refCount;
+    }
+    std::memcpy(static_cast<void*>(cell), argument, sizeof(RValue));
+    d += 2;
+    VM_FAST_DISPATCH();
 }
 storeLocal:
 {
@@ -1355,6 +1379,20 @@ callValue:
     // do anything.
     if (s->depth > depth) VM_FAST_ENTERED();
     ++g_VMCellEpoch;
+    VM_FAST_AFTER_CALL();
+}
+returnLocal:
+{
+    // A number or undefined in a local, returned from a call that may leave through its frame record
+    // alone: the value goes to the caller's stack as `ret` leaves it. Anything else runs as the two do.
+    if (((d[1].word >> 16) & 0xF) != 5 || s->depth <= 0) goto* kLabels[d->single];
+    const RValue* cell = FastLocalCell(s, slotCells, cells, d, epoch, false);
+    if (cell == nullptr || !KindIn(cell->kind & KIND_MASK, kFastPushKinds) || !VM_PlainReturn(s, sp))
+        goto* kLabels[d->single];
+    const uint64_t payload = static_cast<uint64_t>(cell->v64);
+    const uint64_t flagsAndKind = uint64_t{cell->kind} << 32 | cell->flags;
+    sp = VM_PopCallFrame(s) - 16;
+    VM_StoreWords(sp, payload, flagsAndKind);
     VM_FAST_AFTER_CALL();
 }
 ret:

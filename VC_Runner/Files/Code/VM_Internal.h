@@ -264,6 +264,8 @@ enum VMFastOp : uint8_t
     // push.v of a variable of self or other, an int32 constant taken by add/sub/mul/div (.i.v) and
     // pop.v.v of the same variable (VM_UpdatePlainVariable).
     VM_FAST_UPDATE_VARIABLE,
+    VM_FAST_ARGUMENT_TO_LOCAL, // an argument push and the local store (pop.v.v) that follows
+    VM_FAST_RETURN_LOCAL,      // push.l of a whole local and `ret` of it
     VM_FAST_COUNT,
 };
 
