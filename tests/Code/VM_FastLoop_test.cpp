@@ -134,9 +134,10 @@ TEST_F(VMFastLoop, ArithmeticSequencesOverLocalKinds)
         {"real * negative immediate", RValue::MakeReal(2.5), "push.i.e -2", "mul.i.v", RValue::MakeReal(-5), nullptr},
         {"real / int32 constant", RValue::MakeReal(9), "push.i 4", "div.i.v", RValue::MakeReal(2.25), nullptr},
         {"real / local real", RValue::MakeReal(9), "push.l.v $x$", "div.v.v", RValue::MakeReal(1), nullptr},
-        {"real + local real", RValue::MakeReal(1.25), "push.l.v $x$", "add.v.v", RValue::MakeReal(2.5), nullptr},
-        {"real - real variable", RValue::MakeReal(4), "push.d 0.5\nconv.d.v", "sub.v.v", RValue::MakeReal(3.5),
+        {"real + local real", RValue::MakeReal(1.25), "push.l.v $x$", "add.v.v", RValue::MakeReal(2.5),
          nullptr},
+        {"real - real variable", RValue::MakeReal(4), "push.d 0.5\nconv.d.v", "sub.v.v",
+         RValue::MakeReal(3.5), nullptr},
         {"real / real variable", RValue::MakeReal(3), "push.d 0.5\nconv.d.v", "div.v.v", RValue::MakeReal(6),
          nullptr},
         {"real * local real", RValue::MakeReal(3), "push.l.v $x$", "mul.v.v", RValue::MakeReal(9), nullptr},
@@ -447,7 +448,8 @@ TEST_F(VMFastLoop, ArgumentPushesCopyWhatTheArgumentHolds)
     game.functions = {
         {"qfl_Script_twice", "push.v #-13 $@0$\npush.v #-13 $@0$\nadd.v.v\nret.v\n", 0, 1},
         {"qfl_Script_second", "push.v #-13 $@1$\nret.v\n", 0, 1},
-        {"qfl_Script_stored", "push.v #-13 $@0$\npop.v.v #-7 $a$\npush.l.v $a$\npush.l.v $a$\nadd.v.v\nret.v\n", 1, 1},
+        {"qfl_Script_stored",
+         "push.v #-13 $@0$\npop.v.v #-7 $a$\npush.l.v $a$\npush.l.v $a$\nadd.v.v\nret.v\n", 1, 1},
         {"qfl_Script_kept", "push.v #-13 $@0$\npop.v.v #-7 $a$\npush.l.v $a$\nret.v\n", 1, 1},
         {"qfl_Script_call_kept", "push.v #-13 $@0$\ncall.i kept #1\nret.v\n", 0, 1},
     };
@@ -467,11 +469,17 @@ TEST_F(VMFastLoop, ArgumentPushesCopyWhatTheArgumentHolds)
     {
         ASSERT_EQ(r.kind, expected.kind);
         if ((r.kind & KIND_MASK) == VALUE_STRING)
+        {
             EXPECT_STREQ(RValue_StringText(&r), RValue_StringText(&expected));
+        }
         else if ((r.kind & KIND_MASK) == VALUE_INT32)
+        {
             EXPECT_EQ(r.v32, expected.v32);
+        }
         else if ((r.kind & KIND_MASK) == VALUE_REAL)
+        {
             EXPECT_EQ(r.val, expected.val);
+        }
     };
     for (const Case& c : cases)
         for (int run = 0; run < 2; ++run)
@@ -573,18 +581,20 @@ TEST_F(VMFastLoop, ScriptCallsKeepTheirLocalsInFrameSlotsAsALocalsObjectHoldsThe
                                 "push.l.v $x$\npush.i.e 1\nsub.i.v\n";
     const std::string recTail = "push.l.v $x$\nadd.v.v\npop.v.v #-7 $x$\npush.l.v $x$\nret.v\n";
     datafile::AssembledGame game;
-    game.functions = {{"qfl_Script_rec", recHead + "call.i rec #1\n" + recTail, 1, 1},
-                      {"qfl_Script_recv",
-                       recHead + "push.i -1\nconv.i.v\npush.i " + std::to_string(FUNCTION_ID_SCRIPT + 1) +
-                           "\nconv.i.v\ncall.v #1\n" + recTail,
-                       1, 1},
-                      {"qfl_Script_recm",
-                       recHead + "push.i -1\nconv.i.v\npush.i.e 1\nconv.i.v\ncall.i test_arg #1\ncall.v #1\n" + recTail,
-                       1, 1}};
+    game.functions = {
+        {"qfl_Script_rec", recHead + "call.i rec #1\n" + recTail, 1, 1},
+        {"qfl_Script_recv",
+         recHead + "push.i -1\nconv.i.v\npush.i " + std::to_string(FUNCTION_ID_SCRIPT + 1) +
+             "\nconv.i.v\ncall.v #1\n" + recTail,
+         1, 1},
+        {"qfl_Script_recm",
+         recHead + "push.i -1\nconv.i.v\npush.i.e 1\nconv.i.v\ncall.i test_arg #1\ncall.v #1\n" + recTail, 1,
+         1}};
     ASSERT_TRUE(Load(game));
     ASSERT_EQ(Script_FindId("recv"), FUNCTION_ID_SCRIPT + 1);
     RValue method;
-    static_cast<QFLMethod*>(RValue_NewMethodObject(&method))->m_script = Script_GetRecord(Script_Find("recm"));
+    static_cast<QFLMethod*>(RValue_NewMethodObject(&method))->m_script =
+        Script_GetRecord(Script_Find("recm"));
     TestArgs() = {RValue::MakeReal(0), method};
     for (const char* script : {"rec", "recv", "recm", "recm"})
     {

@@ -335,10 +335,10 @@ TEST_F(VMTargets, SelfVariableUpdatesByAConstantRunAsTheirThreeSteps)
             SCOPED_TRACE(std::string(c.what) + (split ? " (split)" : ""));
             const std::string v = c.variable;
             datafile::AssembledGame game;
-            game.functions = {{"qfl_Script_update", "push.v #-1 $" + v + "$\n" + (split ? "b at\nat:\n" : "") +
-                                                        "push.i.e " + std::to_string(c.constant) + "\n" +
-                                                        c.operation + ".i.v\npop.v.v #-1 $" + v + "$\npush.v #-1 $" +
-                                                        v + "$\nret.v\n"}};
+            game.functions = {
+                {"qfl_Script_update", "push.v #-1 $" + v + "$\n" + (split ? "b at\nat:\n" : "") +
+                                          "push.i.e " + std::to_string(c.constant) + "\n" + c.operation +
+                                          ".i.v\npop.v.v #-1 $" + v + "$\npush.v #-1 $" + v + "$\nret.v\n"}};
             ASSERT_TRUE(Load(game));
             Instance* a = Make(++id, kParent);
             a->x = 2;

@@ -285,6 +285,7 @@ void Decode(const VMBuffer* buffer, const VMHandler* handlers, const int32_t* ma
         const uint32_t word = WordAt(code, at);
         VMDecoded& d = decoded[k];
         d.word = word;
+        d.index = k;
         d.pc = at;
         d.next = at + VM_InstructionSize(word);
         d.op = FastOperation(code, at, word, handlers[k]);
@@ -321,6 +322,7 @@ void Decode(const VMBuffer* buffer, const VMHandler* handlers, const int32_t* ma
         at = d.next;
     }
     decoded[k].op = VM_FAST_END;
+    decoded[k].index = k;
     for (int32_t i = 0; i <= k; ++i)
         decoded[i].single = decoded[i].op;
     // Sequences.
@@ -380,8 +382,8 @@ void Decode(const VMBuffer* buffer, const VMHandler* handlers, const int32_t* ma
     for (int32_t i = 0; i + 3 < k; ++i)
     {
         VMDecoded* d = decoded + i;
-        if (d[0].op != VM_FAST_PUSH_VARIABLE || d[1].op != VM_FAST_CONST_ARITH || d[3].op != VM_FAST_POP_VARIABLE ||
-            d[3].slot != d[0].slot || d[3].target != d[0].target)
+        if (d[0].op != VM_FAST_PUSH_VARIABLE || d[1].op != VM_FAST_CONST_ARITH ||
+            d[3].op != VM_FAST_POP_VARIABLE || d[3].slot != d[0].slot || d[3].target != d[0].target)
             continue;
         d[0].op = VM_FAST_UPDATE_VARIABLE;
         d[0].constant = d[1].constant;

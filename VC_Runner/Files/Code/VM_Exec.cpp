@@ -712,17 +712,19 @@ inline __attribute__((always_inline)) bool FastLocalReal(VMState* s, RValue* slo
 // body on its own locals whose plain entry fits the call, no captured scope where it has locals,
 // and a self value that is an object or a number. Gives the code and the self and other the body
 // runs on, as the value call picks them; false for any other call.
-inline __attribute__((always_inline)) bool FastPlainMethodCall(const VMState* s, const uint8_t* sp, int32_t argc,
-                                                               CCode** codeOut, QFLObject** selfOut,
-                                                               QFLObject** otherOut)
+inline __attribute__((always_inline)) bool FastPlainMethodCall(const VMState* s, const uint8_t* sp,
+                                                               int32_t argc, CCode** codeOut,
+                                                               QFLObject** selfOut, QFLObject** otherOut)
 {
     if (FastKindAt(sp) != VALUE_OBJECT) return false;
     const auto* object = VM_Read<const QFLObject*>(sp);
-    if (object == nullptr || object->m_objectKind != OBJECT_KIND_METHOD || object->m_members != nullptr) return false;
+    if (object == nullptr || object->m_objectKind != OBJECT_KIND_METHOD || object->m_members != nullptr)
+        return false;
     const auto* method = static_cast<const QFLMethod*>(object);
     if (method->m_compiled != nullptr || method->m_script == nullptr) return false;
     CCode* code = method->m_script->m_code;
-    if (code == nullptr || (code->m_flags & 4) != 0 || !VM_PlainCallFits(s, sp + 32, code, argc)) return false;
+    if (code == nullptr || (code->m_flags & 4) != 0 || !VM_PlainCallFits(s, sp + 32, code, argc))
+        return false;
     if (code->m_localCount > 0 && (method->m_closureScope.kind & KIND_MASK) == VALUE_OBJECT &&
         method->m_closureScope.pObj != nullptr)
         return false;
@@ -1113,13 +1115,13 @@ div:
 #undef VM_FAST_ARITH
 // add, sub, mul and div of two variables that hold reals: the result in the deeper one's place, as
 // FastArith leaves it; any other values as the operation's own form.
-#define VM_FAST_ARITH_VV(op)                                                                             \
-    {                                                                                                    \
-        if (sp + 32 > base || FastKindAt(sp) != VALUE_REAL || FastKindAt(sp + 16) != VALUE_REAL)         \
-            goto* kLabels[d->single];                                                                    \
-        VM_StoreReal(sp + 16, FastApply<op>(VM_Read<double>(sp + 16), VM_Read<double>(sp)));             \
-        sp += 16;                                                                                        \
-        VM_FAST_NEXT();                                                                                  \
+#define VM_FAST_ARITH_VV(op)                                                                                 \
+    {                                                                                                        \
+        if (sp + 32 > base || FastKindAt(sp) != VALUE_REAL || FastKindAt(sp + 16) != VALUE_REAL)             \
+            goto* kLabels[d->single];                                                                        \
+        VM_StoreReal(sp + 16, FastApply<op>(VM_Read<double>(sp + 16), VM_Read<double>(sp)));                 \
+        sp += 16;                                                                                            \
+        VM_FAST_NEXT();                                                                                      \
     }
 addVariables:
     VM_FAST_ARITH_VV(FastArithOp::Add);
@@ -1219,7 +1221,7 @@ localArithStore:
     {                                                                                                        \
         s->currentInstruction = d->pc;                                                                       \
         s->pc = d->next;                                                                                     \
-        s->nextIndex = static_cast<int32_t>(d - s->decoded) + 1;                                                   \
+        s->nextIndex = d->index + 1;                                                                         \
         s->sp = sp;                                                                                          \
     } while (0)
 pushVariable:
@@ -1236,8 +1238,8 @@ updateVariable:
     VM_FAST_ROOM();
     VM_FAST_AS_HANDLER();
     bool whole;
-    sp = VM_UpdatePlainVariable(s, sp, d->slot, d->target, d[2].single, d->constant, d + 3,
-                                static_cast<int32_t>(d - s->decoded) + 4, &whole);
+    sp = VM_UpdatePlainVariable(s, sp, d->slot, d->target, d[2].single, d->constant, d + 3, d->index + 4,
+                                &whole);
     if (g_VMPendingUnwind || s->aborted) goto handled;
     epoch = ++g_VMCellEpoch;
     d += whole ? 4 : 1;
@@ -1347,8 +1349,8 @@ callScript:
     CCode* code = script != nullptr ? script->m_code : nullptr;
     if (code != nullptr && 16 * int64_t{argc} <= base - sp && VM_PlainCallFits(s, sp, code, argc))
     {
-        sp = VM_EnterPlainCall<false>(s, sp, code, code->m_pCode, argc, d->next,
-                                      static_cast<int32_t>(d - s->decoded) + 1, nullptr, nullptr);
+        sp = VM_EnterPlainCall<false>(s, sp, code, code->m_pCode, argc, d->next, d->index + 1, nullptr,
+                                      nullptr);
         VM_FAST_ENTERED();
     }
     VM_FAST_AS_HANDLER();
@@ -1367,8 +1369,8 @@ callValue:
         QFLObject* other;
         if (32 + 16 * int64_t{argc} <= base - sp && FastPlainMethodCall(s, sp, argc, &code, &self, &other))
         {
-            sp = VM_EnterPlainCall<true>(s, sp + 32, code, code->m_pCode, argc, d->next,
-                                         static_cast<int32_t>(d - s->decoded) + 1, self, other);
+            sp = VM_EnterPlainCall<true>(s, sp + 32, code, code->m_pCode, argc, d->next, d->index + 1, self,
+                                         other);
             VM_FAST_ENTERED();
         }
     }
@@ -1410,7 +1412,7 @@ ret:
             VM_FAST_AFTER_CALL();
         }
         VM_FAST_AS_HANDLER();
-        VM_ReleaseLeft(s, sp, 16, static_cast<int32_t>(d - s->decoded));
+        VM_ReleaseLeft(s, sp, 16, d->index);
         sp = VM_PopFrame(s) - 16;
         VM_StoreWords(sp, payload, flagsAndKind);
         VM_FAST_AFTER_CALL();
@@ -1432,7 +1434,7 @@ ret:
 end:
     // The code ended: a called function returns real 0 to its caller; at depth 0 the run is over.
     s->pc = d->pc;
-    s->nextIndex = static_cast<int32_t>(d - s->decoded);
+    s->nextIndex = d->index;
     if (s->depth == 0) goto finished;
     s->sp = sp;
     sp = VM_EndCall(s, sp);
@@ -1452,11 +1454,11 @@ handler:
     s->currentInstruction = pc;
     const uint32_t word = VM_Read<uint32_t>(s->codeBytes + pc);
     s->pc = pc + VM_InstructionSize(word);
-    s->nextIndex = static_cast<int32_t>(d - s->decoded) + 1;
+    s->nextIndex = d->index + 1;
     s->sp = sp;
     const VMFrame* frame = s->frame;
     const uint8_t* before = sp;
-    sp = s->handlers[d - s->decoded](word, sp, s->codeBytes + pc + 4, s);
+    sp = s->handlers[d->index](word, sp, s->codeBytes + pc + 4, s);
     if (!g_VMPendingUnwind && !s->aborted)
     {
         // An instruction that found the values it takes on its function's stack, and one that

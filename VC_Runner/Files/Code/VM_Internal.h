@@ -292,6 +292,7 @@ struct VMDecoded
     uint16_t outcomes;
     int32_t target; // branches and `popenv`: the target's instruction index (-1 none); plain variables: the target
     int32_t slot;   // local reads and stores: the slot id; argument pushes: the argument number
+    int32_t index;  // the instruction's own place among the decoded instructions
     int64_t operand;
     double constant; // a sequence's first instruction: the constant its second one pushes
     // Where the fast loop runs `op` (VM_FastLabels), so that a dispatch is one jump through the
@@ -635,9 +636,9 @@ inline bool VM_PlainCallFits(const VMState* s, const uint8_t* sp, const CCode* c
 // return reads back whole, each part made in registers: a part read whole while some of its fields
 // were just stored one by one would wait for those stores to reach the cache.
 template <bool Rebind>
-inline __attribute__((always_inline)) uint8_t* VM_EnterPlainCall(VMState* s, uint8_t* sp, CCode* code, VMBuffer* callee,
-                                                               int32_t argc, int32_t callerPc, int32_t callerIndex,
-                                                               QFLObject* self, QFLObject* other)
+inline __attribute__((always_inline)) uint8_t*
+VM_EnterPlainCall(VMState* s, uint8_t* sp, CCode* code, VMBuffer* callee, int32_t argc, int32_t callerPc,
+                  int32_t callerIndex, QFLObject* self, QFLObject* other)
 {
     static_assert(offsetof(VMState, code) - offsetof(VMState, self) == 16 &&
                       offsetof(VMState, source) - offsetof(VMState, self) == 32 &&
@@ -664,9 +665,10 @@ inline __attribute__((always_inline)) uint8_t* VM_EnterPlainCall(VMState* s, uin
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(running + 32));
     // The caller's place: its argc, locals ownership and slots as they stand, its resume offset
     // in the low word.
-    const __m128i place = _mm_or_si128(
-        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(running + 48)), _mm_set_epi32(-1, -1, -1, 0)),
-        _mm_cvtsi32_si128(callerPc));
+    const __m128i place =
+        _mm_or_si128(_mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(running + 48)),
+                                   _mm_set_epi32(-1, -1, -1, 0)),
+                     _mm_cvtsi32_si128(callerPc));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(saved), a);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(saved + 16), b);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(saved + 32), c);
@@ -675,10 +677,13 @@ inline __attribute__((always_inline)) uint8_t* VM_EnterPlainCall(VMState* s, uin
     if constexpr (Rebind)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(running),
                          _mm_set_epi64x(reinterpret_cast<intptr_t>(other), reinterpret_cast<intptr_t>(self)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(running + 16),
-                     _mm_set_epi64x(reinterpret_cast<intptr_t>(code->m_pDebugInfo), reinterpret_cast<intptr_t>(code)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(running + 32), _mm_set_epi64x(0, reinterpret_cast<intptr_t>(code->m_pText)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(running + 48), _mm_set_epi32(localSlots, 0, argc, callee->m_plainPc));
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(running + 16),
+        _mm_set_epi64x(reinterpret_cast<intptr_t>(code->m_pDebugInfo), reinterpret_cast<intptr_t>(code)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(running + 32),
+                     _mm_set_epi64x(0, reinterpret_cast<intptr_t>(code->m_pText)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(running + 48),
+                     _mm_set_epi32(localSlots, 0, argc, callee->m_plainPc));
     VM_Write<int32_t>(running + 64, callee->m_plainIndex);
 #else
     VM_SaveCall(frame, s);
