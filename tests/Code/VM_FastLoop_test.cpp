@@ -134,6 +134,13 @@ TEST_F(VMFastLoop, ArithmeticSequencesOverLocalKinds)
         {"real * negative immediate", RValue::MakeReal(2.5), "push.i.e -2", "mul.i.v", RValue::MakeReal(-5), nullptr},
         {"real / int32 constant", RValue::MakeReal(9), "push.i 4", "div.i.v", RValue::MakeReal(2.25), nullptr},
         {"real / local real", RValue::MakeReal(9), "push.l.v $x$", "div.v.v", RValue::MakeReal(1), nullptr},
+        {"real + local real", RValue::MakeReal(1.25), "push.l.v $x$", "add.v.v", RValue::MakeReal(2.5),
+         nullptr},
+        {"real - real variable", RValue::MakeReal(4), "push.d 0.5\nconv.d.v", "sub.v.v",
+         RValue::MakeReal(3.5), nullptr},
+        {"real / real variable", RValue::MakeReal(3), "push.d 0.5\nconv.d.v", "div.v.v", RValue::MakeReal(6),
+         nullptr},
+        {"real * local real", RValue::MakeReal(3), "push.l.v $x$", "mul.v.v", RValue::MakeReal(9), nullptr},
         {"real / 0 is infinite", RValue::MakeReal(1), "push.i.e 0", "div.i.v", RValue::MakeReal(INFINITY),
          nullptr},
         {"int32 + immediate stays int32", RValue::MakeInt32(2), "push.i.e 3", "add.i.v", RValue::MakeInt32(5),
@@ -434,11 +441,18 @@ TEST_F(VMFastLoop, LocalsOfAValueCallHoldNothingOfItsLastRun)
 
 TEST_F(VMFastLoop, ArgumentPushesCopyWhatTheArgumentHolds)
 {
-    // twice(a) = a + a, reading its argument twice through the argument target; a missing argument
-    // reads undefined.
+    // twice(a) = a + a, reading its argument twice through the argument target, and again through a
+    // local it is stored in at once; kept(a) returns that local at once, called by call_kept; a
+    // missing argument reads undefined.
     datafile::AssembledGame game;
-    game.functions = {{"qfl_Script_twice", "push.v #-13 $@0$\npush.v #-13 $@0$\nadd.v.v\nret.v\n", 0, 1},
-                      {"qfl_Script_second", "push.v #-13 $@1$\nret.v\n", 0, 1}};
+    game.functions = {
+        {"qfl_Script_twice", "push.v #-13 $@0$\npush.v #-13 $@0$\nadd.v.v\nret.v\n", 0, 1},
+        {"qfl_Script_second", "push.v #-13 $@1$\nret.v\n", 0, 1},
+        {"qfl_Script_stored",
+         "push.v #-13 $@0$\npop.v.v #-7 $a$\npush.l.v $a$\npush.l.v $a$\nadd.v.v\nret.v\n", 1, 1},
+        {"qfl_Script_kept", "push.v #-13 $@0$\npop.v.v #-7 $a$\npush.l.v $a$\nret.v\n", 1, 1},
+        {"qfl_Script_call_kept", "push.v #-13 $@0$\ncall.i kept #1\nret.v\n", 0, 1},
+    };
     ASSERT_TRUE(Load(game));
     struct Case
     {
@@ -451,23 +465,37 @@ TEST_F(VMFastLoop, ArgumentPushesCopyWhatTheArgumentHolds)
         {"int32", RValue::MakeInt32(4), RValue::MakeInt32(8)},
         {"text", Str("ab"), Str("abab")},
     };
-    for (const Case& c : cases)
+    const auto expectValue = [](const RValue& r, const RValue& expected)
     {
-        SCOPED_TRACE(c.what);
-        RValue r = Run("twice", {c.argument});
-        ASSERT_EQ(r.kind, c.expected.kind);
+        ASSERT_EQ(r.kind, expected.kind);
         if ((r.kind & KIND_MASK) == VALUE_STRING)
-            EXPECT_STREQ(RValue_StringText(&r), RValue_StringText(&c.expected));
+        {
+            EXPECT_STREQ(RValue_StringText(&r), RValue_StringText(&expected));
+        }
         else if ((r.kind & KIND_MASK) == VALUE_INT32)
-            EXPECT_EQ(r.v32, c.expected.v32);
-        else
-            EXPECT_EQ(r.val, c.expected.val);
-    }
+        {
+            EXPECT_EQ(r.v32, expected.v32);
+        }
+        else if ((r.kind & KIND_MASK) == VALUE_REAL)
+        {
+            EXPECT_EQ(r.val, expected.val);
+        }
+    };
+    for (const Case& c : cases)
+        for (int run = 0; run < 2; ++run)
+        {
+            SCOPED_TRACE(std::string(c.what) + (run == 0 ? "" : " again"));
+            expectValue(Run("twice", {c.argument}), c.expected);
+            expectValue(Run("stored", {c.argument}), c.expected);
+            expectValue(Run("call_kept", {c.argument}), c.argument);
+        }
+    expectValue(Run("call_kept", {}), RValue());
     // The text argument keeps its own reference: the caller's value is whole after the calls.
     RValue text = Str("kept");
     const int64_t before = MemoryManager::TotalTracked();
     for (int i = 0; i < 3; ++i)
-        Run("twice", {text});
+        for (const char* script : {"twice", "stored", "call_kept"})
+            Run(script, {text});
     EXPECT_EQ(MemoryManager::TotalTracked(), before);
     EXPECT_STREQ(RValue_StringText(&text), "kept");
     EXPECT_EQ(Run("second", {RValue::MakeReal(1)}).kind, VALUE_UNDEFINED);
@@ -542,10 +570,10 @@ TEST_F(VMFastLoop, ScriptCallsKeepTheirLocalsInFrameSlotsAsALocalsObjectHoldsThe
         }
     }
 
-    // rec(n) = n + rec(n - 1), 0 at 0, 1,500 calls deep, by script id and through a method value
-    // made from its own id: the stack block moves many times under the calls' slots (inside the
-    // call instruction, after the caller's slots were last read), and each call still reads and
-    // writes its own x.
+    // rec(n) = n + rec(n - 1), 0 at 0, 1,500 calls deep, by script id, through a method value
+    // made from its own id and through a method object of its own script (the test argument 1):
+    // the stack block moves many times under the calls' slots (inside the call instruction, after
+    // the caller's slots were last read), and each call still reads and writes its own x.
     const std::string recHead = "push.i.e 0\nconv.i.v\ncall.i test_myarg #1\npop.v.v #-7 $x$\n"
                                 "push.l.v $x$\npush.i.e 0\nset.i.v #le\nbf recurse\n"
                                 "push.l.v $x$\nret.v\n"
@@ -553,14 +581,22 @@ TEST_F(VMFastLoop, ScriptCallsKeepTheirLocalsInFrameSlotsAsALocalsObjectHoldsThe
                                 "push.l.v $x$\npush.i.e 1\nsub.i.v\n";
     const std::string recTail = "push.l.v $x$\nadd.v.v\npop.v.v #-7 $x$\npush.l.v $x$\nret.v\n";
     datafile::AssembledGame game;
-    game.functions = {{"qfl_Script_rec", recHead + "call.i rec #1\n" + recTail, 1, 1},
-                      {"qfl_Script_recv",
-                       recHead + "push.i -1\nconv.i.v\npush.i " + std::to_string(FUNCTION_ID_SCRIPT + 1) +
-                           "\nconv.i.v\ncall.v #1\n" + recTail,
-                       1, 1}};
+    game.functions = {
+        {"qfl_Script_rec", recHead + "call.i rec #1\n" + recTail, 1, 1},
+        {"qfl_Script_recv",
+         recHead + "push.i -1\nconv.i.v\npush.i " + std::to_string(FUNCTION_ID_SCRIPT + 1) +
+             "\nconv.i.v\ncall.v #1\n" + recTail,
+         1, 1},
+        {"qfl_Script_recm",
+         recHead + "push.i -1\nconv.i.v\npush.i.e 1\nconv.i.v\ncall.i test_arg #1\ncall.v #1\n" + recTail, 1,
+         1}};
     ASSERT_TRUE(Load(game));
     ASSERT_EQ(Script_FindId("recv"), FUNCTION_ID_SCRIPT + 1);
-    for (const char* script : {"rec", "recv"})
+    RValue method;
+    static_cast<QFLMethod*>(RValue_NewMethodObject(&method))->m_script =
+        Script_GetRecord(Script_Find("recm"));
+    TestArgs() = {RValue::MakeReal(0), method};
+    for (const char* script : {"rec", "recv", "recm", "recm"})
     {
         SCOPED_TRACE(script);
         EXPECT_EQ(Run(script, {RValue::MakeReal(1500)}).val, 1500.0 * 1501 / 2);

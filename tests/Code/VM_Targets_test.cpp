@@ -293,6 +293,81 @@ TEST_F(VMTargets, SelfBuiltInsKeepTheirSettersAndTheWriteCheck)
     EXPECT_EQ(a->x, 1);
 }
 
+TEST_F(VMTargets, SelfVariableUpdatesByAConstantRunAsTheirThreeSteps)
+{
+    // v := v OP k on self, read back: run as one step (the push, the constant's operation and the
+    // store of the same variable in a row) and split by a branch after the push. Both give the same
+    // value, the same error and the same instance, for built-in reals, a built-in that is no real, a
+    // read-only one, the write check and a struct's own member.
+    struct BuiltInsScope
+    {
+        BuiltInsScope() { Variable_BuiltIn_Init(); }
+        ~BuiltInsScope() { Variable_BuiltIn_Free(); }
+    } builtIns;
+    struct Case
+    {
+        const char* what;
+        const char* variable;
+        const char* operation;
+        int constant;
+        bool onStruct;
+        bool writeCheck;
+        const char* error; // null: none, and the variable holds `expected` after the run
+        double expected;
+    };
+    const Case cases[] = {
+        {"x + 1", "x", "add", 1, false, false, nullptr, 3},
+        {"x - 3", "x", "sub", 3, false, false, nullptr, -1},
+        {"x * -4", "x", "mul", -4, false, false, nullptr, -8},
+        {"x / 4", "x", "div", 4, false, false, nullptr, 0.5},
+        {"y + 5", "y", "add", 5, false, false, nullptr, 7},
+        {"id, not a real", "id", "add", 1, false, false, "DoAdd :2: Malformed variable", 0},
+        {"the read-only image_number", "image_number", "add", 1, false, false,
+         "unable to set built in variable image_number\n", 0},
+        {"x under the write check", "x", "add", 1, false, true,
+         "Pop :: Execution Error - Variable set failed x - read only variable?", 0},
+        {"a struct's own x", "x", "add", 1, true, false, nullptr, 3},
+    };
+    int32_t id = 100001;
+    for (const Case& c : cases)
+        for (const bool split : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.what) + (split ? " (split)" : ""));
+            const std::string v = c.variable;
+            datafile::AssembledGame game;
+            game.functions = {
+                {"qfl_Script_update", "push.v #-1 $" + v + "$\n" + (split ? "b at\nat:\n" : "") +
+                                          "push.i.e " + std::to_string(c.constant) + "\n" + c.operation +
+                                          ".i.v\npop.v.v #-1 $" + v + "$\npush.v #-1 $" + v + "$\nret.v\n"}};
+            ASSERT_TRUE(Load(game));
+            Instance* a = Make(++id, kParent);
+            a->x = 2;
+            a->y = 2;
+            RValue structSelf;
+            JS_NewObject(&structSelf);
+            structSelf.pObj->SetMemberReal("x", 2, 7);
+            if (c.writeCheck) Variable_SetWriteCheck([](QFLObject*, const char*) { return true; });
+            RValue r;
+            const std::string error = ErrorOfRun("update", &r, c.onStruct ? structSelf.pObj : a);
+            Variable_SetWriteCheck(nullptr);
+            EXPECT_EQ(error, c.error != nullptr ? c.error : "");
+            if (c.error == nullptr)
+            {
+                EXPECT_EQ(r.val, c.expected);
+            }
+            if (c.onStruct)
+            {
+                EXPECT_EQ(RValue_ToReal(structSelf.pObj->FindMember("x")), c.expected);
+            }
+            else
+            {
+                EXPECT_EQ(a->m_id, id);
+                EXPECT_EQ(a->x, v == "x" && c.error == nullptr ? c.expected : 2);
+                EXPECT_EQ(a->y, v == "y" ? c.expected : 2);
+            }
+        }
+}
+
 // ---- Stack and array operations ------------------------------------------------------------------
 
 using VMStack = ByteCodeInstances;
@@ -590,19 +665,28 @@ TEST_F(VMCalls, CallableValues)
         {"bound, object, clear", true, true, true, bound.pObj, selfStruct.pObj},
         {"bound, object, set", true, true, false, bound.pObj, other.pObj},
         {"bound, number, clear", true, false, true, bound.pObj, m_self},
+        {"unbound, number, set", false, false, false, m_self, other.pObj},
+        {"bound, number, set", true, false, false, bound.pObj, other.pObj},
     };
     for (const SelfCase& c : cases)
     {
         Code_SetMethodCallOption(c.optionClear);
         const RValue selfValue = c.objectSelfValue ? selfStruct : RValue::MakeReal(3);
         for (const char* which : {"who_self", "who_other"})
-        {
-            TestArgs() = {MethodOf(which, c.bound ? bound.pObj : nullptr), selfValue};
-            RValue r;
-            Script_Perform(Script_FindId("value"), m_self, other.pObj, 0, &r, nullptr);
-            ASSERT_EQ(r.kind & KIND_MASK, VALUE_OBJECT) << c.what << " " << which;
-            EXPECT_EQ(r.pObj, std::string(which) == "who_self" ? c.self : c.other) << c.what << " " << which;
-        }
+            // A method with no members is entered by the fast loop once its code's entry is known,
+            // one holding a "length" of 0 (nothing to pad) by the general value call: both run the
+            // body on the same self and other.
+            for (const bool withLength : {false, true})
+            {
+                SCOPED_TRACE(std::string(c.what) + " " + which + (withLength ? " with a length" : ""));
+                RValue method = MethodOf(which, c.bound ? bound.pObj : nullptr);
+                if (withLength) *method.pObj->GetMemberByName("length") = RValue::MakeReal(0);
+                TestArgs() = {method, selfValue};
+                RValue r;
+                Script_Perform(Script_FindId("value"), m_self, other.pObj, 0, &r, nullptr);
+                ASSERT_EQ(r.kind & KIND_MASK, VALUE_OBJECT);
+                EXPECT_EQ(r.pObj, std::string(which) == "who_self" ? c.self : c.other);
+            }
     }
     Code_SetMethodCallOption(true);
 

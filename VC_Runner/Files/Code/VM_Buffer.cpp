@@ -285,6 +285,7 @@ void Decode(const VMBuffer* buffer, const VMHandler* handlers, const int32_t* ma
         const uint32_t word = WordAt(code, at);
         VMDecoded& d = decoded[k];
         d.word = word;
+        d.index = k;
         d.pc = at;
         d.next = at + VM_InstructionSize(word);
         d.op = FastOperation(code, at, word, handlers[k]);
@@ -321,6 +322,7 @@ void Decode(const VMBuffer* buffer, const VMHandler* handlers, const int32_t* ma
         at = d.next;
     }
     decoded[k].op = VM_FAST_END;
+    decoded[k].index = k;
     for (int32_t i = 0; i <= k; ++i)
         decoded[i].single = decoded[i].op;
     // Sequences.
@@ -374,8 +376,47 @@ void Decode(const VMBuffer* buffer, const VMHandler* handlers, const int32_t* ma
         d[0].op = VM_FAST_CONST_ARITH;
         d[0].constant = DecodedConstant(d);
     }
+    // A variable of self or other pushed, an int32 constant taken by add, sub, mul or div at once, and
+    // the result stored in the same variable: one step where the variable is an instance's built-in
+    // real. A jump to the constant or the store still finds it as it is.
+    for (int32_t i = 0; i + 3 < k; ++i)
+    {
+        VMDecoded* d = decoded + i;
+        if (d[0].op != VM_FAST_PUSH_VARIABLE || d[1].op != VM_FAST_CONST_ARITH ||
+            d[3].op != VM_FAST_POP_VARIABLE || d[3].slot != d[0].slot || d[3].target != d[0].target)
+            continue;
+        d[0].op = VM_FAST_UPDATE_VARIABLE;
+        d[0].constant = d[1].constant;
+    }
+    // An argument stored in a local at once, and a local returned at once. A jump to the store or
+    // the return still finds it as it is.
+    for (int32_t i = 0; i + 1 < k; ++i)
+    {
+        VMDecoded* d = decoded + i;
+        if (d[0].op == VM_FAST_PUSH_ARGUMENT && d[1].op == VM_FAST_STORE_LOCAL && d[1].skip == 0)
+            d[0].op = VM_FAST_ARGUMENT_TO_LOCAL;
+        else if (d[0].op == VM_FAST_PUSH_LOCAL && d[1].op == VM_FAST_RET)
+            d[0].op = VM_FAST_RETURN_LOCAL;
+    }
+    // add, sub, mul and div of two variables, where no sequence took them.
+    for (int32_t i = 0; i < k; ++i)
+    {
+        VMDecoded& d = decoded[i];
+        if (((d.word >> 16) & 0xFF) != 0x55) continue;
+        if (d.op == VM_FAST_ADD)
+            d.op = VM_FAST_ADD_VV;
+        else if (d.op == VM_FAST_SUB)
+            d.op = VM_FAST_SUB_VV;
+        else if (d.op == VM_FAST_MUL)
+            d.op = VM_FAST_MUL_VV;
+        else if (d.op == VM_FAST_DIV)
+            d.op = VM_FAST_DIV_VV;
+    }
     decoded[k].pc = buffer->m_length;
     decoded[k].next = buffer->m_length;
+    const void* const* labels = VM_FastLabels();
+    for (int32_t i = 0; i <= k; ++i)
+        decoded[i].label = labels[decoded[i].op];
     *decodedOut = decoded;
     // The entries, then the slot id of each entry (the frame slots of a call's locals name them).
     const size_t entries = slots.size() + 1;

@@ -558,7 +558,8 @@ inline __attribute__((always_inline)) uint8_t* CallValue(VMState* s, uint8_t* sp
         const int32_t depth = s->depth;
         uint8_t* out;
         if (ownLocals && locals == nullptr && VM_PlainCallFits(s, args, code, argc))
-            out = VM_EnterPlainCall(s, args, code, code->m_pCode, argc);
+            out = VM_EnterPlainCall<false>(s, args, code, code->m_pCode, argc, s->pc, s->nextIndex, nullptr,
+                                           nullptr);
         else
             out = EnterScriptRecord(s, args, method->m_script, argc, locals, localsGiven);
         if (s->depth == depth)

@@ -11,6 +11,7 @@
 
 #include "Code/Code_Arguments.h"
 #include "Code/Code_Array.h"
+#include "Code/Code_Call.h"
 #include "Code/Code_Code.h"
 #include "Code/Code_Convert.h"
 #include "Code/Code_Error.h"
@@ -289,6 +290,7 @@ void VM_EnsureStack(VMState* s, uint8_t** sp, int64_t bytes)
         const bool wasPool = s->poolBlock;
         s->stackBlock = block;
         s->stackLength = length;
+        s->top = block + length;
         s->poolBlock = false;
         if (frame >= 0) s->frame = reinterpret_cast<VMFrame*>(s->AtTop(frame));
         s->args = s->AtTop(args);
@@ -477,6 +479,9 @@ const VMHandler g_VMHandlerTable[32] = {
 
 namespace
 {
+// The fast loop's operation addresses, known once the loop was asked for them.
+const void* const* g_vmFastLabels = nullptr;
+
 // Resumes at the try record the pending unwind names.
 uint8_t* Resume(VMState* s)
 {
@@ -701,6 +706,57 @@ inline __attribute__((always_inline)) bool FastLocalReal(VMState* s, RValue* slo
     return true;
 }
 
+// A `call` of a value (the callee on top, the self value below it, then argc arguments) that the
+// value call would enter by the method's plain entry with nothing else to do: a method object with
+// no members (no bound arguments before the given ones, no "length" to pad them to), a byte-code
+// body on its own locals whose plain entry fits the call, no captured scope where it has locals,
+// and a self value that is an object or a number. Gives the code and the self and other the body
+// runs on, as the value call picks them; false for any other call.
+inline __attribute__((always_inline)) bool FastPlainMethodCall(const VMState* s, const uint8_t* sp,
+                                                               int32_t argc, CCode** codeOut,
+                                                               QFLObject** selfOut, QFLObject** otherOut)
+{
+    if (FastKindAt(sp) != VALUE_OBJECT) return false;
+    const auto* object = VM_Read<const QFLObject*>(sp);
+    if (object == nullptr || object->m_objectKind != OBJECT_KIND_METHOD || object->m_members != nullptr)
+        return false;
+    const auto* method = static_cast<const QFLMethod*>(object);
+    if (method->m_compiled != nullptr || method->m_script == nullptr) return false;
+    CCode* code = method->m_script->m_code;
+    if (code == nullptr || (code->m_flags & 4) != 0 || !VM_PlainCallFits(s, sp + 32, code, argc))
+        return false;
+    if (code->m_localCount > 0 && (method->m_closureScope.kind & KIND_MASK) == VALUE_OBJECT &&
+        method->m_closureScope.pObj != nullptr)
+        return false;
+    QFLObject* resolved;
+    switch (FastKindAt(sp + 16))
+    {
+        case VALUE_OBJECT:
+            resolved = VM_Read<QFLObject*>(sp + 16);
+            break;
+        case VALUE_REAL:
+        case VALUE_INT32:
+        case VALUE_INT64:
+            resolved = s->self;
+            break;
+        default:
+            return false;
+    }
+    const bool optionClear = g_MethodCallOption;
+    if ((method->m_boundSelf.kind & KIND_MASK) == VALUE_OBJECT && method->m_boundSelf.pObj != nullptr)
+    {
+        *selfOut = method->m_boundSelf.pObj;
+        *otherOut = optionClear ? resolved : s->other;
+    }
+    else
+    {
+        *selfOut = resolved;
+        *otherOut = optionClear ? s->self : s->other;
+    }
+    *codeOut = code;
+    return true;
+}
+
 constexpr uint32_t kFastPushKinds = KIND_MASK_NUMERIC | (1u << VALUE_UNDEFINED);
 constexpr uint32_t kFastElementKinds =
     (1u << VALUE_REAL) | (1u << VALUE_INT32) | (1u << VALUE_INT64) | (1u << VALUE_BOOL);
@@ -752,7 +808,20 @@ bool FastLoop(VMState* s, uint8_t** spOut)
         &&localArithStore,
         &&pushIntAsReal,
         &&constArith,
+        &&addVariables,
+        &&subVariables,
+        &&mulVariables,
+        &&divVariables,
+        &&updateVariable,
+        &&argumentToLocal,
+        &&returnLocal,
     };
+    if (s == nullptr)
+    {
+        // Asked for the operations' addresses only (VM_FastLabels).
+        g_vmFastLabels = kLabels;
+        return true;
+    }
     uint8_t* sp = *spOut;
     // The running instruction; its index is its place in the buffer's decoded instructions, which
     // are read from the state where the index is needed, to keep one register free.
@@ -767,7 +836,7 @@ bool FastLoop(VMState* s, uint8_t** spOut)
     const uint8_t* base = s->Base();
     if (s->pc >= s->codeLength) goto finished;
 
-#define VM_FAST_DISPATCH() goto* kLabels[d->op]
+#define VM_FAST_DISPATCH() goto* d->label
 #define VM_FAST_NEXT()                                                                                       \
     do                                                                                                       \
     {                                                                                                        \
@@ -853,6 +922,28 @@ pushArgument:
     sp -= 16;
     std::memcpy(sp, argument, 16);
     VM_FAST_NEXT();
+}
+argumentToLocal:
+{
+    // An argument the running function was given, of a kind both forms copy in place, goes straight
+    // into the local (a string with the reference the push would take); anything else runs as the
+    // two do.
+    if (d->slot >= s->argc) goto* kLabels[d->single];
+    const uint8_t* argument = s->args + 16 * d->slot;
+    const uint32_t kind = FastKindAt(argument);
+    if (kind != VALUE_STRING && !KindIn(kind, kFastPushKinds)) goto* kLabels[d->single];
+    RValue* cell = FastLocalCell(s, slotCells, cells, d + 1, epoch, true);
+    if (cell == nullptr) goto* kLabels[d->single];
+    const uint32_t old = cell->kind & KIND_MASK;
+    if (KindIn(old, KIND_MASK_OWNS_REF) || old == VALUE_ACCESSOR) goto* kLabels[d->single];
+    if (kind == VALUE_STRING)
+    {
+        auto* text = VM_Read<QFLString*>(argument);
+        if (text != nullptr) ++text->refCount;
+    }
+    std::memcpy(static_cast<void*>(cell), argument, sizeof(RValue));
+    d += 2;
+    VM_FAST_DISPATCH();
 }
 storeLocal:
 {
@@ -1022,6 +1113,25 @@ mul:
 div:
     VM_FAST_ARITH(FastArithOp::Div);
 #undef VM_FAST_ARITH
+// add, sub, mul and div of two variables that hold reals: the result in the deeper one's place, as
+// FastArith leaves it; any other values as the operation's own form.
+#define VM_FAST_ARITH_VV(op)                                                                                 \
+    {                                                                                                        \
+        if (sp + 32 > base || FastKindAt(sp) != VALUE_REAL || FastKindAt(sp + 16) != VALUE_REAL)             \
+            goto* kLabels[d->single];                                                                        \
+        VM_StoreReal(sp + 16, FastApply<op>(VM_Read<double>(sp + 16), VM_Read<double>(sp)));                 \
+        sp += 16;                                                                                            \
+        VM_FAST_NEXT();                                                                                      \
+    }
+addVariables:
+    VM_FAST_ARITH_VV(FastArithOp::Add);
+subVariables:
+    VM_FAST_ARITH_VV(FastArithOp::Sub);
+mulVariables:
+    VM_FAST_ARITH_VV(FastArithOp::Mul);
+divVariables:
+    VM_FAST_ARITH_VV(FastArithOp::Div);
+#undef VM_FAST_ARITH_VV
 popzVariable:
     if (sp + 16 > base || !KindIn(FastKindAt(sp), kFastPushKinds)) goto handler;
     sp += 16;
@@ -1111,7 +1221,7 @@ localArithStore:
     {                                                                                                        \
         s->currentInstruction = d->pc;                                                                       \
         s->pc = d->next;                                                                                     \
-        s->nextIndex = static_cast<int32_t>(d - s->decoded) + 1;                                                   \
+        s->nextIndex = d->index + 1;                                                                         \
         s->sp = sp;                                                                                          \
     } while (0)
 pushVariable:
@@ -1121,6 +1231,20 @@ pushVariable:
     if (g_VMPendingUnwind || s->aborted) goto handled;
     epoch = ++g_VMCellEpoch;
     VM_FAST_NEXT();
+updateVariable:
+{
+    // The push, the constant's operation and the store of a built-in real as one; only the push
+    // when the variable holds anything else.
+    VM_FAST_ROOM();
+    VM_FAST_AS_HANDLER();
+    bool whole;
+    sp = VM_UpdatePlainVariable(s, sp, d->slot, d->target, d[2].single, d->constant, d + 3, d->index + 4,
+                                &whole);
+    if (g_VMPendingUnwind || s->aborted) goto handled;
+    epoch = ++g_VMCellEpoch;
+    d += whole ? 4 : 1;
+    VM_FAST_DISPATCH();
+}
 popVariable:
     if (sp + 16 > base) goto handler;
     VM_FAST_AS_HANDLER();
@@ -1225,9 +1349,8 @@ callScript:
     CCode* code = script != nullptr ? script->m_code : nullptr;
     if (code != nullptr && 16 * int64_t{argc} <= base - sp && VM_PlainCallFits(s, sp, code, argc))
     {
-        s->pc = d->next;
-        s->nextIndex = static_cast<int32_t>(d - s->decoded) + 1;
-        sp = VM_EnterPlainCall(s, sp, code, code->m_pCode, argc);
+        sp = VM_EnterPlainCall<false>(s, sp, code, code->m_pCode, argc, d->next, d->index + 1, nullptr,
+                                      nullptr);
         VM_FAST_ENTERED();
     }
     VM_FAST_AS_HANDLER();
@@ -1237,6 +1360,20 @@ callScript:
 callValue:
 {
     VM_FAST_ROOM();
+    {
+        // A plain method call is entered here: the callee and the self value hold no reference and
+        // their place goes to the callee's frame.
+        const auto argc = static_cast<int32_t>(d->word & 0xFFFF);
+        CCode* code;
+        QFLObject* self;
+        QFLObject* other;
+        if (32 + 16 * int64_t{argc} <= base - sp && FastPlainMethodCall(s, sp, argc, &code, &self, &other))
+        {
+            sp = VM_EnterPlainCall<true>(s, sp + 32, code, code->m_pCode, argc, d->next, d->index + 1, self,
+                                         other);
+            VM_FAST_ENTERED();
+        }
+    }
     VM_FAST_AS_HANDLER();
     const int32_t depth = s->depth;
     sp = VM_HandlerCallValue(d->word, sp, s->codeBytes + d->pc + 4, s);
@@ -1244,6 +1381,20 @@ callValue:
     // do anything.
     if (s->depth > depth) VM_FAST_ENTERED();
     ++g_VMCellEpoch;
+    VM_FAST_AFTER_CALL();
+}
+returnLocal:
+{
+    // A number or undefined in a local, returned from a call that may leave through its frame record
+    // alone: the value goes to the caller's stack as `ret` leaves it. Anything else runs as the two do.
+    if (((d[1].word >> 16) & 0xF) != 5 || s->depth <= 0) goto* kLabels[d->single];
+    const RValue* cell = FastLocalCell(s, slotCells, cells, d, epoch, false);
+    if (cell == nullptr || !KindIn(cell->kind & KIND_MASK, kFastPushKinds) || !VM_PlainReturn(s, sp))
+        goto* kLabels[d->single];
+    const uint64_t payload = static_cast<uint64_t>(cell->v64);
+    const uint64_t flagsAndKind = uint64_t{cell->kind} << 32 | cell->flags;
+    sp = VM_PopCallFrame(s) - 16;
+    VM_StoreWords(sp, payload, flagsAndKind);
     VM_FAST_AFTER_CALL();
 }
 ret:
@@ -1261,7 +1412,7 @@ ret:
             VM_FAST_AFTER_CALL();
         }
         VM_FAST_AS_HANDLER();
-        VM_ReleaseLeft(s, sp, 16, static_cast<int32_t>(d - s->decoded));
+        VM_ReleaseLeft(s, sp, 16, d->index);
         sp = VM_PopFrame(s) - 16;
         VM_StoreWords(sp, payload, flagsAndKind);
         VM_FAST_AFTER_CALL();
@@ -1283,7 +1434,7 @@ ret:
 end:
     // The code ended: a called function returns real 0 to its caller; at depth 0 the run is over.
     s->pc = d->pc;
-    s->nextIndex = static_cast<int32_t>(d - s->decoded);
+    s->nextIndex = d->index;
     if (s->depth == 0) goto finished;
     s->sp = sp;
     sp = VM_EndCall(s, sp);
@@ -1303,11 +1454,11 @@ handler:
     s->currentInstruction = pc;
     const uint32_t word = VM_Read<uint32_t>(s->codeBytes + pc);
     s->pc = pc + VM_InstructionSize(word);
-    s->nextIndex = static_cast<int32_t>(d - s->decoded) + 1;
+    s->nextIndex = d->index + 1;
     s->sp = sp;
     const VMFrame* frame = s->frame;
     const uint8_t* before = sp;
-    sp = s->handlers[d - s->decoded](word, sp, s->codeBytes + pc + 4, s);
+    sp = s->handlers[d->index](word, sp, s->codeBytes + pc + 4, s);
     if (!g_VMPendingUnwind && !s->aborted)
     {
         // An instruction that found the values it takes on its function's stack, and one that
@@ -1418,6 +1569,12 @@ void RunLoop(VMState* s)
 }
 } // namespace
 
+const void* const* VM_FastLabels()
+{
+    if (g_vmFastLabels == nullptr) FastLoop(nullptr, nullptr);
+    return g_vmFastLabels;
+}
+
 namespace
 {
 // Runs a prepared buffer: the byte code of `code`, or (code null) a buffer of its own such as a
@@ -1448,6 +1605,7 @@ void ExecuteBuffer(CCode* code, VMBuffer* buffer, QFLObject* self, QFLObject* ot
         s->poolBlock = false;
     }
     if (s->stackBlock == nullptr) return;
+    s->top = s->stackBlock + s->stackLength;
     uint8_t* argArea = s->Top() - 16 - 16 * n;
     if (argc > 0) std::memcpy(argArea, static_cast<const void*>(args), static_cast<size_t>(argc) * 16);
     VM_WriteUndefined(argArea + 16 * argc, n - argc);

@@ -126,6 +126,7 @@ struct VMState
     VMFrame* frame;
     VMBuffer* buffer;
     int32_t stackLength;
+    uint8_t* top; // stackBlock + stackLength, kept with them
     int32_t depth;
     int32_t codeLength;
     int32_t currentInstruction;
@@ -144,7 +145,7 @@ struct VMState
     const VMDecoded* decoded; // the fast loop's instructions of the running buffer
     VMCellCache* cells;       // and its local-variable cell cache
 
-    uint8_t* Top() const { return stackBlock + stackLength; }
+    uint8_t* Top() const { return top; }
     // The start of the running function's own stack (values lie below it).
     uint8_t* Base() const { return reinterpret_cast<uint8_t*>(frame) - VM_FRAME_GUARD_BYTES; }
     // True when `bytes` bytes of the running function's own values lie at sp and above.
@@ -255,6 +256,16 @@ enum VMFastOp : uint8_t
     VM_FAST_LOCAL_ARITH_STORE,    // the same stored by the local store that follows
     VM_FAST_PUSH_INT_AS_REAL,     // an int32 constant pushed and converted to a real variable (conv.i.v)
     VM_FAST_CONST_ARITH,          // an int32 constant, add/sub/mul/div (.i.v) of a real variable on top
+    // add, sub, mul, div of two variables (.v.v): two reals in place, anything else as `single`.
+    VM_FAST_ADD_VV,
+    VM_FAST_SUB_VV,
+    VM_FAST_MUL_VV,
+    VM_FAST_DIV_VV,
+    // push.v of a variable of self or other, an int32 constant taken by add/sub/mul/div (.i.v) and
+    // pop.v.v of the same variable (VM_UpdatePlainVariable).
+    VM_FAST_UPDATE_VARIABLE,
+    VM_FAST_ARGUMENT_TO_LOCAL, // an argument push and the local store (pop.v.v) that follows
+    VM_FAST_RETURN_LOCAL,      // push.l of a whole local and `ret` of it
     VM_FAST_COUNT,
 };
 
@@ -281,9 +292,15 @@ struct VMDecoded
     uint16_t outcomes;
     int32_t target; // branches and `popenv`: the target's instruction index (-1 none); plain variables: the target
     int32_t slot;   // local reads and stores: the slot id; argument pushes: the argument number
+    int32_t index;  // the instruction's own place among the decoded instructions
     int64_t operand;
     double constant; // a sequence's first instruction: the constant its second one pushes
+    // Where the fast loop runs `op` (VM_FastLabels), so that a dispatch is one jump through the
+    // instruction.
+    const void* label;
 };
+// The fast loop's code address of each fast operation.
+const void* const* VM_FastLabels();
 
 // A local variable's cell as last found in the running locals; valid while the machine's cell epoch
 // is unchanged. Entry 0 of a buffer's cache is no local's: it names the locals the other entries
@@ -610,18 +627,95 @@ inline bool VM_PlainCallFits(const VMState* s, const uint8_t* sp, const CCode* c
            sp - s->stackBlock >= callee->m_plainRoom && (!s->debugging || callee->m_plainSlots == 0);
 }
 // Enters `code` as its buffer's plain entry names it (VMBuffer::m_plainCode) with argc arguments at
-// sp (at least the declared count) and room for the slots and the frame below them; returns the
-// start of the function's stack. Forced inline: the fast loop's script call is its hottest call.
-inline __attribute__((always_inline)) uint8_t* VM_EnterPlainCall(VMState* s, uint8_t* sp, CCode* code, VMBuffer* callee,
-                                                               int32_t argc)
+// sp (at least the declared count) and room for the slots and the frame below them, the caller to
+// resume at offset callerPc (instruction callerIndex); with Rebind the callee runs on the given self
+// and other, else on the caller's. Returns the start of the function's stack. Forced inline: the
+// fast loop's script and method calls are its hottest calls.
+//
+// The saved block and the callee's running call are written as the four 16-byte parts that the
+// return reads back whole, each part made in registers: a part read whole while some of its fields
+// were just stored one by one would wait for those stores to reach the cache.
+template <bool Rebind>
+inline __attribute__((always_inline)) uint8_t*
+VM_EnterPlainCall(VMState* s, uint8_t* sp, CCode* code, VMBuffer* callee, int32_t argc, int32_t callerPc,
+                  int32_t callerIndex, QFLObject* self, QFLObject* other)
 {
+    static_assert(offsetof(VMState, code) - offsetof(VMState, self) == 16 &&
+                      offsetof(VMState, source) - offsetof(VMState, self) == 32 &&
+                      offsetof(VMState, pc) - offsetof(VMState, self) == 48 &&
+                      offsetof(VMState, argc) - offsetof(VMState, self) == 52 &&
+                      offsetof(VMState, localsOwnedByCaller) - offsetof(VMState, self) == 56 &&
+                      offsetof(VMState, localSlots) - offsetof(VMState, self) == 60 &&
+                      offsetof(VMState, nextIndex) - offsetof(VMState, self) == 64,
+                  "the running call's parts: self and other, code and lines, source and locals, the place");
     uint8_t* slots;
     uint8_t* record = VM_PlaceLocalSlots(sp, callee->m_plainSlots, &slots);
-    uint8_t* base = VM_PushCallFrame(s, record, code, callee, callee->m_plainPc, callee->m_plainIndex, sp, argc);
+    auto* frame = reinterpret_cast<VMFrame*>(record - sizeof(VMFrame));
+    frame->canary = VM_FRAME_CANARY;
+    frame->previousFrame = s->frame != nullptr ? s->FromTop(s->frame) : -1;
+    frame->args = s->FromTop(s->args);
+    frame->buffer = s->buffer;
+    frame->tryRecord = nullptr;
+    const int32_t localSlots = slots != nullptr ? s->FromTop(slots) : 0;
+    uint8_t* saved = reinterpret_cast<uint8_t*>(frame) + offsetof(VMFrame, self);
+    uint8_t* running = reinterpret_cast<uint8_t*>(s) + offsetof(VMState, self);
+#if defined(__SSE2__)
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(running));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(running + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(running + 32));
+    // The caller's place: its argc, locals ownership and slots as they stand, its resume offset
+    // in the low word.
+    const __m128i place =
+        _mm_or_si128(_mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(running + 48)),
+                                   _mm_set_epi32(-1, -1, -1, 0)),
+                     _mm_cvtsi32_si128(callerPc));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(saved), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(saved + 16), b);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(saved + 32), c);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(saved + 48), place);
+    VM_Write<int32_t>(saved + 64, callerIndex);
+    if constexpr (Rebind)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(running),
+                         _mm_set_epi64x(reinterpret_cast<intptr_t>(other), reinterpret_cast<intptr_t>(self)));
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(running + 16),
+        _mm_set_epi64x(reinterpret_cast<intptr_t>(code->m_pDebugInfo), reinterpret_cast<intptr_t>(code)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(running + 32),
+                     _mm_set_epi64x(0, reinterpret_cast<intptr_t>(code->m_pText)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(running + 48),
+                     _mm_set_epi32(localSlots, 0, argc, callee->m_plainPc));
+    VM_Write<int32_t>(running + 64, callee->m_plainIndex);
+#else
+    VM_SaveCall(frame, s);
+    frame->pc = callerPc;
+    frame->nextIndex = callerIndex;
+    if constexpr (Rebind)
+    {
+        s->self = self;
+        s->other = other;
+    }
+    s->code = code;
+    s->lineInfo = code->m_pDebugInfo;
+    s->source = code->m_pText;
     s->locals = nullptr;
+    s->pc = callee->m_plainPc;
+    s->argc = argc;
     s->localsOwnedByCaller = 0;
-    s->localSlots = slots != nullptr ? s->FromTop(slots) : 0;
-    return base;
+    s->localSlots = localSlots;
+    s->nextIndex = callee->m_plainIndex;
+#endif
+    s->frame = frame;
+    // A call of code on the running buffer (a recursive call) finds its fields loaded.
+    if (callee != s->buffer) VM_LoadBuffer(s, callee);
+    s->args = sp;
+    g_pVMArguments = reinterpret_cast<RValue*>(sp);
+    g_VMArgumentCount = argc;
+    if constexpr (Rebind)
+        g_pArrayOwner = self;
+    else
+        g_pArrayOwner = s->self;
+    ++s->depth;
+    return VM_StartFrameStack(frame);
 }
 // True when the running call may leave through VM_PopCallFrame alone: its frame record is whole,
 // nothing but what it returns lies on its stack (from `kept` on), it opened no try block and no
@@ -714,6 +808,14 @@ uint8_t* VM_PushCellCopy(uint8_t* sp, const RValue* cell);
 // immediate and has no index, as VM_DoPush and VM_DoPop run them.
 uint8_t* VM_PushPlainVariable(VMState* s, uint8_t* sp, int32_t slot, int32_t target);
 uint8_t* VM_PopPlainVariable(VMState* s, uint8_t* sp, int32_t slot, int32_t target);
+// push.v of a variable of self or other (target -1 or -2, no index), an int32 constant taken at once
+// by `operation` (VM_FAST_ADD, VM_FAST_SUB, VM_FAST_MUL or VM_FAST_DIV of .i.v) and pop.v.v of the
+// same variable, the pop being decoded instruction `popIndex`: where the variable is a built-in
+// instance variable of an instance whose getter gives a real, the three run as one and *whole is set
+// (the state's place that of the pop once its store begins). Otherwise only the push runs, as
+// VM_PushPlainVariable runs it.
+uint8_t* VM_UpdatePlainVariable(VMState* s, uint8_t* sp, int32_t slot, int32_t target, uint8_t operation,
+                                double constant, const VMDecoded* pop, int32_t popIndex, bool* whole);
 
 // The handlers that move values (VM_Variable.cpp).
 uint8_t* VM_DoPush(uint32_t, uint8_t*, const uint8_t*, VMState*);

@@ -1016,6 +1016,67 @@ uint8_t* VM_PopPlainVariable(VMState* s, uint8_t* sp, int32_t slot, int32_t targ
     return sp + 16;
 }
 
+uint8_t* VM_UpdatePlainVariable(VMState* s, uint8_t* sp, int32_t slot, int32_t target, uint8_t operation,
+                                double constant, const VMDecoded* pop, int32_t popIndex, bool* whole)
+{
+    *whole = false;
+    QFLObject* object = target == -1 ? s->self : s->other;
+    const BuiltinVariableEntry* builtin = InstanceBuiltInOf(object, slot);
+    if (builtin == nullptr || builtin->getter == nullptr) return VM_PushPlainVariable(s, sp, slot, target);
+    RValue value;
+    {
+        VMNullContextScope context;
+        const bool ok = builtin->getter(object, ARRAY_INDEX_NONE, &value) || KindOf(value) == VALUE_UNSET;
+        if (!ok || KindOf(value) != VALUE_REAL)
+        {
+            // The push alone, as VM_PushPlainVariable finishes it.
+            if (!ok || KindOf(value) == VALUE_UNSET)
+            {
+                const VariableRef r{slot, target, ARRAY_INDEX_NONE, false};
+                if (!ReadOutcome(s, r, ok, false, &value)) value.SetUndefined();
+            }
+            if (s->aborted) return sp;
+            sp -= 16;
+            VM_MoveToStack(sp, &value);
+            return sp;
+        }
+    }
+    // The constant's operation, as the fast loop runs it on a real.
+    double result;
+    switch (operation)
+    {
+        case VM_FAST_ADD:
+            result = value.val + constant;
+            break;
+        case VM_FAST_SUB:
+            result = value.val - constant;
+            break;
+        case VM_FAST_MUL:
+            result = value.val * constant;
+            break;
+        default:
+            result = value.val / constant;
+            break;
+    }
+    // The store, as VM_PopPlainVariable runs it, at the pop's place.
+    *whole = true;
+    s->currentInstruction = pop->pc;
+    s->pc = pop->next;
+    s->nextIndex = popIndex;
+    const RValue stored = RValue::MakeReal(result);
+    bool ok;
+    if (builtin->settable && builtin->setter != nullptr && Variable_GetWriteCheck() == nullptr)
+        ok = builtin->setter(object, ARRAY_INDEX_NONE, &stored);
+    else
+        ok = object != nullptr && Variable_SetValue(object, slot, ARRAY_INDEX_NONE, &stored);
+    if (!ok)
+    {
+        const VariableRef r{slot, target, ARRAY_INDEX_NONE, false};
+        WriteOutcome(s, r, ok);
+    }
+    return sp;
+}
+
 uint8_t* VM_DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMState* s)
 {
     const uint32_t type = (word >> 16) & 0xF;
