@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "Buffer/IBuffer.h"
 #include "GLTest.h"
@@ -38,6 +39,71 @@ TEST_F(RenderStates, AStateSetAndSetBackCostsNothing)
     EXPECT_FALSE(States().AnyDirty());
     GR_Batch_Flush();
     EXPECT_EQ(recorder.Total(), 0u);
+}
+
+TEST_F(RenderStates, EachDirtyBitFollowsTheLastRealChangeOfItsState)
+{
+    // Sets of states spread over the whole state range, interleaved, with the dirty mask read
+    // after every set (a read must not lose a change still to come) and a batch reservation at
+    // the end. Values are offsets from the applied value: 0 is the applied value itself.
+    struct Case
+    {
+        uint32_t state;
+        std::vector<uint32_t> offsets;
+        bool dirty;
+    };
+    const Case cases[] = {
+        {RS_ZTESTENABLE, {1, 0}, false},      {RS_SRCBLEND, {3}, true},
+        {RS_FOGCOLOR, {5, 5}, true},          {RS_COLORWRITEENABLE, {0}, false},
+        {RS_STENCILREF, {7, 0, 7, 0}, false}, {RS_SEPALPHAENABLE, {1, 0, 1}, true},
+        {RS_BLENDOPALPHA, {2, 2, 0}, false},
+    };
+    ASSERT_EQ(States().RenderDirtyMask(), 0u);
+    host::GLRecorder recorder;
+    uint64_t expected = 0;
+    for (size_t step = 0; step < 4; ++step)
+        for (const Case& c : cases)
+        {
+            if (step >= c.offsets.size()) continue;
+            const uint32_t value = States().GetAppliedRenderState(c.state) + c.offsets[step];
+            States().SetRenderState(c.state, value);
+            const uint64_t bit = 1ull << c.state;
+            expected = c.offsets[step] != 0 ? expected | bit : expected & ~bit;
+            ASSERT_EQ(States().RenderDirtyMask(), expected) << "state " << c.state << " step " << step;
+        }
+    uint64_t dirty = 0;
+    for (const Case& c : cases)
+        dirty |= c.dirty ? 1ull << c.state : 0;
+    EXPECT_EQ(expected, dirty);
+    EXPECT_TRUE(States().AnyDirty());
+    GR_Batch_Flush();
+    EXPECT_EQ(States().RenderDirtyMask(), 0u);
+    EXPECT_FALSE(States().AnyDirty());
+    for (const Case& c : cases)
+        EXPECT_EQ(States().GetAppliedRenderState(c.state), States().GetRenderState(c.state)) << c.state;
+    // Four states end changed; of them only the source blend is a GL call (the fog colour, the
+    // lighting and the separate-alpha switch are read by the shaders).
+    EXPECT_EQ(recorder.Count("BlendFuncSeparate"), 1u);
+    EXPECT_EQ(recorder.Total(), 1u);
+}
+
+TEST_F(RenderStates, AForcedReapplyIsKeptByTheSameValueAndDroppedByAChangeSetBack)
+{
+    // Init marks every state dirty although none differs from its applied value. Setting the
+    // value a state holds keeps its bit; changing it and setting it back is a real change that
+    // ends where GL already is, so its bit goes.
+    States().Init();
+    const uint64_t all = States().RenderDirtyMask();
+    EXPECT_EQ(all, ~0ull);
+    States().SetRenderState(RS_FOGCOLOR, States().GetRenderState(RS_FOGCOLOR));
+    States().SetRenderState(RS_STENCILREF, 9);
+    States().SetRenderState(RS_STENCILREF, 0);
+    EXPECT_EQ(States().RenderDirtyMask(), all & ~(1ull << RS_STENCILREF));
+    host::GLRecorder recorder;
+    States().Flush();
+    EXPECT_EQ(recorder.Count("StencilFunc"), 2u) << "the two other stencil-function states are still forced";
+    EXPECT_EQ(States().RenderDirtyMask(), 0u);
+    States().FlushAll();
 }
 
 TEST_F(RenderStates, ASamplerStateSetBackClearsExactlyItsOwnBit)

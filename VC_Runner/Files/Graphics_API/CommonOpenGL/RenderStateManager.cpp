@@ -226,10 +226,39 @@ void RenderStateManager::Init()
     for (int32_t i = 0; i < kSamplerSlots; ++i)
         m_appliedSampler[i] = m_sampler[i] = kSamplerDefaults[i % RENDERSTATE_SAMPLER_COUNT];
     m_renderDirty = ~0ull;
+    std::memset(m_renderChanged, 0, sizeof m_renderChanged);
     m_samplerDirty[0] = m_samplerDirty[1] = ~0ull;
-    m_anyDirty = ~0ull;
     for (CGLTexture*& texture : m_stageTextures)
         texture = nullptr;
+}
+
+inline uint64_t RenderStateManager::TakeRenderChanges() const
+{
+    static_assert(kRenderChangedWords == 5, "one line below per word of notes");
+    // The eight notes of a word (bytes of 0 or 1) gathered into its top byte, note i as bit i: the
+    // product's partial terms all fall on different bits, so none carries into another.
+    constexpr uint64_t kGather = 0x0102040810204080ull;
+    const auto gathered = [this](int32_t k)
+    {
+        uint64_t word;
+        std::memcpy(&word, m_renderChanged + k * 8, sizeof word);
+        return ((word * kGather) >> 56) << (k * 8);
+    };
+    const uint64_t changed = gathered(0) | gathered(1) | gathered(2) | gathered(3) | gathered(4);
+    std::memset(m_renderChanged, 0, sizeof m_renderChanged);
+    return changed;
+}
+
+void RenderStateManager::FoldRenderChangesNow() const
+{
+    const uint64_t changed = TakeRenderChanges();
+    uint64_t differs = 0;
+    for (uint64_t mask = changed; mask != 0; mask &= mask - 1)
+    {
+        const uint32_t n = static_cast<uint32_t>(__builtin_ctzll(mask));
+        differs |= static_cast<uint64_t>(m_render[n] != m_appliedRender[n]) << n;
+    }
+    m_renderDirty = (m_renderDirty & ~changed) | differs;
 }
 
 void RenderStateManager::SetSamplerState(uint32_t stage, uint32_t state, uint32_t value)
@@ -244,7 +273,6 @@ void RenderStateManager::SetSamplerState(uint32_t stage, uint32_t state, uint32_
         word |= bit;
     else
         word &= ~bit;
-    UpdateAnyDirty();
 }
 
 uint32_t RenderStateManager::GetRenderState(uint32_t state) const
@@ -354,33 +382,43 @@ uint32_t RenderStateManager::PeekPrevState(uint32_t state) const
 void RenderStateManager::Flush()
 {
     // Without a device the changes stay pending for the first flush that has one.
-    if (!GR_IsDeviceReady()) return;
-    for (uint64_t mask = m_renderDirty; mask != 0; mask &= mask - 1)
+    if (GR_IsDeviceReady()) FlushOnReadyDevice();
+}
+
+void RenderStateManager::FlushOnReadyDevice()
+{
+    // The fold is made on the way: a state set to a new value since the last fold is applied
+    // only when it differs from the applied value, any other state only when its bit is set.
+    const uint64_t changed = TakeRenderChanges();
+    for (uint64_t mask = m_renderDirty | changed; mask != 0; mask &= mask - 1)
     {
         const uint32_t n = static_cast<uint32_t>(__builtin_ctzll(mask));
         if (n >= RENDERSTATE_COUNT) break;
-        GR_ApplyRenderState(n, m_render[n]);
-        m_appliedRender[n] = m_render[n];
+        const uint32_t value = m_render[n];
+        if (((changed >> n) & 1) != 0 && value == m_appliedRender[n]) continue;
+        GR_ApplyRenderState(n, value);
+        m_appliedRender[n] = value;
     }
     m_renderDirty = 0;
-    if ((m_samplerDirty[0] | m_samplerDirty[1]) != 0)
+    if ((m_samplerDirty[0] | m_samplerDirty[1]) != 0) ApplyDirtySamplers();
+}
+
+void RenderStateManager::ApplyDirtySamplers()
+{
+    for (uint32_t i = 0; i < static_cast<uint32_t>(kSamplerSlots); ++i)
     {
-        for (uint32_t i = 0; i < static_cast<uint32_t>(kSamplerSlots); ++i)
-        {
-            if ((m_samplerDirty[i >> 6] & (1ull << (i & 63))) == 0) continue;
-            GR_ApplySamplerState(i / RENDERSTATE_SAMPLER_COUNT, i % RENDERSTATE_SAMPLER_COUNT, m_sampler[i]);
-            m_appliedSampler[i] = m_sampler[i];
-        }
-        m_samplerDirty[0] = m_samplerDirty[1] = 0;
+        if ((m_samplerDirty[i >> 6] & (1ull << (i & 63))) == 0) continue;
+        GR_ApplySamplerState(i / RENDERSTATE_SAMPLER_COUNT, i % RENDERSTATE_SAMPLER_COUNT, m_sampler[i]);
+        m_appliedSampler[i] = m_sampler[i];
     }
-    m_anyDirty = 0;
+    m_samplerDirty[0] = m_samplerDirty[1] = 0;
 }
 
 void RenderStateManager::FlushAll()
 {
     m_renderDirty = ~0ull;
+    std::memset(m_renderChanged, 0, sizeof m_renderChanged);
     m_samplerDirty[0] = m_samplerDirty[1] = ~0ull;
-    m_anyDirty = ~0ull;
     Flush();
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 class CGLTexture;
 class IBuffer;
@@ -74,18 +75,18 @@ class RenderStateManager
     // Defaults into the applied and current arrays (render states 1..35, all sampler states),
     // everything dirty, no stage textures. The stack is left alone.
     void Init();
-    // Records the value; the state is dirty while it differs from the one last applied. Inline: a
-    // frame makes tens of thousands of these calls, most of them no change.
+    // Records the value; the state is dirty while it differs from the one last applied (setting
+    // the value a state already holds leaves its dirty bit alone, so a forced re-apply stays
+    // pending). Inline and cheap: a frame makes tens of thousands of these calls, most of them set
+    // and set back, so a set only notes that the value changed; the dirty bits are brought up to
+    // date from those notes when they are next read (AnyDirty, RenderDirtyMask, Flush). The note
+    // is a byte stored, not a bit merged into a word, so a run of sets of one state between two
+    // reads leaves only its last stores and carries no chain through the dirty bits.
     void SetRenderState(uint32_t state, uint32_t value)
     {
         if (state >= RENDERSTATE_COUNT || m_render[state] == value) return;
         m_render[state] = value;
-        const uint64_t bit = 1ull << state;
-        if (value != m_appliedRender[state])
-            m_renderDirty |= bit;
-        else
-            m_renderDirty &= ~bit;
-        UpdateAnyDirty();
+        m_renderChanged[state] = 1;
     }
     void SetSamplerState(uint32_t stage, uint32_t state, uint32_t value);
     uint32_t GetRenderState(uint32_t state) const;
@@ -110,11 +111,27 @@ class RenderStateManager
 
     // Applies every dirty state to GL, in increasing state order.
     void Flush();
+    // Flush for a caller that has found the device ready (the batch's flush).
+    void FlushOnReadyDevice();
     // Everything dirty, then Flush.
     void FlushAll();
     // Something waits to be applied (the batch checks this before every reservation).
-    bool AnyDirty() const { return m_anyDirty != 0; }
-    uint64_t RenderDirtyMask() const { return m_renderDirty; }
+    bool AnyDirty() const
+    {
+        FoldRenderChanges();
+        return (m_renderDirty | m_samplerDirty[0] | m_samplerDirty[1]) != 0;
+    }
+    // Something may wait to be applied: a state set to a new value counts without the check of
+    // whether it was set back (cheaper than AnyDirty, for a caller about to flush anyway).
+    bool AnyPending() const
+    {
+        return (RenderChangeWords() | m_renderDirty | m_samplerDirty[0] | m_samplerDirty[1]) != 0;
+    }
+    uint64_t RenderDirtyMask() const
+    {
+        FoldRenderChanges();
+        return m_renderDirty;
+    }
     uint64_t SamplerDirtyMask(int32_t word) const { return m_samplerDirty[word & 1]; }
 
     // Current render states 1..37 as raw 32-bit words; returns 37.
@@ -127,20 +144,43 @@ class RenderStateManager
         uint32_t sampler[RENDERSTATE_STAGE_COUNT * RENDERSTATE_SAMPLER_COUNT];
         CGLTexture* textures[RENDERSTATE_STAGE_COUNT];
     };
-    void UpdateAnyDirty()
-    {
-        m_anyDirty = m_renderDirty | ((m_samplerDirty[0] | m_samplerDirty[1]) != 0 ? 1u : 0u);
-    }
     void Restore(const Snapshot& entry);
+    // The sampler half of the flush (out of the common path, which has no sampler change).
+    void ApplyDirtySamplers();
+    // Each state whose value changed since the last fold becomes dirty exactly when its value now
+    // differs from the applied one; the others keep their bits.
+    void FoldRenderChanges() const
+    {
+        if (AnyRenderChange()) FoldRenderChangesNow();
+    }
+    void FoldRenderChangesNow() const;
+    bool AnyRenderChange() const { return RenderChangeWords() != 0; }
+    // The words of notes or'd together (0 when no note is set).
+    uint64_t RenderChangeWords() const
+    {
+        uint64_t any = 0;
+        for (int32_t k = 0; k < kRenderChangedWords; ++k)
+        {
+            uint64_t word;
+            std::memcpy(&word, m_renderChanged + k * 8, sizeof word);
+            any |= word;
+        }
+        return any;
+    }
+    // The states noted as changed, as a mask, and the notes cleared.
+    uint64_t TakeRenderChanges() const;
 
-    uint64_t m_renderDirty = 0;
+    // Kept up to date lazily by FoldRenderChanges (hence mutable: reading the mask folds).
+    mutable uint64_t m_renderDirty = 0;
+    // 1 for each state set to a new value since the last fold (whole words, read eight at a time).
+    static constexpr int32_t kRenderChangedWords = (RENDERSTATE_COUNT + 7) / 8;
+    alignas(8) mutable uint8_t m_renderChanged[kRenderChangedWords * 8] = {};
     uint64_t m_samplerDirty[2] = {0, 0};
     uint32_t m_appliedRender[RENDERSTATE_COUNT] = {};
     uint32_t m_appliedSampler[RENDERSTATE_STAGE_COUNT * RENDERSTATE_SAMPLER_COUNT] = {};
     CGLTexture* m_stageTextures[RENDERSTATE_STAGE_COUNT] = {};
     uint32_t m_render[RENDERSTATE_COUNT] = {};
     uint32_t m_sampler[RENDERSTATE_STAGE_COUNT * RENDERSTATE_SAMPLER_COUNT] = {};
-    uint64_t m_anyDirty = 0;
     Snapshot m_stack[RENDERSTATE_STACK_SIZE] = {};
     int32_t m_stackDepth = 0;
 };
