@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -238,6 +242,52 @@ class DrawnFrames
     bool m_undrawn;
 };
 
+// Writes the game's bundle into `bundle`, as content::WriteBundle does. A bundle without test
+// assets (beside the listener every game has) is the same for every game of a test program and
+// flavour: it is made once, into a folder of the temporary area named after the program's file
+// (its inode, size and time, so that a new build makes its own), and copied from there; the
+// folder's time is its last copy's. A copy that fails falls back to writing the bundle.
+inline bool WriteGameBundle(const std::string& bundle, std::string* error, const content::TestAssets& extra)
+{
+    namespace fs = std::filesystem;
+    const bool plain = extra.rooms.empty() && extra.sprites.empty() && extra.options.empty() &&
+                       extra.objects.size() == 1 && extra.objects[0].first == kListenerObject;
+    struct stat self{};
+    if (!plain || stat("/proc/self/exe", &self) != 0) return content::WriteBundle(bundle, error, extra);
+    std::error_code code;
+    const fs::path folder = fs::temp_directory_path(code) / "qftest-bundles";
+    const fs::path made = folder / (std::to_string(self.st_ino) + "-" + std::to_string(self.st_size) + "-" +
+                                    std::to_string(self.st_mtim.tv_sec) + "." +
+                                    std::to_string(self.st_mtim.tv_nsec) + "-" +
+                                    std::to_string(static_cast<int>(extra.flavour)));
+    if (!fs::exists(made / "Info.json", code))
+    {
+        // Written beside and renamed into place whole, so that a program running beside this one
+        // sees the folder complete or not at all.
+        fs::create_directories(folder, code);
+        std::string writing = (folder / "writing.XXXXXX").string();
+        if (mkdtemp(writing.data()) == nullptr) return content::WriteBundle(bundle, error, extra);
+        if (!content::WriteBundle(writing, error, extra))
+        {
+            fs::remove_all(writing, code);
+            return false;
+        }
+        fs::rename(writing, made, code);
+        if (code) fs::remove_all(writing, code);
+        // The bundles of earlier builds, not copied for an hour, go.
+        const auto stale = fs::file_time_type::clock::now() - std::chrono::hours(1);
+        for (fs::directory_iterator at(folder, code), end; !code && at != end; at.increment(code))
+            if (std::error_code timeCode; at->path() != made && at->last_write_time(timeCode) < stale && !timeCode)
+                fs::remove_all(at->path(), timeCode);
+    }
+    code.clear();
+    fs::last_write_time(made, fs::file_time_type::clock::now(), code);
+    fs::copy(made, bundle, fs::copy_options::recursive, code);
+    if (!code) return true;
+    fs::remove_all(bundle, code);
+    return content::WriteBundle(bundle, error, extra);
+}
+
 class Game
 {
   public:
@@ -253,7 +303,7 @@ class Game
         extra.objects.emplace_back(kListenerObject, listener);
         FoundBuiltins().clear();
         std::string error;
-        m_ready = content::WriteBundle(m_root.File("bundle"), &error, extra);
+        m_ready = WriteGameBundle(m_root.File("bundle"), &error, extra);
         EXPECT_TRUE(m_ready) << error;
         if (!m_ready) return;
         if (prepare) prepare(m_root.File("bundle"), m_root.File("save"));
