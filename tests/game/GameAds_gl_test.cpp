@@ -887,6 +887,7 @@ TEST(GameAds, AQuitAfterALongRoundPassesThroughTheHouseAd)
 {
     AdsGame g;
     ASSERT_TRUE(g.game.Ready());
+    const gamefixture::UndrawnFrames undrawn; // states, bus and calls are read
     QFLObject* ad = g.AdObject();
     const RValue listener = g.Subscribed();
     qfl::Set(qfl::ToObject(qfl::Global(game::glob::saveData)), game::var::adMode, qfl::Real(0));

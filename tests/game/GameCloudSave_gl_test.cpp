@@ -674,6 +674,8 @@ void FoldChildSay(int pipe, const std::string& line)
             FoldChildSay(pipe, "save " + save);
         });
     if (!s.Ready()) _exit(2);
+    // The child's frames are read for the fold's files only.
+    const gamefixture::UndrawnFrames undrawn;
     s.SignIn();
     for (int32_t frame = 0; frame < 240; ++frame)
     {

@@ -240,6 +240,7 @@ TEST(GameHub, SelectActsOnThePageShown)
     {
         HubGame g;
         ASSERT_TRUE(g.Ready());
+        const gamefixture::UndrawnFrames undrawn; // states, bus and calls are read
         std::vector<RValue> all;
         for (int i = 0; i < 44; ++i)
             all.push_back(qfl::Real(i));
@@ -268,6 +269,7 @@ TEST(GameHub, SelectActsOnThePageShown)
         SCOPED_TRACE(c.page);
         HubGame g;
         ASSERT_TRUE(g.Ready());
+        const gamefixture::UndrawnFrames undrawn; // states, bus and calls are read
         ASSERT_NEAR(Real(qfl::Get(g.Save(), game::var::tickets)), 10, 1e-9);
         g.Open();
         g.ShowPage(c.page);
@@ -298,6 +300,7 @@ TEST(GameHub, SelectActsOnThePageShown)
         SCOPED_TRACE(c.page);
         HubGame g;
         ASSERT_TRUE(g.Ready());
+        const gamefixture::UndrawnFrames undrawn; // states, bus and calls are read
         g.Open();
         g.ShowPage(c.page);
         g.Step({"select"});
@@ -330,6 +333,7 @@ TEST(GameHub, SelectActsOnThePageShown)
         SCOPED_TRACE(std::to_string(c.page) + std::to_string(c.pressed.size()));
         HubGame g;
         ASSERT_TRUE(g.Ready());
+        const gamefixture::UndrawnFrames undrawn; // states, bus and calls are read
         g.Open();
         g.ShowPage(c.page);
         // When the menu resumes, whether event 34 is already waiting on the bus: "quit" posts it
@@ -523,6 +527,7 @@ testing::AssertionResult HubNear(const HubRgb& a, const HubRgb& b, int tolerance
 }
 host::FrameImage HubCapture(HubGame& g, const std::string& tag)
 {
+    const gamefixture::DrawnFrames drawn;
     host::FrameCapture capture;
     EAGLView_Get()->AddSink(&capture);
     g.Step();
@@ -539,6 +544,7 @@ TEST(GameHub, TheUnlockAndChooseRoadEndToEnd)
 {
     HubGame g;
     ASSERT_TRUE(g.Ready());
+    const gamefixture::UndrawnFrames undrawn; // states, bus and calls are read
     host::TestWallClock wall(HubDate(2026, 5, 20));
     const double now = Real(Builtin("date_current_datetime"));
     qfl::Set(g.Save(), game::var::tickets, qfl::Real(25));

@@ -180,6 +180,7 @@ TEST(GameMenu, TheStartDecisionFollowsTheTutorialTheDueUnlocksAndTheOpenModes)
         SCOPED_TRACE(c.what);
         MenuGame m;
         ASSERT_TRUE(m.game.Ready());
+        const gamefixture::UndrawnFrames undrawn; // states, bus and calls are read
         MenuSet(game::var::playedTutorial, qfl::Bool(c.tutorial));
         MenuSet(game::var::unlockedModes, qfl::Real(c.modes));
         MenuSet(game::var::highscore, qfl::Real(c.highscore));

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -108,6 +109,8 @@ struct OverGame
     RValue play;
 
     RValue listener;
+    // Set by a test whose frames are read for their states, saves and draw calls only.
+    std::optional<gamefixture::UndrawnFrames> undrawn;
 
     OverGame()
     {
@@ -281,6 +284,7 @@ TEST(GameOver, BooksTheRoundIntoTheSaveData)
         SCOPED_TRACE(c.what);
         OverGame g;
         ASSERT_TRUE(g.Ready());
+        g.undrawn.emplace();
         struct Fields
         {
             const qfl::MemberName *rotos, *deaths, *best;
@@ -463,6 +467,7 @@ TEST(GameOver, RestartAndQuitLeaveThroughTheTransition)
         SCOPED_TRACE(c.what);
         OverGame g;
         ASSERT_TRUE(g.Ready());
+        g.undrawn.emplace();
         if (c.due) g.AdController();
         OverDue() = c.due;
         OverSet(game::var::backgroundIndex, c.backgroundIndex);
@@ -508,6 +513,7 @@ TEST(GameOver, TheBeatPulsesTheScoreAndTheBorderFadesAtOneSecond)
 {
     OverGame g;
     ASSERT_TRUE(g.Ready());
+    g.undrawn.emplace();
     const RValue border =
         g.F().Call(game::qfl_Script_instance_create, qfl::Real(0), qfl::Real(0), game::obj::o_ScreenBorder.Ref());
     qfl::Set(qfl::ToObject(border), game::var::mTweenDir, qfl::Real(1));
@@ -549,6 +555,7 @@ TEST(GameOver, DrawsTheResultReadOut)
         SCOPED_TRACE(c.what);
         OverGame g;
         ASSERT_TRUE(g.Ready());
+        g.undrawn.emplace();
         const qfl::MemberName* bests[] = {&game::var::highscore, &game::var::phantomHighscore, &game::var::barrageHighscore};
         OverSet(*bests[c.mode], c.best);
         Builtin("variable_instance_set", {game::obj::o_ScreenResizer.Ref(), qfl::Text("mTateMode"), qfl::Bool(c.tate)});
@@ -614,6 +621,7 @@ TEST(GameOver, ConfettiComesInEightBatches)
 {
     OverGame g;
     ASSERT_TRUE(g.Ready());
+    g.undrawn.emplace();
     const double width = Real(g.F().Call(game::qfl_Script_get_screen_right)) - Real(g.F().Call(game::qfl_Script_get_screen_left));
     const RValue confetti = g.game.Keep(g.F().New(game::cls::GameOverConfettiRenderer));
     g.F().CallMember(confetti, game::var::Init);

@@ -222,6 +222,7 @@ TEST(GameServiceScreens, TheSigningInPopupStartsPlayOnceTheServiceAnswered)
 {
     ScreensGame s;
     ASSERT_TRUE(s.Ready());
+    const gamefixture::UndrawnFrames undrawn; // states, bus and calls are read
     struct Case
     {
         const char* what;

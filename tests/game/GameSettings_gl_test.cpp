@@ -302,6 +302,7 @@ TEST(GameSettings, EveryWayOutStoresOnceAndPopsOnce)
         SCOPED_TRACE(what + (c.toBack ? " on back" : ""));
         SettingsRig r;
         ASSERT_TRUE(r.Ready());
+        const gamefixture::UndrawnFrames undrawn; // states, bus and calls are read
         const RValue s = SettingsOpen(r, c.screen);
         const bool slider = c.queuedBeforeResume >= 0;
         if (slider)
@@ -732,6 +733,7 @@ TEST(GameSettings, TheScorePositionScreensMapProgressOntoTheRanges)
             if (SettingsIsDesktop(screen)) desktop = std::make_unique<settingsrig::DesktopBuild>();
             SettingsRig r;
             ASSERT_TRUE(r.Ready());
+            const gamefixture::UndrawnFrames undrawn; // states, bus and calls are read
             const RValue s = SettingsOpen(r, screen);
             std::vector<double> stored;
             if (screen == SettingsScreen::Score)

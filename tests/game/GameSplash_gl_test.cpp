@@ -309,6 +309,7 @@ TEST(GameSplash, TheHandOverWaitsForTheMusicAndGoesAheadWithoutItAfterFiveSecond
             SCOPED_TRACE("the group loads later");
             gamefixture::Game game;
             ASSERT_TRUE(game.Ready());
+            const gamefixture::UndrawnFrames undrawn; // the states and the log are read
             BuiltinRecorder recorder({"audio_group_is_loaded"});
             recorder.Script("audio_group_is_loaded", qfl::Bool(false));
             SplashStart(game, c.state);
@@ -329,6 +330,7 @@ TEST(GameSplash, TheHandOverWaitsForTheMusicAndGoesAheadWithoutItAfterFiveSecond
             SCOPED_TRACE("the group never loads");
             gamefixture::Game game;
             ASSERT_TRUE(game.Ready());
+            const gamefixture::UndrawnFrames undrawn; // the states and the log are read
             BuiltinRecorder recorder({"audio_group_is_loaded"});
             recorder.Script("audio_group_is_loaded", qfl::Bool(false));
             SplashStart(game, c.state);

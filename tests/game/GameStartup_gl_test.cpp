@@ -262,6 +262,7 @@ TEST(GameStartup, TheSaveFileIsLoadedClampedAndUpgradedBeforeTheFirstFrame)
         SCOPED_TRACE(c.what);
         gamefixture::Game game({}, StartupWithSave(c.json));
         ASSERT_TRUE(game.Ready()) << game.BootText();
+        const gamefixture::UndrawnFrames undrawn; // states, bus and calls are read
         QFLObject* save = qfl::ToObject(qfl::Global(game::glob::saveData));
         ASSERT_NE(save, nullptr);
         c.check(game, save);

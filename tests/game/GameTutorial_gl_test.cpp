@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -196,6 +197,8 @@ class TutorialGame
     gamefixture::Game game;
     RValue listener;
     std::string listenerName;
+    // Set by a test whose frames are read for their states, events and draw calls only.
+    std::optional<gamefixture::UndrawnFrames> undrawn;
 
   private:
     std::set<int32_t> m_held;
@@ -220,6 +223,7 @@ TEST(GameTutorialBase, HandsOverAfterItsDelayThroughTheTransition)
         SCOPED_TRACE(c.what);
         TutorialGame t;
         ASSERT_TRUE(t.Ready());
+        t.undrawn.emplace();
         const RValue step = t.Start(game::cls::Tutorial2State);
         qfl::Set(qfl::ToObject(t.Player()), game::var::mName, qfl::Text("old")); // marks this player
         if (c.args.empty())
@@ -636,6 +640,7 @@ TEST(GameTutorialStep23, TheHeightHandsOverOnce)
         SCOPED_TRACE(c.next);
         TutorialGame t;
         ASSERT_TRUE(t.Ready());
+        t.undrawn.emplace();
         const RValue step = t.Start(*c.cls);
         EXPECT_EQ(TutNum(step, game::var::mHeightReq), c.height);
         EXPECT_EQ(TutNum(step, game::var::mTickPosY), 150);
@@ -696,6 +701,7 @@ TEST(GameTutorialStep4, ThrowsOnTheSixtiethAndEveryHundredTwentiethUpdate)
 {
     TutorialGame t;
     ASSERT_TRUE(t.Ready());
+    t.undrawn.emplace();
     const RValue step = t.Start(game::cls::Tutorial4State, 0);
     t.Frames(1);
     t.PlacePlayer(20, 190); // out of the discs' way
@@ -769,6 +775,7 @@ TEST(GameTutorialStep4, ThreeScoringLandingsCompleteTheTutorial)
         SCOPED_TRACE(c.next);
         TutorialGame t;
         ASSERT_TRUE(t.Ready());
+        t.undrawn.emplace();
         QFLObject* save = qfl::ToObject(qfl::Global(game::glob::saveData));
         qfl::Set(save, game::var::playedTutorial, qfl::Bool(c.playedBefore));
         const RValue step = t.Start(game::cls::Tutorial4State);
@@ -824,6 +831,7 @@ TEST(GameTutorialStep4, ADeathRestartsTheStepAndSavesNothing)
 {
     TutorialGame t;
     ASSERT_TRUE(t.Ready());
+    t.undrawn.emplace();
     t.F().CallMember(qfl::Global(game::glob::saveData), game::var::SaveToFile);
     const std::string before = TutSaveBytes();
     ASSERT_FALSE(before.empty());
@@ -860,6 +868,7 @@ TEST(GameTutorialSteps, LeavingGivesBackSurfacesButtonsAndPools)
 {
     TutorialGame t;
     ASSERT_TRUE(t.Ready());
+    t.undrawn.emplace();
     for (qfl::StructClass* cls : {&game::cls::Tutorial1State, &game::cls::Tutorial2State,
                                   &game::cls::Tutorial3State, &game::cls::Tutorial4State})
     {
@@ -887,6 +896,7 @@ TEST(GameTutorialChain, KeysLeadFromStep1IntoTheClassicRound)
 {
     TutorialGame t;
     ASSERT_TRUE(t.Ready());
+    t.undrawn.emplace();
     const int32_t surfaces = GR_Surface_Count();
     t.Start(game::cls::Tutorial1State);
     auto until = [&](const char* top, int limit)

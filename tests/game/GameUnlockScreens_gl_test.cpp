@@ -180,6 +180,9 @@ struct UnlockScrHub : ServiceGame
 
     QFLObject* camera = nullptr;
     RValue machine, pages;
+    // The hub's frames draw nothing (their states, bus, camera and recorded draw calls are what the
+    // tests read) except where a test reads the pixels.
+    gamefixture::UndrawnFrames undrawn;
 };
 
 bool UnlockScrHas(const std::vector<std::string>& lines, const std::string& prefix)
@@ -636,7 +639,10 @@ host::FrameImage UnlockScrCapture(UnlockScrHub& hub, const std::string& tag)
 {
     host::FrameCapture capture;
     EAGLView_Get()->AddSink(&capture);
-    hub.Step();
+    {
+        const gamefixture::DrawnFrames drawn;
+        hub.Step();
+    }
     EAGLView_Get()->RemoveSink(&capture);
     host::FrameImage frame = capture.Last();
     GLTest_WritePng(frame, tag);

@@ -13,10 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,6 +40,7 @@
 #include "host/Clock.h"
 #include "host/Folders.h"
 #include "host/GLHost.h"
+#include "host/GLTable.h"
 #include "host/Input.h"
 
 namespace gamefixture
@@ -107,18 +113,40 @@ inline void AddTestBuiltins()
     Code_Function_Add("test_bus_record", RecordBus, 1);
 }
 
+// The ids the engine's name lookup gave for built-ins in the running game. The lookup walks every
+// script, extension function and built-in by name, thousands of comparisons a call, and a test that
+// calls built-ins by name in a loop spent most of its time there. A game's scripts and extensions
+// are fixed once it is loaded, and a built-in keeps its place in the table (a name added again
+// takes its old place), so an id found once stands until the next game starts (Game clears it).
+inline std::map<std::string, int32_t, std::less<>>& FoundBuiltins()
+{
+    static std::map<std::string, int32_t, std::less<>> found;
+    return found;
+}
+
+// The engine's id of function `name` (FUNCTION_ID_NONE when there is none), as Code_Function_Find
+// gives it.
+inline int32_t FindFunction(const char* name)
+{
+    auto& found = FoundBuiltins();
+    if (auto at = found.find(std::string_view(name)); at != found.end()) return at->second;
+    int32_t id = FUNCTION_ID_NONE;
+    Code_Function_Find(name, &id);
+    // Only built-ins are kept: a name found nowhere may yet be added as a test built-in.
+    if (id >= 0 && id < Code_Function_Count()) found.emplace(name, id);
+    return id;
+}
+
 inline RValue BuiltinId(const char* name)
 {
-    int32_t id = -1;
-    Code_Function_Find(name, &id);
-    return RValue::MakeReal(id);
+    return RValue::MakeReal(FindFunction(name));
 }
 
 // A built-in of the engine by name, called with the global object as self and other.
 inline RValue Builtin(const char* name, std::vector<RValue> args = {})
 {
-    int32_t id = -1;
-    EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
+    const int32_t id = FindFunction(name);
+    EXPECT_GE(id, 0) << name;
     RValue result;
     if (id >= 0)
         Code_Function_Call(id, &result, g_pGlobal, g_pGlobal, static_cast<int32_t>(args.size()), args.data());
@@ -143,6 +171,123 @@ inline RValue Member(const RValue& value, const char* name)
 // The object of the test listeners, at the start of the test range.
 inline constexpr int32_t kListenerObject = 100;
 
+// While one lives, the frames draw nothing: the engine makes every GL call as before except the
+// clears and draws, which are left out, so that its states, surfaces, textures and the built-ins a
+// test records stay what they would be, and only the software rasteriser's filling of pixels is
+// saved. For the frames of a test that only advance the game to what it checks (its states, bus,
+// calls or a later frame that is drawn again in full); a frame or picture whose pixels are read or
+// shot is drawn under a DrawnFrames.
+class UndrawnFrames
+{
+  public:
+    UndrawnFrames() : m_clear(host::g_GL.Clear), m_drawArrays(host::g_GL.DrawArrays)
+    {
+        // Before the GL table is filled (no game view yet) there is nothing to turn off.
+        if (m_clear == nullptr || m_drawArrays == nullptr) return;
+        if (!Active()) Drawing() = {m_clear, m_drawArrays};
+        host::g_GL.Clear = SkipClear;
+        host::g_GL.DrawArrays = SkipDrawArrays;
+    }
+    ~UndrawnFrames()
+    {
+        if (m_clear == nullptr || m_drawArrays == nullptr) return;
+        host::g_GL.Clear = m_clear;
+        host::g_GL.DrawArrays = m_drawArrays;
+    }
+    UndrawnFrames(const UndrawnFrames&) = delete;
+    UndrawnFrames& operator=(const UndrawnFrames&) = delete;
+
+    static bool Active() { return host::g_GL.Clear == SkipClear; }
+    // The entry points that draw, as the table held them before drawing was turned off.
+    struct Entries
+    {
+        decltype(host::GLTable::Clear) clear = nullptr;
+        decltype(host::GLTable::DrawArrays) drawArrays = nullptr;
+    };
+    static Entries& Drawing()
+    {
+        static Entries entries;
+        return entries;
+    }
+    static Entries Skip() { return {SkipClear, SkipDrawArrays}; }
+
+  private:
+    static void GL_APIENTRY SkipClear(GLbitfield) {}
+    static void GL_APIENTRY SkipDrawArrays(GLenum, GLint, GLsizei) {}
+    decltype(host::GLTable::Clear) m_clear;
+    decltype(host::GLTable::DrawArrays) m_drawArrays;
+};
+
+// While one lives, the frames draw again (inside an UndrawnFrames): for the frames and pictures
+// whose pixels a test reads.
+class DrawnFrames
+{
+  public:
+    DrawnFrames() : m_undrawn(UndrawnFrames::Active())
+    {
+        if (!m_undrawn) return;
+        host::g_GL.Clear = UndrawnFrames::Drawing().clear;
+        host::g_GL.DrawArrays = UndrawnFrames::Drawing().drawArrays;
+    }
+    ~DrawnFrames()
+    {
+        if (!m_undrawn) return;
+        host::g_GL.Clear = UndrawnFrames::Skip().clear;
+        host::g_GL.DrawArrays = UndrawnFrames::Skip().drawArrays;
+    }
+    DrawnFrames(const DrawnFrames&) = delete;
+    DrawnFrames& operator=(const DrawnFrames&) = delete;
+
+  private:
+    bool m_undrawn;
+};
+
+// Writes the game's bundle into `bundle`, as content::WriteBundle does. A bundle without test
+// assets (beside the listener every game has) is the same for every game of a test program and
+// flavour: it is made once, into a folder of the temporary area named after the program's file
+// (its inode, size and time, so that a new build makes its own), and copied from there; the
+// folder's time is its last copy's. A copy that fails falls back to writing the bundle.
+inline bool WriteGameBundle(const std::string& bundle, std::string* error, const content::TestAssets& extra)
+{
+    namespace fs = std::filesystem;
+    const bool plain = extra.rooms.empty() && extra.sprites.empty() && extra.options.empty() &&
+                       extra.objects.size() == 1 && extra.objects[0].first == kListenerObject;
+    struct stat self{};
+    if (!plain || stat("/proc/self/exe", &self) != 0) return content::WriteBundle(bundle, error, extra);
+    std::error_code code;
+    const fs::path folder = fs::temp_directory_path(code) / "qftest-bundles";
+    const fs::path made = folder / (std::to_string(self.st_ino) + "-" + std::to_string(self.st_size) + "-" +
+                                    std::to_string(self.st_mtim.tv_sec) + "." +
+                                    std::to_string(self.st_mtim.tv_nsec) + "-" +
+                                    std::to_string(static_cast<int>(extra.flavour)));
+    if (!fs::exists(made / "Info.json", code))
+    {
+        // Written beside and renamed into place whole, so that a program running beside this one
+        // sees the folder complete or not at all.
+        fs::create_directories(folder, code);
+        std::string writing = (folder / "writing.XXXXXX").string();
+        if (mkdtemp(writing.data()) == nullptr) return content::WriteBundle(bundle, error, extra);
+        if (!content::WriteBundle(writing, error, extra))
+        {
+            fs::remove_all(writing, code);
+            return false;
+        }
+        fs::rename(writing, made, code);
+        if (code) fs::remove_all(writing, code);
+        // The bundles of earlier builds, not copied for an hour, go.
+        const auto stale = fs::file_time_type::clock::now() - std::chrono::hours(1);
+        for (fs::directory_iterator at(folder, code), end; !code && at != end; at.increment(code))
+            if (std::error_code timeCode; at->path() != made && at->last_write_time(timeCode) < stale && !timeCode)
+                fs::remove_all(at->path(), timeCode);
+    }
+    code.clear();
+    fs::last_write_time(made, fs::file_time_type::clock::now(), code);
+    fs::copy(made, bundle, fs::copy_options::recursive, code);
+    if (!code) return true;
+    fs::remove_all(bundle, code);
+    return content::WriteBundle(bundle, error, extra);
+}
+
 class Game
 {
   public:
@@ -156,8 +301,9 @@ class Game
         listener.visible = 0;
         listener.persistent = 1;
         extra.objects.emplace_back(kListenerObject, listener);
+        FoundBuiltins().clear();
         std::string error;
-        m_ready = content::WriteBundle(m_root.File("bundle"), &error, extra);
+        m_ready = WriteGameBundle(m_root.File("bundle"), &error, extra);
         EXPECT_TRUE(m_ready) << error;
         if (!m_ready) return;
         if (prepare) prepare(m_root.File("bundle"), m_root.File("save"));
@@ -193,6 +339,7 @@ class Game
         host::Folders_Set(host::Folder::Save, "");
         Log().clear();
         Hooks().clear();
+        FoundBuiltins().clear();
     }
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;

@@ -41,6 +41,7 @@ inline host::FrameImage Read(const RValue& surface, int32_t width, int32_t heigh
 inline host::FrameImage Draw(int32_t width, int32_t height, const std::function<void()>& draw,
                              const std::string& tag, bool asStored = false)
 {
+    const gamefixture::DrawnFrames drawn;
     const RValue surface = gamefixture::Builtin("surface_create", {qfl::Real(width), qfl::Real(height)});
     gamefixture::Builtin("surface_set_target", {surface});
     gamefixture::Builtin("draw_clear_alpha", {qfl::Real(0), qfl::Real(asStored ? 0 : 1)});

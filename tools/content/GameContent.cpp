@@ -994,9 +994,14 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> BundleFiles()
     auto bytes = [](const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); };
     auto readFile = [](const char* path)
     {
-        std::ifstream in(path, std::ios::binary);
+        // Read at its size in one go: a stream iterator takes the font's bytes one call each.
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
         if (!in) throw std::runtime_error(std::string("cannot read ") + path);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::vector<uint8_t> data(static_cast<size_t>(in.tellg()));
+        in.seekg(0);
+        if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size())))
+            throw std::runtime_error(std::string("cannot read ") + path);
+        return data;
     };
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
     enum Kind
