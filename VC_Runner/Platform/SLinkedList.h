@@ -4,11 +4,11 @@
 // gives every node back.
 //
 // Beside the links the list keeps its nodes' order in an array: its first `ordered` entries are the
-// list's first nodes, in order. An append keeps the array whole while it is; a removal shortens it
-// to the removed node's place and counts itself; a walk (Walk) steps through the array while no
-// removal happened since it started, which is where node->next would take it, and lengthens the
-// array as it passes its end. A long walk then reads consecutive memory instead of following one
-// link after the other.
+// list's first nodes, in order, each with the node's item. An append keeps the array whole while it
+// is; a removal shortens it to the removed node's place and counts itself; a walk (Walk) steps
+// through the array while no removal happened since it started, which is where node->next would
+// take it, and lengthens the array as it passes its end. A long walk then reads consecutive memory
+// instead of following one link after the other, and reads no node.
 #pragma once
 
 #include <cstdint>
@@ -29,19 +29,27 @@ template <typename T> struct SLinkedList
     Node* last = nullptr;
     int32_t count = 0;
     Node* spare = nullptr; // removed nodes, linked through prev, for the next appends
+    // An entry of the array: a node and its item (a node's item changes only when an append takes
+    // it again, which puts it past every entry that may be trusted).
+    struct Entry
+    {
+        Node* node;
+        T* item;
+    };
     // The nodes in order, room for at least `count`; the first `ordered` are the list's first.
     // Walks of a list they may not change lengthen it too.
-    mutable Node** order = nullptr;
+    mutable Entry* order = nullptr;
     int32_t orderCapacity = 0;
     mutable int32_t ordered = 0;
     // Removals and clears so far: a walk that started before one no longer trusts the array.
     uint64_t removals = 0;
 
-    // A walk's place: the node it stands on, that node's place in the list and the removal count
-    // at its start.
+    // A walk's place: the node it stands on and its item as the step gave it, that node's place in
+    // the list and the removal count at its start.
     struct Walk
     {
         Node* node = nullptr;
+        T* item = nullptr;
         int32_t place = 0;
         uint64_t removals = 0;
     };
@@ -59,7 +67,7 @@ template <typename T> struct SLinkedList
         else
             node = static_cast<Node*>(MEM_ALLOC(sizeof(Node)));
         if (count == orderCapacity) GrowOrder();
-        if (ordered == count && ordered < orderCapacity) order[ordered++] = node;
+        if (ordered == count && ordered < orderCapacity) order[ordered++] = Entry{node, item};
         node->next = nullptr;
         node->item = item;
         node->prev = last;
@@ -132,7 +140,7 @@ template <typename T> struct SLinkedList
     Node* OrderedNext(const Walk& walk) const
     {
         const int32_t place = walk.place + 1;
-        return InOrder(walk, place) ? order[place] : nullptr;
+        return InOrder(walk, place) ? order[place].node : nullptr;
     }
     // True when the array's entry `place` is the node there for the walk: no removal since it
     // started, and the array reaching that far.
@@ -145,43 +153,53 @@ template <typename T> struct SLinkedList
     T* ItemAhead(const Walk& walk, int32_t ahead) const
     {
         const int32_t place = walk.place + ahead;
-        return walk.removals == removals && place < ordered ? order[place]->item : nullptr;
+        return walk.removals == removals && place < ordered ? order[place].item : nullptr;
     }
     // Starts a walk at the first node (null for an empty list).
     void StartWalk(Walk* walk) const
     {
-        if (ordered == 0 && first != nullptr && orderCapacity > 0) order[ordered++] = first;
+        if (ordered == 0 && first != nullptr && orderCapacity > 0)
+            order[ordered++] = Entry{first, first->item};
         walk->node = first;
+        walk->item = first != nullptr ? first->item : nullptr;
         walk->place = 0;
         walk->removals = removals;
     }
     // The node after the walk's node, as node->next gives it now, taken from the array while the
-    // walk may trust it. The walk's node must not be null.
+    // walk may trust it; the walk's item is that node's. The walk's node must not be null.
     Node* StepWalk(Walk* walk) const
     {
-        if (Node* next = OrderedNext(*walk))
+        const int32_t place = walk->place + 1;
+        if (InOrder(*walk, place))
         {
-            ++walk->place;
-            return walk->node = next;
+            const Entry& e = order[place];
+            walk->place = place;
+            walk->item = e.item;
+            return walk->node = e.node;
         }
-        Node* n = walk->node;
+        Node* next = walk->node->next;
         if (walk->removals == removals)
         {
-            const int32_t place = walk->place + 1;
             // The walk's node ends the array: what follows it is the next entry.
-            if (place == ordered && place < orderCapacity && n->next != nullptr) order[ordered++] = n->next;
+            if (place == ordered && place < orderCapacity && next != nullptr)
+                order[ordered++] = Entry{next, next->item};
             walk->place = place;
         }
-        return walk->node = n->next;
+        walk->item = next != nullptr ? next->item : nullptr;
+        return walk->node = next;
     }
+    // The item of the walk's node now: the one its step gave while no removal happened since the
+    // walk started (the node is then still in the list and holds it), else the node's own.
+    T* WalkItem(const Walk& walk) const { return walk.removals == removals ? walk.item : walk.node->item; }
 
   private:
     void GrowOrder()
     {
         const int32_t capacity = orderCapacity < 8 ? 8 : orderCapacity * 2;
-        Node** grown = static_cast<Node**>(MEM_ALLOC(sizeof(Node*) * static_cast<size_t>(capacity)));
+        Entry* grown = static_cast<Entry*>(MEM_ALLOC(sizeof(Entry) * static_cast<size_t>(capacity)));
         if (grown == nullptr) return; // the array stays as it is; walks follow the links past it
-        if (ordered > 0) std::memcpy(grown, order, sizeof(Node*) * static_cast<size_t>(ordered));
+        if (ordered > 0)
+            std::memcpy(static_cast<void*>(grown), order, sizeof(Entry) * static_cast<size_t>(ordered));
         MEM_FREE(order);
         order = grown;
         orderCapacity = capacity;

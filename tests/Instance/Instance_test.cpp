@@ -250,6 +250,57 @@ TEST_F(InstanceTest, AFreedInstanceLeavesThePendingListsTheRoomAndItsObject)
     }
 }
 
+// A freed instance's block serves the next instance, which starts as one made in fresh memory
+// whatever the freed one held; the game's end gives the kept blocks back.
+TEST_F(InstanceTest, AnInstanceInAFreedInstancesBlockStartsAsAFreshOne)
+{
+    Instances_FreeAll();
+    ASSERT_EQ(Instance_KeptBlockCount(), 0);
+    Instance* fresh = Make(100001, kSolid, 12, 34);
+    for (bool throughMembers : {true, false})
+    {
+        SCOPED_TRACE(throughMembers ? "freed through its members" : "deleted");
+        Instance* used = Make(100002, kSolid, 5, 6);
+        used->SetMemberReal("hp", 3, 0);
+        used->SetAlarm(4, 9);
+        used->SetPathPosition(0.5f);
+        used->m_instanceFlags |= INSTANCE_PRECISE | INSTANCE_DEAD;
+        used->hoverState = 5;
+        used->bbox[2] = 40;
+        used->Deactivate();
+        const void* block = used;
+        if (throughMembers)
+            QFLObject::Free(used, false);
+        else
+            delete used;
+        EXPECT_EQ(Instance_KeptBlockCount(), 1);
+
+        Instance* again = Make(100003, kSolid, 12, 34);
+        EXPECT_EQ(static_cast<const void*>(again), block);
+        EXPECT_EQ(Instance_KeptBlockCount(), 0);
+        EXPECT_EQ(again->m_members == nullptr, fresh->m_members == nullptr);
+        EXPECT_FALSE(again->HasMember("hp"));
+        EXPECT_EQ(again->m_instanceFlags, fresh->m_instanceFlags);
+        EXPECT_EQ(again->GetAlarm(4), -1);
+        EXPECT_EQ(again->pathState, nullptr);
+        EXPECT_EQ(again->hoverState, fresh->hoverState);
+        EXPECT_EQ(std::memcmp(again->bbox, fresh->bbox, sizeof(fresh->bbox)), 0);
+        EXPECT_EQ(again->sprite_index, fresh->sprite_index);
+        EXPECT_EQ(again->depth, fresh->depth);
+        EXPECT_EQ(again->listedObject, fresh->listedObject);
+        EXPECT_EQ(InstanceIdMap_Find(100003), again);
+        EXPECT_EQ(g_InstanceLists.activationChanges.count, 0);
+        for (int link = 0; link < 3; ++link)
+            EXPECT_EQ(again->collisionLinks[link].owner, fresh->collisionLinks[link].owner) << "link " << link;
+        delete again;
+    }
+    EXPECT_EQ(Instance_KeptBlockCount(), 1);
+    EXPECT_EQ(Object_Get(kSolid)->m_instancesAndDescendants.count, 1);
+    Instances_FreeAll();
+    EXPECT_EQ(Instance_KeptBlockCount(), 0);
+    EXPECT_EQ(InstanceIdMap_Find(100001), nullptr);
+}
+
 // ---- Destroy ---------------------------------------------------------------------------------------
 
 TEST_F(InstanceTest, DestroyRunsDestroyAndCleanUpOnceThenMarksDead)

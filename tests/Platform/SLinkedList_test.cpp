@@ -97,7 +97,10 @@ struct SLinkedListWalker
             for (list.StartWalk(&walk); walk.node != nullptr && seen.size() < 40; list.StepWalk(&walk))
             {
                 seen.push_back(walk.node->item);
+                // The item the step gave, and after the body the one the walk's node holds now.
+                EXPECT_EQ(walk.item, walk.node->item);
                 if (seen.size() == at + 1) Body(list, body, walk.node);
+                EXPECT_EQ(list.WalkItem(walk), walk.node->item);
             }
         }
         else

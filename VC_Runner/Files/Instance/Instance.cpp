@@ -1,7 +1,19 @@
 #include "Instance/Instance.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define QF_INSTANCE_BLOCK_POISON(p)                                                                                \
+    ASAN_POISON_MEMORY_REGION(static_cast<char*>(p) + sizeof(void*), sizeof(Instance) - sizeof(void*))
+#define QF_INSTANCE_BLOCK_UNPOISON(p)                                                                              \
+    ASAN_UNPOISON_MEMORY_REGION(static_cast<char*>(p) + sizeof(void*), sizeof(Instance) - sizeof(void*))
+#else
+#define QF_INSTANCE_BLOCK_POISON(p)
+#define QF_INSTANCE_BLOCK_UNPOISON(p)
+#endif
 
 #include "Code/Code_GCFreeBatch.h"
 #include "Code/Code_GC.h"
@@ -15,6 +27,7 @@
 #include "Object/Object_Main.h"
 #include "Physics/Physics_World.h"
 #include "Platform/Assert.h"
+#include "Platform/MainThread.h"
 #include "Code/GC_Bookkeeping.h"
 #include "Room/Room.h"
 #include "Run/Run_Frame.h"
@@ -78,6 +91,61 @@ void FreeInstanceSkeletons(Instance* instance)
     instance->maskSkeleton = nullptr;
 }
 } // namespace
+
+namespace
+{
+// Blocks of freed instances, linked through their first word, for the next instances. Main thread
+// only, like the instances. Under the address sanitizer a kept block is poisoned past its link, so
+// that a use of a freed instance is still reported and the leak check still follows the links.
+struct InstanceBlockCache
+{
+    void* head = nullptr;
+    int32_t count = 0;
+};
+InstanceBlockCache g_instanceBlocks;
+
+void ReleaseInstanceBlocks()
+{
+    while (void* block = g_instanceBlocks.head)
+    {
+        QF_INSTANCE_BLOCK_UNPOISON(block);
+        std::memcpy(&g_instanceBlocks.head, block, sizeof(void*));
+        QFLObject::operator delete(block);
+    }
+    g_instanceBlocks.count = 0;
+}
+} // namespace
+
+void* Instance::operator new(size_t size)
+{
+    void* block = g_instanceBlocks.head;
+    if (block != nullptr && size == sizeof(Instance) && Quillfire_IsMainThread())
+    {
+        QF_INSTANCE_BLOCK_UNPOISON(block);
+        std::memcpy(&g_instanceBlocks.head, block, sizeof(void*));
+        --g_instanceBlocks.count;
+        return std::memset(block, 0, sizeof(Instance));
+    }
+    return QFLObject::operator new(size);
+}
+
+void Instance::operator delete(void* p)
+{
+    if (p != nullptr && Quillfire_IsMainThread())
+    {
+        std::memcpy(p, &g_instanceBlocks.head, sizeof(void*));
+        QF_INSTANCE_BLOCK_POISON(p);
+        g_instanceBlocks.head = p;
+        ++g_instanceBlocks.count;
+        return;
+    }
+    QFLObject::operator delete(p);
+}
+
+int32_t Instance_KeptBlockCount()
+{
+    return g_instanceBlocks.count;
+}
 
 Instance::Instance(int32_t id, int32_t objectIndex, bool joinLists, float px, float py)
     : QFLObject(0, VALUE_UNSET)
@@ -426,4 +494,5 @@ void Instances_FreeAll()
             delete instance;
         }
     InstanceIdMap_Clear();
+    ReleaseInstanceBlocks();
 }

@@ -98,6 +98,13 @@ class Instance : public QFLObject
     // map; frees the skeleton and path states and the collector slot.
     ~Instance() override;
 
+    // An instance's block: one that an instance freed on the main thread before, cleared as the
+    // memory manager clears a new one, else the memory manager's. Main-thread frees keep the block
+    // for the next instance (no memory-manager lock, search or system call per instance); the kept
+    // blocks go back with Instances_FreeAll.
+    static void* operator new(size_t size);
+    static void operator delete(void* p);
+
     bool Mark(uint32_t* bitmap, int32_t bits) override;
     // Retirement by the collector: the members are released and the instance deleted.
     void FreeMembers(bool keepHash) override;
@@ -270,8 +277,11 @@ const char* Instance_ObjectName(const Instance* instance);
 // the invalid-bound error and leaves the tree alone.
 void Compute_BoundingBox(Instance* instance, bool updateTree);
 
-// Deletes every instance of the instance id map and empties it (engine shutdown or restart).
+// Deletes every instance of the instance id map and empties it (engine shutdown or restart), and
+// gives the kept instance blocks back to the memory manager.
 void Instances_FreeAll();
+// The instance blocks kept for the next instances.
+int32_t Instance_KeptBlockCount();
 
 inline bool Instance_CreatedDuringPass(const Instance* instance, int64_t passStamp)
 {

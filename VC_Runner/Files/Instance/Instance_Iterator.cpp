@@ -73,7 +73,7 @@ void InstanceIterator::Init(int32_t t, QFLObject* self, QFLObject* other, bool d
     }
     list = &object->m_instancesAndDescendants;
     list->StartWalk(&walk);
-    if (walk.node == nullptr || walk.node->item == nullptr) state = kIterObjectChanges;
+    if (walk.node == nullptr || walk.item == nullptr) state = kIterObjectChanges;
 }
 
 QFLObject* InstanceIterator::CurrentSlow()
@@ -85,7 +85,7 @@ QFLObject* InstanceIterator::CurrentSlow()
         case kIterActive:
             return allCursor;
         case kIterObject:
-            return walk.node != nullptr ? walk.node->item : nullptr;
+            return walk.node != nullptr ? list->WalkItem(walk) : nullptr;
         default:
             break;
     }
@@ -136,7 +136,7 @@ void InstanceIterator::NextSlow()
             break;
         case kIterObject:
             if (walk.node != nullptr) list->StepWalk(&walk);
-            if (walk.node == nullptr || walk.node->item == nullptr)
+            if (walk.node == nullptr || walk.item == nullptr)
             {
                 state = kIterObjectChanges;
                 index = 0;

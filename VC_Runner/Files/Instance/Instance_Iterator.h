@@ -23,12 +23,12 @@ struct InstanceIterator
     QFLObject* Current()
     {
         if (state == 0) [[likely]]
-            return walk.node->item;
+            return list->WalkItem(walk);
         if (state == -2) return allCursor;
         return CurrentSlow();
     }
     // Steps past the current result: in the object's list, to the node's next, which the list's
-    // array of its nodes gives while no removal happened since the walk started.
+    // array of its nodes and their items gives while no removal happened since the walk started.
     void Next()
     {
         if (state == 0)
@@ -36,10 +36,11 @@ struct InstanceIterator
             const int32_t place = walk.place + 1;
             if (list->InOrder(walk, place)) [[likely]]
             {
-                SLinkedList<Instance>::Node* n = list->order[place];
-                if (n->item != nullptr) [[likely]]
+                const SLinkedList<Instance>::Entry& e = list->order[place];
+                if (e.item != nullptr) [[likely]]
                 {
-                    walk.node = n;
+                    walk.node = e.node;
+                    walk.item = e.item;
                     walk.place = place;
                     return;
                 }
@@ -65,7 +66,7 @@ struct InstanceIterator
     CObject* object = nullptr;
     QFLObject* single = nullptr;
     int32_t target = 0;
-    // -1 single result, -2 the active list, 0 the object's list (walk.node and its item not null),
+    // -1 single result, -2 the active list, 0 the object's list (walk.node and walk.item not null),
     // 1 the pending object changes, 2 the pending activations, 3 the inactive list; anything else:
     // finished.
     int32_t state = -1;

@@ -146,7 +146,7 @@ void Run_MouseEnterLeave()
         SLinkedList<Instance>::Walk walk;
         for (object->m_instances.StartWalk(&walk); walk.node != nullptr; object->m_instances.StepWalk(&walk))
         {
-            Instance* i = walk.node->item;
+            Instance* i = walk.item;
             if (const Instance* ahead = object->m_instances.ItemAhead(walk, kInstanceWalkAhead))
                 __builtin_prefetch(&ahead->m_instanceFlags);
             if ((i->m_instanceFlags & INSTANCE_SKIP_MASK) != 0 || i->creationStamp >= stamp) continue;

@@ -27,7 +27,7 @@ template <typename F> void ForEachListedInstance(int32_t type, int32_t subtype, 
         SLinkedList<Instance>::Walk walk;
         for (object->m_instances.StartWalk(&walk); walk.node != nullptr;)
         {
-            Instance* instance = walk.node->item;
+            Instance* instance = walk.item;
             if (const Instance* ahead = object->m_instances.ItemAhead(walk, kInstanceWalkAhead))
                 __builtin_prefetch(&ahead->m_instanceFlags);
             object->m_instances.StepWalk(&walk);
