@@ -3,7 +3,8 @@
 // object stepped by a compiled step that does the same spin and move; and the title room's start,
 // the pool's 1,000 creations. The game is the generated bundle started in this process, headless
 // on EGL's surfaceless platform and on the test clock. Prints ms per frame and the ratio (aim: at
-// most 2), and the room start in ms.
+// most 2), and the room start in ms; under callgrind the instructions of 20 frames of each side are
+// collected into dump parts of their own.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "App/VideoPlayback.h"
+#include "BenchFrameCounts.h"
 #include "BenchGame.h"
 #include "Game.h"
 
@@ -79,12 +81,11 @@ void TitleBench_SpinnerStep(QFLObject* self)
     qfl::SetBuiltin(self, game::builtin::y, qfl::GetBuiltin(self, game::builtin::y) + vy * dt);
 }
 
-// The title's update with 400 discs, drifting slowly inside the view so that none leaves.
-void BM_TitleFrame(benchmark::State& state)
+// 400 discs from the title's pool, drifting slowly inside the view so that none leaves, with the
+// frame's clock set; a frame of the game applies the activations, as it does after every spawn tick.
+void TitleBench_SpawnDiscs(QFLObject* title)
 {
-    if (!g_game->Ready()) return state.SkipWithError("the game did not start");
     auto& f = g_game->Frame();
-    QFLObject* title = g_game->Title();
     const RValue pool = qfl::Get(title, game::var::mRotoPool);
     for (int i = 0; i < kDiscs; ++i)
     {
@@ -93,21 +94,60 @@ void BM_TitleFrame(benchmark::State& state)
         qfl::SetBuiltin(disc, game::builtin::y, qfl::Real(40 + i % 240));
         f.CallMember(qfl::Get(disc, game::var::mVel), game::var::Set, qfl::Real(i % 2 == 0 ? 1 : -1), qfl::Real(0));
     }
-    // A frame of the game applies the activations, as it does after every spawn tick.
     qfl::Set(title, game::var::mElapsed, qfl::Real(0));
     g_game->Frames(1);
     qfl::SetGlobal(game::glob::dt, qfl::Real(kFrameSeconds));
     qfl::SetGlobal(game::glob::dt2, qfl::Real(kFrameSeconds));
-    const RValue dt = qfl::Real(kFrameSeconds);
-    for (auto _ : state)
-    {
-        qfl::Set(title, game::var::mElapsed, qfl::Real(0));
-        f.CallMember(title, game::var::OnUpdate, dt);
-    }
-    if (RValue_ToInt32(&static_cast<const RValue&>(f.Call(game::fn::instance_number, game::obj::o_TitleRoto.Ref()))) !=
-        kDiscs)
-        state.SkipWithError("a disc left or was added");
+}
+
+// The title's update of one frame, no spawn tick due.
+void TitleBench_TitleUpdate(QFLObject* title)
+{
+    qfl::Set(title, game::var::mElapsed, qfl::Real(0));
+    g_game->Frame().CallMember(title, game::var::OnUpdate, qfl::Real(kFrameSeconds));
+}
+
+// The discs back in the pool; false when one left or was added meanwhile.
+bool TitleBench_ParkDiscs()
+{
+    auto& f = g_game->Frame();
+    const bool kept = RValue_ToInt32(&static_cast<const RValue&>(
+                          f.Call(game::fn::instance_number, game::obj::o_TitleRoto.Ref()))) == kDiscs;
     f.Call(game::fn::instance_deactivate_object, game::obj::o_TitleRoto.Ref());
+    return kept;
+}
+
+// 400 instances of the test object, each with a velocity as the discs have, and the frame's clock.
+std::vector<QFLObject*> TitleBench_MakeSpinners()
+{
+    auto& f = g_game->Frame();
+    std::vector<QFLObject*> spinners;
+    for (int i = 0; i < kDiscs; ++i)
+    {
+        QFLObject* made = qfl::ToObject(f.Call(game::qfl_Script_instance_create, qfl::Real(20 + i % 140),
+                                               qfl::Real(40 + i % 240), qfl::Real(kSpinnerObject)));
+        qfl::Set(made, game::var::mVel, f.New(game::cls::Vec2, qfl::Real(i % 2 == 0 ? 1 : -1), qfl::Real(0)));
+        spinners.push_back(made);
+    }
+    g_game->Frames(1);
+    qfl::SetGlobal(game::glob::dt, qfl::Real(kFrameSeconds));
+    return spinners;
+}
+
+void TitleBench_DestroySpinners()
+{
+    g_game->Frame().Call(game::fn::instance_destroy, qfl::Real(kSpinnerObject));
+}
+
+// The title's update with 400 discs.
+void BM_TitleFrame(benchmark::State& state)
+{
+    if (!g_game->Ready()) return state.SkipWithError("the game did not start");
+    QFLObject* title = g_game->Title();
+    TitleBench_SpawnDiscs(title);
+    for (auto _ : state)
+        TitleBench_TitleUpdate(title);
+    if (!TitleBench_ParkDiscs()) state.SkipWithError("a disc left or was added");
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_TitleFrame)->Unit(benchmark::kMillisecond);
@@ -116,22 +156,11 @@ BENCHMARK(BM_TitleFrame)->Unit(benchmark::kMillisecond);
 void BM_SpinnerFrame(benchmark::State& state)
 {
     if (!g_game->Ready()) return state.SkipWithError("the game did not start");
-    auto& f = g_game->Frame();
-    const RValue spinner = qfl::Real(kSpinnerObject);
-    std::vector<QFLObject*> spinners;
-    for (int i = 0; i < kDiscs; ++i)
-    {
-        QFLObject* made = qfl::ToObject(
-            f.Call(game::qfl_Script_instance_create, qfl::Real(20 + i % 140), qfl::Real(40 + i % 240), spinner));
-        qfl::Set(made, game::var::mVel, f.New(game::cls::Vec2, qfl::Real(i % 2 == 0 ? 1 : -1), qfl::Real(0)));
-        spinners.push_back(made);
-    }
-    g_game->Frames(1);
-    qfl::SetGlobal(game::glob::dt, qfl::Real(kFrameSeconds));
+    const std::vector<QFLObject*> spinners = TitleBench_MakeSpinners();
     for (auto _ : state)
         for (QFLObject* instance : spinners)
             TitleBench_SpinnerStep(instance);
-    f.Call(game::fn::instance_destroy, spinner);
+    TitleBench_DestroySpinners();
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SpinnerFrame)->Unit(benchmark::kMillisecond);
@@ -158,6 +187,31 @@ void BM_TitleRoomStartPool(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_TitleRoomStartPool)->Unit(benchmark::kMillisecond)->Iterations(10);
+// Not timed: under callgrind (--collect-atstart=no, --benchmark_filter=Counts), 20 frames of each
+// side collected into the dump parts "title" and "spinner", a part's Ir over 20 over 400 being the
+// instructions a disc takes a frame.
+void BM_TitleCounts(benchmark::State& state)
+{
+    if (!g_game->Ready()) return state.SkipWithError("the game did not start");
+    constexpr int kFrames = 20;
+    for (auto _ : state)
+    {
+        if (!BENCH_UNDER_VALGRIND()) continue;
+        QFLObject* title = g_game->Title();
+        TitleBench_SpawnDiscs(title);
+        Bench_CollectInstructions("title", kFrames, [title] { TitleBench_TitleUpdate(title); });
+        if (!TitleBench_ParkDiscs()) state.SkipWithError("a disc left or was added");
+        const std::vector<QFLObject*> spinners = TitleBench_MakeSpinners();
+        Bench_CollectInstructions("spinner", kFrames,
+                                  [&spinners]
+                                  {
+                                      for (QFLObject* instance : spinners)
+                                          TitleBench_SpinnerStep(instance);
+                                  });
+        TitleBench_DestroySpinners();
+    }
+}
+BENCHMARK(BM_TitleCounts)->Iterations(1)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)

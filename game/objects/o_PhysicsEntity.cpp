@@ -28,6 +28,20 @@ void PhysicsBind(QFLObject* self, const qfl::MemberName& member, CompiledScriptF
     qfl::Set(self, member, method);
 }
 
+// self.member(args...) for a member of the entity: while it is still the entity's own method of
+// `function` (bound in Create), that function is called directly with the entity as self and other,
+// as the method call would run it; anything else the member was replaced with is called as a method.
+template <typename... A>
+RValue PhysicsCallOwn(const qfl::Frame& frame, QFLObject* self, const qfl::MemberName& member,
+                      CompiledScriptFunction function, const A&... args)
+{
+    if (!qfl::IsMethodOf(qfl::Get(self, member), function, self))
+        return frame.CallMember(self, member, args...);
+    RValue result;
+    qfl::CallScript(function, self, self, &result, args...);
+    return result;
+}
+
 // x += dx; y += dy (the entity's built-in position).
 void PhysicsMove(QFLObject* self, const RValue& dx, const RValue& dy)
 {
@@ -137,33 +151,37 @@ RValue* game::qfl_Script_o_PhysicsEntity_UpdatePhysics(QFLObject* self, QFLObjec
     if (!qfl::IsUndefined(targets))
     {
         frame.Line();
-        if (qfl::Truth(frame.CallMember(self, var::DoCollisionDetection, targets)))
+        if (qfl::Truth(PhysicsCallOwn(frame, self, var::DoCollisionDetection,
+                                      qfl_Script_o_PhysicsEntity_DoCollisionDetection, targets)))
         {
             frame.Line();
-            if (qfl::Truth(frame.CallMember(self, var::DoCollisionResponse))) resolved = true;
+            if (qfl::Truth(PhysicsCallOwn(frame, self, var::DoCollisionResponse,
+                                          qfl_Script_o_PhysicsEntity_DoCollisionResponse)))
+                resolved = true;
         }
         frame.Line();
-        const RValue events = qfl::Get(self, var::_collisionEvents);
-        const RValue n = frame.Call(fn::ds_list_size, events);
+        const RValue n = qfl::ListSize(frame, fn::ds_list_size, qfl::Get(self, var::_collisionEvents));
         frame.Line();
         for (RValue i = qfl::Real(0); qfl::Less(i, n); i = i + 1)
         {
             frame.Line();
-            if (qfl::Truth(frame.CallMember(self, var::OnCollision, PhysicsEntry(frame, events, i))))
+            if (qfl::Truth(frame.CallMember(self, var::OnCollision,
+                                            PhysicsEntry(frame, qfl::Get(self, var::_collisionEvents), i))))
                 resolved = true;
         }
     }
     frame.Line();
     if (!resolved)
     {
-        const RValue vel = qfl::Get(self, var::mVel);
+        // The velocity is read in its cell: the position's stores run no script code.
+        const RValue& vel = qfl::Get(self, var::mVel);
         frame.Line();
         qfl::SetBuiltin(self, builtin::x, qfl::GetBuiltin(self, builtin::x) + qfl::Get(vel, var::x) * dt);
         frame.Line();
         qfl::SetBuiltin(self, builtin::y, qfl::GetBuiltin(self, builtin::y) + qfl::Get(vel, var::y) * dt);
     }
     frame.Line();
-    frame.Call(fn::ds_list_clear, qfl::Get(self, var::_collisionEvents));
+    qfl::ListClear(frame, fn::ds_list_clear, qfl::Get(self, var::_collisionEvents));
     return frame.Return();
 }
 
@@ -205,34 +223,31 @@ RValue* game::qfl_Script_o_PhysicsEntity_UpdatePhysics(QFLObject* self, QFLObjec
 // overlap test, at time 0 with its depth: the swept test finds only contacts ahead, so the entity
 // would otherwise pass through. Touching boxes are left to the swept test, whose events carry the
 // depth -1 (none), so that the response tells the two kinds apart whatever the pooled record held.
-// The member test takes the constant name by its hash, as compiled code does. A record that
-// no test kept serves the next pair (the tests write what they report before it is kept), so the
-// event pool grows by the contacts of a frame, not by the pairs tested.
+// The member test takes the constant name by its hash, as compiled code does; the targets are read
+// in place (the loop runs over the array's own length), and the entity's members and id where the
+// script reads them.
+// A record that no test kept serves the next pair (the tests write what they report before it is
+// kept), so the event pool grows by the contacts of a frame, not by the pairs tested.
 RValue* game::qfl_Script_o_PhysicsEntity_DoCollisionDetection(QFLObject* self, QFLObject* other,
                                                               RValue* result, int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_o_PhysicsEntity_DoCollisionDetection, self, other, result, argc,
                            args);
-    const RValue targets = frame.Arg(0);
+    const RValue& targets = frame.Arg(0);
     frame.Line();
     if (!qfl::Truth(qfl::Get(self, var::mCollisionEnabled))) return frame.Return(qfl::Undefined());
     frame.Line();
     const RValue dt = qfl::Global(glob::dt);
     frame.Line();
-    const RValue count =
-        qfl::Truth(frame.Call(fn::is_array, targets)) ? frame.Call(fn::array_length, targets) : qfl::Real(0);
+    const int32_t count = qfl::IsArray(targets) ? qfl::ArrayLength(targets) : 0;
     QFLObject* const entity = self;
-    const RValue entityId = qfl::GetBuiltin(entity, builtin::id);
-    const RValue entityHitboxes = qfl::Get(entity, var::mHitboxs);
-    const RValue entityVel = qfl::Get(entity, var::mVel);
-    const RValue events = qfl::Get(entity, var::_collisionEvents);
     frame.Line();
     RValue ev = qfl::Undefined();
     frame.Line();
-    for (RValue k = qfl::Real(0); qfl::Less(k, count); k = k + 1)
+    for (int32_t k = 0; k < count; ++k)
     {
         frame.Line();
-        const RValue t = frame.Call(fn::array_get, targets, k);
+        const RValue t = qfl::At(targets, k);
         frame.Line();
         for (qfl::With with(frame, qfl::Get(t, var::objType)); with.Next();)
         {
@@ -254,11 +269,11 @@ RValue* game::qfl_Script_o_PhysicsEntity_DoCollisionDetection(QFLObject* self, Q
             frame.Line();
             const RValue b = PhysicsEntry(frame, qfl::Get(target, var::mHitboxs), theirs);
             frame.Line();
-            if (qfl::Equal(qfl::Get(b, var::_obj), entityId)) continue;
+            if (qfl::Equal(qfl::Get(b, var::_obj), qfl::GetBuiltin(entity, builtin::id))) continue;
             frame.Line();
             if (qfl::IsUndefined(ev)) ev = frame.Call(qfl_Script_get_collision_event);
             frame.Line();
-            const RValue a = PhysicsEntry(frame, entityHitboxes, own);
+            const RValue a = PhysicsEntry(frame, qfl::Get(entity, var::mHitboxs), own);
             frame.Line();
             bool hit = qfl::Truth(frame.Call(qfl_Script_discrete_aabb, a, b, ev));
             if (hit && PhysicsOwnerStatic(b))
@@ -268,20 +283,22 @@ RValue* game::qfl_Script_o_PhysicsEntity_DoCollisionDetection(QFLObject* self, Q
             {
                 qfl::Set(qfl::ToObject(ev), var::collisionDepth, qfl::Real(-1));
                 frame.Line();
+                const RValue entityVel = qfl::Get(entity, var::mVel);
                 hit = qfl::Truth(
                     frame.Call(qfl_Script_swept_aabb, a, entityVel, b, qfl::Get(target, var::mVel), dt, ev));
             }
             frame.Line();
             if (hit)
             {
-                frame.Call(fn::ds_list_add, events, ev);
+                frame.Call(fn::ds_list_add, qfl::Get(entity, var::_collisionEvents), ev);
                 frame.Line();
                 ev = qfl::Undefined();
             }
         }
     }
     frame.Line();
-    return frame.Return(qfl::Bool(qfl::Greater(frame.Call(fn::ds_list_size, events), qfl::Real(0))));
+    return frame.Return(qfl::Bool(qfl::Greater(
+        qfl::ListSize(frame, fn::ds_list_size, qfl::Get(entity, var::_collisionEvents)), qfl::Real(0))));
 }
 
 // function() {

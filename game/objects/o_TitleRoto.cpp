@@ -66,7 +66,8 @@ RValue* game::qfl_Script_o_TitleRoto_Update(QFLObject* self, QFLObject* other, R
                                             RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_o_TitleRoto_Update, self, other, result, argc, args);
-    const RValue vel = qfl::Get(self, var::mVel);
+    // The velocity is read in its cell: nothing before its last read runs script code.
+    const RValue& vel = qfl::Get(self, var::mVel);
     const RValue vx = qfl::Get(vel, var::x);
     const RValue turn = qfl::Global(glob::dt) * 800;
     frame.Line();
@@ -75,7 +76,12 @@ RValue* game::qfl_Script_o_TitleRoto_Update(QFLObject* self, QFLObject* other, R
     else
         qfl::SetBuiltin(self, builtin::image_angle, qfl::GetBuiltin(self, builtin::image_angle) + turn);
     frame.Line();
-    if (qfl::NotEqual(vx, qfl::Real(0))) qfl::SetBuiltin(self, builtin::image_xscale, frame.Call(fn::sign, vx));
+    // sign() of a real as the built-in computes it; any other value through the built-in.
+    if (qfl::NotEqual(vx, qfl::Real(0)))
+        qfl::SetBuiltin(self, builtin::image_xscale,
+                        vx.Kind() == VALUE_REAL
+                            ? qfl::Real(static_cast<double>((vx.val > 0.0) - (vx.val < 0.0)))
+                            : frame.Call(fn::sign, vx));
     frame.Line();
     if (qfl::Less(qfl::Get(vel, var::y), qfl::Real(0)) &&
         qfl::Less(qfl::GetBuiltin(self, builtin::y) + qfl::GetBuiltin(self, builtin::sprite_height) / 2.0,

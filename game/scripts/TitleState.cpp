@@ -208,7 +208,18 @@ RValue* game::qfl_Script_OnUpdate_40_anon_40_300_40_TitleState_40_TitleState(QFL
     }
     frame.Line();
     for (qfl::With with(frame, obj::o_PhysicsEntity.Ref()); with.Next();)
-        frame.CallMember(frame.Self(), var::Update);
+    {
+        // A disc's Update that is still the one its Create bound is called directly, as the method
+        // call would run it.
+        QFLObject* const entity = frame.Self();
+        if (qfl::IsMethodOf(qfl::Get(entity, var::Update), qfl_Script_o_TitleRoto_Update, entity))
+        {
+            RValue ignored;
+            qfl::CallScript(qfl_Script_o_TitleRoto_Update, entity, entity, &ignored);
+        }
+        else
+            frame.CallMember(entity, var::Update);
+    }
     frame.Line();
     frame.Call(qfl_Script_update_physics);
     frame.Line();

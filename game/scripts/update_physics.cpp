@@ -1,5 +1,6 @@
 // scripts/update_physics: the physics step of every entity, one after another in the engine's
-// instance order, and a radius query over instances.
+// instance order, and a radius query over instances. An entity's step that is still the one its
+// Create bound is called directly, as the method call would run it.
 #include "../Game.h"
 
 // function update_physics() {
@@ -13,7 +14,15 @@ RValue* game::qfl_Script_update_physics(QFLObject* self, QFLObject* other, RValu
     for (qfl::With with(frame, obj::o_PhysicsEntity.Ref()); with.Next();)
     {
         frame.Line();
-        frame.CallMember(frame.Self(), var::UpdatePhysics);
+        QFLObject* const entity = frame.Self();
+        if (qfl::IsMethodOf(qfl::Get(entity, var::UpdatePhysics), qfl_Script_o_PhysicsEntity_UpdatePhysics,
+                            entity))
+        {
+            RValue ignored;
+            qfl::CallScript(qfl_Script_o_PhysicsEntity_UpdatePhysics, entity, entity, &ignored);
+        }
+        else
+            frame.CallMember(entity, var::UpdatePhysics);
     }
     return frame.Return();
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "BuiltinCall.h"
+#include "Code/Code_Compiled.h"
 #include "Code/Code_CompiledValues.h"
 #include "ObjectCleanup.h"
 #include "ScriptTest.h"
@@ -193,6 +194,51 @@ TEST_F(DataStructures, Lists)
     EXPECT_EQ(Call("ds_list_mark_as_list", {list, R(7)}).val, -1);
     // The mark names map 20, which does not exist: destroying the list skips it.
     Call("ds_list_destroy", {list});
+}
+
+// Compiled code's list size and clear read a list reference or an index in place: for every value
+// they give the size, the cleared list and the error that the built-ins give.
+TEST_F(DataStructures, CompiledListSizeAndClearDoWhatTheBuiltInsDo)
+{
+    FunctionNameRecord size{"ds_list_size", -1};
+    FunctionNameRecord clear{"ds_list_clear", -1};
+    ASSERT_TRUE(Code_Function_Find(size.name, &size.id));
+    ASSERT_TRUE(Code_Function_Find(clear.name, &clear.id));
+    const qfl::FunctionInfo info{"qfl_Script_list_test", 0};
+    QFLObject* self = nullptr;
+    QFLObject* other = nullptr;
+    qfl::EventFrame frame(info, self, other);
+
+    Call("ds_list_create");
+    const RValue list = Call("ds_list_create");
+    const RValue gone = Call("ds_list_create");
+    Call("ds_list_destroy", {gone});
+    const RValue map = Call("ds_map_create");
+    const double at = IndexOf(list);
+    const RValue values[] = {list,  R(at),  R(at + 0.75), gone,     R(IndexOf(gone)), map,
+                             R(-1), R(1e6), R(1e12),      Str("1"), qfl::Undefined(), qfl::Bool(true)};
+    const auto refill = [&list]
+    {
+        Call("ds_list_clear", {list});
+        Call("ds_list_add", {list, R(10), Str("eleven"), R(12)});
+    };
+    for (const RValue& value : values)
+    {
+        refill();
+        RValue expected;
+        const std::string sizeError = ErrorOf([&] { expected = Call("ds_list_size", {value}); });
+        RValue got;
+        EXPECT_EQ(ErrorOf([&] { got = qfl::ListSize(frame, size, value); }), sizeError) << TextOf(value);
+        EXPECT_EQ(got.Kind(), expected.Kind()) << TextOf(value);
+        EXPECT_EQ(got.val, expected.val) << TextOf(value);
+
+        const std::string clearError = ErrorOfCall("ds_list_clear", {value});
+        const double leftByCall = Call("ds_list_size", {list}).val;
+        refill();
+        EXPECT_EQ(ErrorOf([&] { qfl::ListClear(frame, clear, value); }), clearError) << TextOf(value);
+        EXPECT_EQ(Call("ds_list_size", {list}).val, leftByCall) << TextOf(value);
+    }
+    EXPECT_FALSE(DsMutex_HeldHere());
 }
 
 TEST_F(DataStructures, Maps)

@@ -472,6 +472,7 @@ enum class WithStart
     Activating,
     Changing,
     ActivatingAndChanging,
+    ChangingToOther, // s changing into o_other, which has no instance of its own
 };
 // What the body does: at its first visit to p1 (100001) unless said otherwise.
 enum class WithBody
@@ -512,10 +513,18 @@ TEST_F(InstanceTest, WithVisitsWhatItsStartFoundLastFirstWhateverItsBodyChanges)
         {"all, each destroying itself", WithStart::Plain, -3, WithBody::DestroyEach, {6, 5, 4, 3, 2, 1}},
         {"new ones made", WithStart::Plain, kParent, WithBody::CreateEach, {6, 4, 3, 2, 1}},
         {"all while new ones are made", WithStart::Plain, -3, WithBody::CreateEach, {6, 5, 4, 3, 2, 1}},
-        {"an unvisited one deactivated", WithStart::Plain, kParent, WithBody::DeactivateFirst, {6, 4, 3, 2, 1}},
+        {"an unvisited one deactivated",
+         WithStart::Plain,
+         kParent,
+         WithBody::DeactivateFirst,
+         {6, 4, 3, 2, 1}},
         {"an unvisited one parked", WithStart::Plain, kParent, WithBody::ParkFirst, {6, 4, 3, 2, 1}},
         {"all while one is parked", WithStart::Plain, -3, WithBody::ParkFirst, {6, 5, 4, 3, 2, 1}},
-        {"an unvisited one changing object", WithStart::Plain, kParent, WithBody::ChangeFirst, {6, 4, 3, 2, 1}},
+        {"an unvisited one changing object",
+         WithStart::Plain,
+         kParent,
+         WithBody::ChangeFirst,
+         {6, 4, 3, 2, 1}},
         {"nested, the inner body parking one",
          WithStart::Plain,
          kParent,
@@ -524,14 +533,29 @@ TEST_F(InstanceTest, WithVisitsWhatItsStartFoundLastFirstWhateverItsBodyChanges)
         {"a parked one", WithStart::Parked, kParent, WithBody::Nothing, {4, 3, 2, 1}},
         {"a parked one activated", WithStart::Parked, kParent, WithBody::ActivateParked, {4, 3, 2, 1}},
         {"one being activated", WithStart::Activating, kParent, WithBody::Nothing, {6, 4, 3, 2, 1}},
-        {"one being activated, a child object", WithStart::Activating, kChild, WithBody::StopAfterTwo, {6, 4}},
+        {"one being activated, a child object",
+         WithStart::Activating,
+         kChild,
+         WithBody::StopAfterTwo,
+         {6, 4}},
         {"one being activated, all", WithStart::Activating, -3, WithBody::Nothing, {5, 4, 3, 2, 1}},
-        {"one being activated while one is parked", WithStart::Activating, kParent, WithBody::ParkFirst,
+        {"one being activated while one is parked",
+         WithStart::Activating,
+         kParent,
+         WithBody::ParkFirst,
          {6, 4, 3, 2, 1}},
         {"one changing object", WithStart::Changing, kParent, WithBody::Nothing, {5, 6, 4, 3, 2, 1}},
         {"one changing, its new object", WithStart::Changing, kChild, WithBody::Nothing, {5, 6, 4, 2}},
         {"one changing, its old object", WithStart::Changing, kSolid, WithBody::Nothing, {5}},
-        {"one changing and one being activated", WithStart::ActivatingAndChanging, kParent, WithBody::DestroyEach,
+        {"an object without instances, one changing into it",
+         WithStart::ChangingToOther,
+         kOther,
+         WithBody::Nothing,
+         {5}},
+        {"one changing and one being activated",
+         WithStart::ActivatingAndChanging,
+         kParent,
+         WithBody::DestroyEach,
          {6, 5, 4, 3, 2, 1}},
     };
     for (const Case& c : cases)
@@ -547,7 +571,8 @@ TEST_F(InstanceTest, WithVisitsWhatItsStartFoundLastFirstWhateverItsBodyChanges)
                 made.back()->m_instanceFlags |= INSTANCE_CREATED;
             }
             Instance* c3 = made[5];
-            if (c.start != WithStart::Plain && c.start != WithStart::Changing)
+            if (c.start != WithStart::Plain && c.start != WithStart::Changing &&
+                c.start != WithStart::ChangingToOther)
             {
                 c3->Deactivate();
                 m_room.UpdateActivation();
@@ -556,6 +581,7 @@ TEST_F(InstanceTest, WithVisitsWhatItsStartFoundLastFirstWhateverItsBodyChanges)
             }
             if (c.start == WithStart::Changing || c.start == WithStart::ActivatingAndChanging)
                 made[4]->ChangeObject(kChild);
+            if (c.start == WithStart::ChangingToOther) made[4]->ChangeObject(kOther);
 
             std::vector<int32_t> visits;
             int32_t created = 100100;

@@ -60,6 +60,8 @@
 #include "Code/Code_With.h"
 #include "Object/JS_Object.h"
 #include "Object/QFLObject.h"
+#include "Support/DS_List.h"
+#include "Support/DS_Tables.h"
 #include "Platform/TextHash.h"
 #include "Variable/Variable_Access.h"
 #include "Variable/Variable_BuiltIn.h"
@@ -778,6 +780,51 @@ class EventFrame : public Frame
     {
     }
 };
+
+// ---- lists ---------------------------------------------------------------------------------------
+
+namespace detail
+{
+// The list a value names as the list built-ins find it without a word (a list reference, or a real
+// whose whole part is a slot of the table holding a list); null for whatever the built-in would
+// convert, refuse or report.
+inline CDsList* ListNamed(const RValue& value)
+{
+    int32_t slot;
+    if (value.Kind() == VALUE_REF)
+    {
+        if (static_cast<int32_t>(static_cast<uint64_t>(value.v64) >> 32) != DS_TYPE_LIST) return nullptr;
+        slot = static_cast<int32_t>(value.v64);
+    }
+    else if (value.Kind() == VALUE_REAL && value.val >= 0 && value.val < 2147483648.0)
+        slot = static_cast<int32_t>(value.val);
+    else
+        return nullptr;
+    return DsTable_Get(&g_DsListTable, slot);
+}
+} // namespace detail
+
+// ds_list_size(list) with `size` the built-in's linked record: the count of a list read in place, as
+// the built-in gives it; any other value through the built-in, which reports it.
+inline RValue ListSize(const Frame& frame, const FunctionNameRecord& size, const RValue& list)
+{
+    if (const CDsList* named = detail::ListNamed(list)) return Real(named->Size());
+    return frame.Call(size, list);
+}
+// ds_list_clear(list) with `clear` the built-in's linked record: a list cleared under the tables'
+// lock, as the built-in clears it; any other value through the built-in.
+inline void ListClear(const Frame& frame, const FunctionNameRecord& clear, const RValue& list)
+{
+    {
+        DsMutexScope lock;
+        if (CDsList* named = detail::ListNamed(list))
+        {
+            named->Clear();
+            return;
+        }
+    }
+    frame.Call(clear, list);
+}
 
 // ---- with ----------------------------------------------------------------------------------------
 

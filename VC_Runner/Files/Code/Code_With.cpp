@@ -138,8 +138,13 @@ int32_t WithIterator::Start(QFLObject** self, QFLObject** other, const RValue* t
         *other = savedSelf;
         return 1;
     }
-    walk.list = TakeWithList();
     walked = walked && g_VariableInstanceHooks.startWith != nullptr;
+    // An object with no instance and none pending: the walk would take a list and give it back
+    // having visited nothing.
+    if (walked && n >= 0 && g_VariableInstanceHooks.withGivesNothing != nullptr &&
+        g_VariableInstanceHooks.withGivesNothing(n))
+        return 0;
+    walk.list = TakeWithList();
     if (walked)
     {
         g_VariableInstanceHooks.startWith(n, &walk);

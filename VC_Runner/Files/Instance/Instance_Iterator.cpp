@@ -312,6 +312,14 @@ void StartWithWalk(int32_t target, VariableWithWalk* walk)
     walk->cursor = object->m_instancesAndDescendants.last;
 }
 
+bool WithWalkGivesNothing(int32_t objectIndex)
+{
+    const CObject* object = Object_Get(objectIndex);
+    return object == nullptr ||
+           (object->m_instancesAndDescendants.last == nullptr && g_InstanceLists.objectChanges.count == 0 &&
+            g_InstanceLists.activationChanges.count == 0);
+}
+
 QFLObject* NextWithInstance(VariableWithWalk* walk)
 {
     if (walk->roomList)
@@ -370,8 +378,9 @@ bool CurrentRoomExists()
 void Instance_InstallTargetHooks()
 {
     Variable_InstallInstanceHooks({WalkTargetInstances, CollectActiveInstances, UsableInstance, LiveInstance,
-                                   ActiveInstance, InstanceObjectIndex, InstanceIdOf, InstanceDepth, InstanceObjectName,
-                                   ObjectNameOrNull, CurrentRoomExists, StartWithWalk, NextWithInstance});
+                                   ActiveInstance, InstanceObjectIndex, InstanceIdOf, InstanceDepth,
+                                   InstanceObjectName, ObjectNameOrNull, CurrentRoomExists, StartWithWalk,
+                                   NextWithInstance, WithWalkGivesNothing});
 }
 
 void Instance_SettleWithWalksNow()

@@ -66,6 +66,9 @@ struct VariableInstanceHooks
     // The next instance the cursor's list gives `with`, stepping the cursor past it (null once the
     // list is done; the cursor is then null too).
     QFLObject* (*nextWith)(VariableWithWalk* walk);
+    // True when the walk of `with` over the object index could give nothing: no such object, or
+    // none of its list and nothing in the pending lists (false may still give nothing).
+    bool (*withGivesNothing)(int32_t objectIndex);
 };
 extern VariableInstanceHooks g_VariableInstanceHooks;
 void Variable_InstallInstanceHooks(const VariableInstanceHooks& hooks);
