@@ -225,8 +225,13 @@ TEST(CompiledVocabulary, MatchNumberOverAConstantListFindsWhatTheScanFinds)
                 << TextOf(v) << " epsilon " << epsilon;
             EXPECT_EQ(qfl::MatchNumber<kInfiniteCases>(v), qfl::MatchNumber(v, kInfiniteCases))
                 << TextOf(v) << " epsilon " << epsilon;
+            // Before a frame only a real is switched; the handler reads any other value again.
+            EXPECT_EQ(qfl::OwnCase<kWholeCases>(&v),
+                      v.Kind() == VALUE_REAL ? qfl::MatchNumber(v, kWholeCases) : qfl::kCaseUnread)
+                << TextOf(v) << " epsilon " << epsilon;
         }
     }
+    EXPECT_EQ(qfl::OwnCase<kWholeCases>(nullptr), qfl::kCaseUnread);
     Code_SetMathEpsilon(saved);
     static_assert(qfl::detail::NumberSwitch<kWholeCases>::kDense);
     static_assert(!qfl::detail::NumberSwitch<kFractionCases>::kDense);
