@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchFrameCounts.h"
 #include "BenchGame.h"
 #include "Game.h"
 #include "Platform/MemoryManager.h"
@@ -242,6 +243,22 @@ void BM_SoundSwitch(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kSoundMessages);
 }
 BENCHMARK(BM_SoundSwitch)->Unit(benchmark::kMillisecond);
+
+// Under callgrind (started with --collect-atstart=no): three rounds of the 10,000 messages through
+// the managers and three through the switch, each side dumped as a part of its own whose Ir total
+// over 30,000 is one message's instructions.
+void BM_SoundMessageCounts(benchmark::State& state)
+{
+    if (!g_game->Ready()) return state.SkipWithError("the game did not start");
+    SoundBenchCounter counter;
+    const std::vector<RValue> all = g_game->All();
+    for (auto _ : state)
+    {
+        Bench_CollectInstructions("sound-managers", 3, [&] { g_game->Dispatch(all); });
+        Bench_CollectInstructions("sound-switch", 3, [&] { g_game->Switch(counter.Id()); });
+    }
+}
+BENCHMARK(BM_SoundMessageCounts)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_CloudFrame(benchmark::State& state)
 {

@@ -86,95 +86,13 @@ namespace
 constexpr double kFxEvents[] = {7, 8, 9, 10, 11, 13, 14, 16, 17, 18, 19, 20, 22, 23, 25, 54};
 } // namespace
 
-// static OnEvent = function(message) {
-//     var s = (mMode == 1) ? 1.2 : 1;
-//     var p = message.parameters;
-//     switch (message.evt) {
-//     case 7: // character change: two rings of particles around the anchor
-//         if (!p.anchor.mVisible) break;
-//         for (var i = 0; i < 6; i++) {
-//             var f = pools[? o_GenericFx].Spawn();
-//             f.mAnchor = p.anchor; f.mOffset = [-1, -10];
-//             f.mVel = [lengthdir_x(55, 90 + i * 60), lengthdir_y(55, 90 + i * 60)];
-//             f.sprite_index = spr_swap_fx; f.image_blend = 16777215;
-//         }
-//         for (var i = 0; i < 6; i++) {
-//             var b = pools[? o_GenericBgFx].Spawn();
-//             b.mAnchor = p.anchor; b.mOffset = [-1, -10];
-//             b.mVel = [lengthdir_x(50, i * 60), lengthdir_y(50, i * 60)];
-//             b.sprite_index = spr_swap_fx_bg; b.image_blend = 11201422; b.image_alpha = 0.65;
-//         }
-//         break;
-//     case 8: with (spawn(o_JumpFx)) { x = p.x; y = p.y; image_xscale = s; image_yscale = s; } break;
-//     case 9: with (spawn(o_RunFx)) { x = p.x; y = p.y; image_xscale = -p.facing * s; image_yscale = s; }
-//     break; case 10:
-//         with (spawn(o_JumpedOverFx)) { x = p.target.x; y = p.target.y; mAnchor = p.target; }
-//         camera_shake(saveData.camShakeAmt * 0.0025, 0.15, true);
-//         break;
-//     case 11:
-//         var n = is_array(p.array) ? array_length(p.array) : 0;
-//         for (var i = 0; i < n; i++) {
-//             var e = p.array[i];
-//             with (spawn(o_BurstFx)) { image_blend = 3163848; x = e[0]; y = e[1]; image_xscale = s;
-//             image_yscale = s; } if (p.hypeMode) {
-//                 with (spawn(o_DestroyedRotodisc)) { x = e[0]; y = e[1]; sprite_index = e[2]; image_index =
-//                 e[3];
-//                                                     image_angle = random_range(1, 360); }
-//                 with (spawn(o_BurstFx)) { image_blend = 1710618; x = e[0]; y = e[1];
-//                                           image_xscale = 1.75 * s; image_yscale = 1.75 * s; image_speed =
-//                                           0.8; }
-//             }
-//         }
-//         camera_shake(saveData.camShakeAmt * 0.0065, 0.175, true);
-//         trigger_hit_pause(0.035);
-//         break;
-//     case 13: with (spawn(o_DoubleJumpFx)) { x = o_Player.x; y = o_Player.y;
-//                                            image_xscale = s * sign(o_Player.image_xscale); image_yscale =
-//                                            s; } break;
-//     case 14:
-//         camera_flash(0.75, 1.0, 14935011);
-//         camera_shake(saveData.camShakeAmt * 0.01, 0.25, true);
-//         with (spawn(o_BurstFx)) { image_blend = 1710618; x = (o_Player.bbox_left + o_Player.bbox_right) /
-//         2;
-//                                   y = (o_Player.bbox_top + o_Player.bbox_bottom) / 2;
-//                                   image_xscale = 1.5; image_yscale = 1.5; }
-//         break;
-//     case 16:
-//         var shadow = p.rotoCount > 0;
-//         var shadowScale; switch (p.rotoCount) { case 0: shadowScale = 1; break; case 1: shadowScale = 1.35;
-//         break;
-//                                                 case 2: shadowScale = 1.75; break; default: shadowScale
-//                                                 = 2.05; }
-//         with (spawn(o_LandFx)) { x = o_Player.x + 11; y = 190; image_xscale = 1; mDrawShadow = shadow;
-//         mShadowScale = shadowScale; } with (spawn(o_LandFx)) { x = o_Player.x - 11; y = 190; image_xscale =
-//         -1; mDrawShadow = shadow; mShadowScale = shadowScale; } break;
-//     case 17: with (spawn(o_CollectibleFx1)) { x = p.x; y = p.y - 10; } with (spawn(o_CollectibleFx2)) { x =
-//     p.x; y = p.y; } break; case 18: with (spawn(o_CollectibleFx2)) { x = p.x; y = p.y; } break; case 19:
-//         with (o_BarrageCollectibleFx1) instance_deactivate_object(id);
-//         with (spawn(o_BarrageCollectibleFx1)) { x = p.x; y = p.y - 14; mTargetY = y - 12; image_index =
-//         p.amt - 1;
-//                                                 mIsFlashing = p.amt >= 15; mScaleAmt = map_range(1, 20,
-//                                                 1, 1.25, p.amt); }
-//         break;
-//     case 20: with (spawn(o_RotoFx)) { x = p.x; y = p.y; image_angle = p.angle; } break;
-//     case 22: camera_flash(0.8, 0.5, 15791856); camera_shake(saveData.camShakeAmt * 0.015, 0.2, true);
-//     break; case 23:
-//         camera_flash(0.35, 0.75, 14935011);
-//         camera_shake(saveData.camShakeAmt * 0.01, 0.2, true);
-//         trigger_hit_pause(0.015);
-//         if (saveData.barrageFX) {
-//             spawn(o_HypeModeActivateFx);
-//             for (var i = 0; i < 12; i++) with (spawn(o_HypeModeActivateOrb)) mAngle = i * 360 / 12;
-//         }
-//         break;
-//     case 25: with (spawn(o_DoriziRazazParticles)) { x = p.x + random_range(-9, 9); y = p.y +
-//     random_range(-9, 9); } break; case 54: camera_flash(0.8, 0.5, 14935011); break;
-//     }
-// }
-// where spawn(obj) is pools[? obj].Spawn(), or noone when there is no live pool of obj.
-RValue* game::qfl_Script_OnEvent_40_anon_40_100_40_FXManager_40_FXManager(QFLObject* self, QFLObject* other,
-                                                                          RValue* result, int32_t argc,
-                                                                          RValue** args)
+namespace game
+{
+namespace
+{
+// The handler's frame and switch, for every message the entry below does not settle.
+[[gnu::noinline]] RValue* FXManager_OnEventFrame(QFLObject* self, QFLObject* other, RValue* result,
+                                                 int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_OnEvent_40_anon_40_100_40_FXManager_40_FXManager, self, other,
                            result, argc, args);
@@ -428,6 +346,109 @@ RValue* game::qfl_Script_OnEvent_40_anon_40_100_40_FXManager_40_FXManager(QFLObj
             break;
     }
     return frame.Return();
+}
+} // namespace
+} // namespace game
+
+// static OnEvent = function(message) {
+//     var s = (mMode == 1) ? 1.2 : 1;
+//     var p = message.parameters;
+//     switch (message.evt) {
+//     case 7: // character change: two rings of particles around the anchor
+//         if (!p.anchor.mVisible) break;
+//         for (var i = 0; i < 6; i++) {
+//             var f = pools[? o_GenericFx].Spawn();
+//             f.mAnchor = p.anchor; f.mOffset = [-1, -10];
+//             f.mVel = [lengthdir_x(55, 90 + i * 60), lengthdir_y(55, 90 + i * 60)];
+//             f.sprite_index = spr_swap_fx; f.image_blend = 16777215;
+//         }
+//         for (var i = 0; i < 6; i++) {
+//             var b = pools[? o_GenericBgFx].Spawn();
+//             b.mAnchor = p.anchor; b.mOffset = [-1, -10];
+//             b.mVel = [lengthdir_x(50, i * 60), lengthdir_y(50, i * 60)];
+//             b.sprite_index = spr_swap_fx_bg; b.image_blend = 11201422; b.image_alpha = 0.65;
+//         }
+//         break;
+//     case 8: with (spawn(o_JumpFx)) { x = p.x; y = p.y; image_xscale = s; image_yscale = s; } break;
+//     case 9: with (spawn(o_RunFx)) { x = p.x; y = p.y; image_xscale = -p.facing * s; image_yscale = s; }
+//     break; case 10:
+//         with (spawn(o_JumpedOverFx)) { x = p.target.x; y = p.target.y; mAnchor = p.target; }
+//         camera_shake(saveData.camShakeAmt * 0.0025, 0.15, true);
+//         break;
+//     case 11:
+//         var n = is_array(p.array) ? array_length(p.array) : 0;
+//         for (var i = 0; i < n; i++) {
+//             var e = p.array[i];
+//             with (spawn(o_BurstFx)) { image_blend = 3163848; x = e[0]; y = e[1]; image_xscale = s;
+//             image_yscale = s; } if (p.hypeMode) {
+//                 with (spawn(o_DestroyedRotodisc)) { x = e[0]; y = e[1]; sprite_index = e[2]; image_index =
+//                 e[3];
+//                                                     image_angle = random_range(1, 360); }
+//                 with (spawn(o_BurstFx)) { image_blend = 1710618; x = e[0]; y = e[1];
+//                                           image_xscale = 1.75 * s; image_yscale = 1.75 * s; image_speed =
+//                                           0.8; }
+//             }
+//         }
+//         camera_shake(saveData.camShakeAmt * 0.0065, 0.175, true);
+//         trigger_hit_pause(0.035);
+//         break;
+//     case 13: with (spawn(o_DoubleJumpFx)) { x = o_Player.x; y = o_Player.y;
+//                                            image_xscale = s * sign(o_Player.image_xscale); image_yscale =
+//                                            s; } break;
+//     case 14:
+//         camera_flash(0.75, 1.0, 14935011);
+//         camera_shake(saveData.camShakeAmt * 0.01, 0.25, true);
+//         with (spawn(o_BurstFx)) { image_blend = 1710618; x = (o_Player.bbox_left + o_Player.bbox_right) /
+//         2;
+//                                   y = (o_Player.bbox_top + o_Player.bbox_bottom) / 2;
+//                                   image_xscale = 1.5; image_yscale = 1.5; }
+//         break;
+//     case 16:
+//         var shadow = p.rotoCount > 0;
+//         var shadowScale; switch (p.rotoCount) { case 0: shadowScale = 1; break; case 1: shadowScale = 1.35;
+//         break;
+//                                                 case 2: shadowScale = 1.75; break; default: shadowScale
+//                                                 = 2.05; }
+//         with (spawn(o_LandFx)) { x = o_Player.x + 11; y = 190; image_xscale = 1; mDrawShadow = shadow;
+//         mShadowScale = shadowScale; } with (spawn(o_LandFx)) { x = o_Player.x - 11; y = 190; image_xscale =
+//         -1; mDrawShadow = shadow; mShadowScale = shadowScale; } break;
+//     case 17: with (spawn(o_CollectibleFx1)) { x = p.x; y = p.y - 10; } with (spawn(o_CollectibleFx2)) { x =
+//     p.x; y = p.y; } break; case 18: with (spawn(o_CollectibleFx2)) { x = p.x; y = p.y; } break; case 19:
+//         with (o_BarrageCollectibleFx1) instance_deactivate_object(id);
+//         with (spawn(o_BarrageCollectibleFx1)) { x = p.x; y = p.y - 14; mTargetY = y - 12; image_index =
+//         p.amt - 1;
+//                                                 mIsFlashing = p.amt >= 15; mScaleAmt = map_range(1, 20,
+//                                                 1, 1.25, p.amt); }
+//         break;
+//     case 20: with (spawn(o_RotoFx)) { x = p.x; y = p.y; image_angle = p.angle; } break;
+//     case 22: camera_flash(0.8, 0.5, 15791856); camera_shake(saveData.camShakeAmt * 0.015, 0.2, true);
+//     break; case 23:
+//         camera_flash(0.35, 0.75, 14935011);
+//         camera_shake(saveData.camShakeAmt * 0.01, 0.2, true);
+//         trigger_hit_pause(0.015);
+//         if (saveData.barrageFX) {
+//             spawn(o_HypeModeActivateFx);
+//             for (var i = 0; i < 12; i++) with (spawn(o_HypeModeActivateOrb)) mAngle = i * 360 / 12;
+//         }
+//         break;
+//     case 25: with (spawn(o_DoriziRazazParticles)) { x = p.x + random_range(-9, 9); y = p.y +
+//     random_range(-9, 9); } break; case 54: camera_flash(0.8, 0.5, 14935011); break;
+//     }
+// }
+// where spawn(obj) is pools[? obj].Spawn(), or noone when there is no live pool of obj.
+RValue* game::qfl_Script_OnEvent_40_anon_40_100_40_FXManager_40_FXManager(QFLObject* self, QFLObject* other,
+                                                                          RValue* result, int32_t argc,
+                                                                          RValue** args)
+{
+    // An id the switch does not list, read as the message's own real, while the two reads before
+    // the switch find own plain values too, runs nothing that could raise or call out: the call ends
+    // here, its result cleared as its frame would clear it, without the frame's set-up.
+    result->Clear();
+    const RValue& first = qfl::ScriptFrame::ArgOf(argc, args, 0);
+    if (qfl::OwnCase<kFxEvents>(qfl::OwnCell(first, var::evt)) == -1 && self != nullptr &&
+        qfl::OwnCell(self, var::mMode) != nullptr && qfl::OwnCell(first, var::parameters) != nullptr)
+        return result;
+    return FXManager_OnEventFrame(self, other, result, argc, args);
 }
 
 // scripts/FXManager (top-level code): the file only declares its constructor.

@@ -39,27 +39,13 @@ namespace
 constexpr double kIngameMusicEvents[] = {4, 5, 30};
 } // namespace
 
-// static OnEvent = function(message) {
-//     var playing = mMusicInstance != noone && audio_is_playing(mMusicInstance);
-//     switch (message.evt) {
-//     case 4:
-//         var mode = message.parameters.mode;
-//         if ((mode == 0 || mode == 2) && !playing)
-//             mMusicInstance = audio_play_sound(snd_music_ingame, 500, true, mGain, 0, 1);
-//         break;
-//     case 5:
-//         if (!playing) mMusicInstance = audio_play_sound(snd_music_phantom, 500, true, mGain, 0, 1);
-//         break;
-//     case 30:
-//         if (playing) {
-//             audio_stop_sound(mMusicInstance);
-//             mMusicInstance = noone;
-//         }
-//         break;
-//     }
-// }
-RValue* game::qfl_Script_OnEvent_40_anon_40_100_40_IngameMusicManager_40_IngameMusicManager(
-    QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+namespace game
+{
+namespace
+{
+// The handler's frame and switch, for every message the entry below does not settle.
+[[gnu::noinline]] RValue* IngameMusicManager_OnEventFrame(QFLObject* self, QFLObject* other, RValue* result,
+                                                          int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(
         info::qfl_Script_OnEvent_40_anon_40_100_40_IngameMusicManager_40_IngameMusicManager, self, other,
@@ -99,6 +85,39 @@ RValue* game::qfl_Script_OnEvent_40_anon_40_100_40_IngameMusicManager_40_IngameM
             break;
     }
     return frame.Return();
+}
+} // namespace
+} // namespace game
+
+// static OnEvent = function(message) {
+//     var playing = mMusicInstance != noone && audio_is_playing(mMusicInstance);
+//     switch (message.evt) {
+//     case 4:
+//         var mode = message.parameters.mode;
+//         if ((mode == 0 || mode == 2) && !playing)
+//             mMusicInstance = audio_play_sound(snd_music_ingame, 500, true, mGain, 0, 1);
+//         break;
+//     case 5:
+//         if (!playing) mMusicInstance = audio_play_sound(snd_music_phantom, 500, true, mGain, 0, 1);
+//         break;
+//     case 30:
+//         if (playing) {
+//             audio_stop_sound(mMusicInstance);
+//             mMusicInstance = noone;
+//         }
+//         break;
+//     }
+// }
+RValue* game::qfl_Script_OnEvent_40_anon_40_100_40_IngameMusicManager_40_IngameMusicManager(
+    QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
+{
+    // An id the switch does not list, read as the message's own real, runs nothing that could raise
+    // or call out: the call ends here, its result cleared as its frame would clear it, without the
+    // frame's set-up.
+    result->Clear();
+    const RValue& first = qfl::ScriptFrame::ArgOf(argc, args, 0);
+    if (qfl::OwnCase<kIngameMusicEvents>(qfl::OwnCell(first, var::evt)) == -1) return result;
+    return IngameMusicManager_OnEventFrame(self, other, result, argc, args);
 }
 
 // static Update = function() { the beat tracking of the tracked voice }

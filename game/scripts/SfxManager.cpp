@@ -81,58 +81,15 @@ constexpr double kSfxEvents[] = {1,  6,  8,  10, 11, 13, 14, 15, 16, 17, 18, 19,
                                  40, 41, 42, 43, 44, 45, 49, 50, 51, 53, 54, 58, 59};
 } // namespace
 
-// static OnEvent = function(message) {
-//     var p = message.parameters;
-//     switch (message.evt) {
-//     case 1: audio_play_sound(snd_title_appear, 500, false, 0.7); break;
-//     case 6: audio_play_sound(snd_phantom_vanish, 500, false, 0.7); break;
-//     case 8: audio_play_sound(choose(snd_jump_1, snd_jump_2, snd_jump_3, snd_jump_4), 500, false, 0.4, 0,
-//                              random_range(0.95, 1.05)); break;
-//     case 10:
-//         var c = p.currentCount;
-//         var sounds = [snd_jump_over_1, snd_jump_over_2, snd_jump_over_3, snd_jump_over_4, snd_jump_over_5];
-//         audio_play_sound(sounds[clamp(c - 1, 0, 4)], 500, false, 0.35 + 0.1 * (c - 1));
-//         break;
-//     case 11:
-//         var n = is_array(p.array) ? array_length(p.array) : 0;
-//         audio_play_sound(n == 2 ? snd_combo_2 : (n > 2 ? snd_combo_3 : snd_combo_1), 500, false, 0.55);
-//         audio_play_sound(choose(snd_combo_hit_1, snd_combo_hit_2, snd_combo_hit_3, snd_combo_hit_4), 500,
-//         false,
-//                          0.35 + 0.1 * (n - 1), 0, random_range(0.95, 1.05));
-//         break;
-//     case 13: audio_play_sound(choose(snd_jump_1, ..., snd_jump_4), 500, false, 0.45, 0,
-//     random_range(1.15, 1.225)); break; case 14: audio_play_sound(snd_death_hit, 500, false, 0.8); break;
-//     case 15: audio_play_sound(snd_death_hop, 500, false, 0.5); break;
-//     case 16: audio_play_sound(choose(snd_land_1, snd_land_2, snd_land_3), 500, false, 0.65, 0,
-//                               random_range(0.95, 1.05)); break;
-//     case 17: case 18:
-//         if (mPickupElapsed > 0) mPickupSfxIndex = min(mPickupSfxIndex + 1, 6); else mPickupSfxIndex = 0;
-//         mPickupElapsed = 1;
-//         audio_play_sound([snd_pickup_1, ..., snd_pickup_7][mPickupSfxIndex], 500, false, 0.3);
-//         break;
-//     case 19: if (p.amt == 15) audio_play_sound(snd_barrage_bonus, 500, false, 0.35); break;
-//     case 21: if (saveData.timeupDisplay) audio_play_sound(snd_time_warning, 500, false, 0.55); break;
-//     case 22: sting twice at 1.2, then snd_timeup at 0.8; break;
-//     case 23: snd_hype_start_1 at 0.85, then snd_hype_start_2 at 0.7; break;
-//     case 24: snd_cooldown_clear at 1, then snd_barrage_sting twice at 1.25; break;
-//     case 27: audio_play_sound(snd_option_move, 500, false, 0.75, 0, random_range(0.95, 1.1)); break;
-//     case 29: snd_start at 0.65; case 32: snd_tick at 0.65, pitch random_range(1.25, 1.3);
-//     case 33: snd_select at 0.7; case 34: snd_back at 0.7;
-//     case 35: snd_tick at 0.65, pitch random_range(0.95, 1.05); case 36: audio_play_sound(snd_screen_open,
-//     500, false); case 37: snd_confirm_jingle at 0.7; case 38: snd_timeup_sting twice at 1.2; case 39:
-//     snd_barrage_sting twice at 1.25; case 40: case 59: snd_back at 1.25; case 41: snd_unlock_enter at 0.85;
-//     case 42: snd_unlock_tick at 0.75, pitch 1 + 0.225 * p.beat; case 43: snd_unlock_open twice at 1; case
-//     44: snd_confirm_jingle at 0.7, then snd_unlock_reveal at 1.25; case 45: snd_unlock_confirm at 1.25;
-//     case 49: snd_confirm_jingle at 1, then snd_unlock_reveal at 1.25; case 50: snd_checkbox at 0.75, pitch
-//     1; case 51: snd_checkbox at 0.75, pitch 0.85; case 53: snd_select at 0.7; case 54: snd_tutorial_done at
-//     0.7; case 58: SetVolume(); if (!is_targeting_desktop()) audio_play_sound(snd_tick, 500, false, 1);
-//     break;
-//     }
-// }
-// Id 10 clamps its index: a count below 1 would read element -1 (the gain formula is kept).
-RValue* game::qfl_Script_OnEvent_40_anon_40_100_40_SfxManager_40_SfxManager(QFLObject* self, QFLObject* other,
-                                                                            RValue* result, int32_t argc,
-                                                                            RValue** args)
+namespace game
+{
+namespace
+{
+// The handler's frame and switch, for every message the entry below does not settle.
+// `early` is the case the entry found with `parameters` the message's own cell, or kCaseUnread.
+[[gnu::noinline]] RValue* SfxManager_OnEventFrame(QFLObject* self, QFLObject* other, RValue* result,
+                                                  int32_t argc, RValue** args, int32_t early,
+                                                  const RValue* parameters)
 {
     qfl::ScriptFrame frame(info::qfl_Script_OnEvent_40_anon_40_100_40_SfxManager_40_SfxManager, self, other,
                            result, argc, args);
@@ -141,9 +98,9 @@ RValue* game::qfl_Script_OnEvent_40_anon_40_100_40_SfxManager_40_SfxManager(QFLO
     // p is read in place: each case that uses it reads its members before it calls anything, and
     // only built-ins run from here to there, so nothing can store into the message meanwhile.
     qfl::ViewSpare spare;
-    const RValue& p = qfl::View(message, var::parameters, spare);
+    const RValue& p = early >= 0 ? *parameters : qfl::View(message, var::parameters, spare);
     frame.Line();
-    switch (qfl::MatchNumber<kSfxEvents>(qfl::View(message, var::evt)))
+    switch (early >= 0 ? early : qfl::MatchNumber<kSfxEvents>(qfl::View(message, var::evt)))
     {
         case 0: // 1
             frame.Line();
@@ -366,6 +323,74 @@ RValue* game::qfl_Script_OnEvent_40_anon_40_100_40_SfxManager_40_SfxManager(QFLO
             break;
     }
     return frame.Return();
+}
+} // namespace
+} // namespace game
+
+// static OnEvent = function(message) {
+//     var p = message.parameters;
+//     switch (message.evt) {
+//     case 1: audio_play_sound(snd_title_appear, 500, false, 0.7); break;
+//     case 6: audio_play_sound(snd_phantom_vanish, 500, false, 0.7); break;
+//     case 8: audio_play_sound(choose(snd_jump_1, snd_jump_2, snd_jump_3, snd_jump_4), 500, false, 0.4, 0,
+//                              random_range(0.95, 1.05)); break;
+//     case 10:
+//         var c = p.currentCount;
+//         var sounds = [snd_jump_over_1, snd_jump_over_2, snd_jump_over_3, snd_jump_over_4, snd_jump_over_5];
+//         audio_play_sound(sounds[clamp(c - 1, 0, 4)], 500, false, 0.35 + 0.1 * (c - 1));
+//         break;
+//     case 11:
+//         var n = is_array(p.array) ? array_length(p.array) : 0;
+//         audio_play_sound(n == 2 ? snd_combo_2 : (n > 2 ? snd_combo_3 : snd_combo_1), 500, false, 0.55);
+//         audio_play_sound(choose(snd_combo_hit_1, snd_combo_hit_2, snd_combo_hit_3, snd_combo_hit_4), 500,
+//         false,
+//                          0.35 + 0.1 * (n - 1), 0, random_range(0.95, 1.05));
+//         break;
+//     case 13: audio_play_sound(choose(snd_jump_1, ..., snd_jump_4), 500, false, 0.45, 0,
+//     random_range(1.15, 1.225)); break; case 14: audio_play_sound(snd_death_hit, 500, false, 0.8); break;
+//     case 15: audio_play_sound(snd_death_hop, 500, false, 0.5); break;
+//     case 16: audio_play_sound(choose(snd_land_1, snd_land_2, snd_land_3), 500, false, 0.65, 0,
+//                               random_range(0.95, 1.05)); break;
+//     case 17: case 18:
+//         if (mPickupElapsed > 0) mPickupSfxIndex = min(mPickupSfxIndex + 1, 6); else mPickupSfxIndex = 0;
+//         mPickupElapsed = 1;
+//         audio_play_sound([snd_pickup_1, ..., snd_pickup_7][mPickupSfxIndex], 500, false, 0.3);
+//         break;
+//     case 19: if (p.amt == 15) audio_play_sound(snd_barrage_bonus, 500, false, 0.35); break;
+//     case 21: if (saveData.timeupDisplay) audio_play_sound(snd_time_warning, 500, false, 0.55); break;
+//     case 22: sting twice at 1.2, then snd_timeup at 0.8; break;
+//     case 23: snd_hype_start_1 at 0.85, then snd_hype_start_2 at 0.7; break;
+//     case 24: snd_cooldown_clear at 1, then snd_barrage_sting twice at 1.25; break;
+//     case 27: audio_play_sound(snd_option_move, 500, false, 0.75, 0, random_range(0.95, 1.1)); break;
+//     case 29: snd_start at 0.65; case 32: snd_tick at 0.65, pitch random_range(1.25, 1.3);
+//     case 33: snd_select at 0.7; case 34: snd_back at 0.7;
+//     case 35: snd_tick at 0.65, pitch random_range(0.95, 1.05); case 36: audio_play_sound(snd_screen_open,
+//     500, false); case 37: snd_confirm_jingle at 0.7; case 38: snd_timeup_sting twice at 1.2; case 39:
+//     snd_barrage_sting twice at 1.25; case 40: case 59: snd_back at 1.25; case 41: snd_unlock_enter at 0.85;
+//     case 42: snd_unlock_tick at 0.75, pitch 1 + 0.225 * p.beat; case 43: snd_unlock_open twice at 1; case
+//     44: snd_confirm_jingle at 0.7, then snd_unlock_reveal at 1.25; case 45: snd_unlock_confirm at 1.25;
+//     case 49: snd_confirm_jingle at 1, then snd_unlock_reveal at 1.25; case 50: snd_checkbox at 0.75, pitch
+//     1; case 51: snd_checkbox at 0.75, pitch 0.85; case 53: snd_select at 0.7; case 54: snd_tutorial_done at
+//     0.7; case 58: SetVolume(); if (!is_targeting_desktop()) audio_play_sound(snd_tick, 500, false, 1);
+//     break;
+//     }
+// }
+// Id 10 clamps its index: a count below 1 would read element -1 (the gain formula is kept).
+RValue* game::qfl_Script_OnEvent_40_anon_40_100_40_SfxManager_40_SfxManager(QFLObject* self, QFLObject* other,
+                                                                            RValue* result, int32_t argc,
+                                                                            RValue** args)
+{
+    // The two members the switch reads, found as the message's own plain values, select its case
+    // before the frame is made: an id it does not list runs nothing that could raise or call out, so
+    // the call ends here, its result cleared as its frame would clear it, without the frame's set-up.
+    // Any other message reads them in the frame.
+    result->Clear();
+    const RValue& first = qfl::ScriptFrame::ArgOf(argc, args, 0);
+    const RValue* parameters = qfl::OwnCell(first, var::parameters);
+    const int32_t early =
+        parameters != nullptr ? qfl::OwnCase<kSfxEvents>(qfl::OwnCell(first, var::evt)) : qfl::kCaseUnread;
+    if (early == -1) return result;
+    return SfxManager_OnEventFrame(self, other, result, argc, args, early, parameters);
 }
 
 // static Update = function() {

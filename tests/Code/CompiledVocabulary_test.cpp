@@ -200,8 +200,8 @@ constexpr double kWideCases[] = {0, 5000, 7};
 constexpr double kInfiniteCases[] = {3, std::numeric_limits<double>::infinity()};
 
 // The table form gives the index the scan gives, for every value kind, whole and near-whole numbers
-// inside and outside the span, and math epsilons that keep the table (0 and 0.5) or do not (1 and
-// above, and below 0, which matches nothing).
+// inside and outside the span, fractions within 1 of its ends and farther out, and math epsilons
+// that keep the table (0, 0.5 and 0.9) or do not (1 and above, and below 0, which matches nothing).
 TEST(CompiledVocabulary, MatchNumberOverAConstantListFindsWhatTheScanFinds)
 {
     const double inf = std::numeric_limits<double>::infinity();
@@ -210,7 +210,9 @@ TEST(CompiledVocabulary, MatchNumberOverAConstantListFindsWhatTheScanFinds)
         qfl::Real(-1),   qfl::Real(-0.0),         qfl::Real(0.6),        qfl::Real(31),
         qfl::Real(-2),   qfl::Real(5000),         qfl::Real(1e12),       qfl::Real(inf),
         qfl::Real(-inf), qfl::Real(std::nan("")), RValue::MakeInt64(30), RValue::MakeInt32(4),
-        qfl::Text("30"), qfl::Bool(true),         qfl::Undefined()};
+        qfl::Text("30"), qfl::Bool(true),         qfl::Undefined(),      qfl::Real(30.5),
+        qfl::Real(30.9), qfl::Real(-1.5),         qfl::Real(-1.95),      qfl::Real(31.5),
+        qfl::Real(-2.5), qfl::Real(5000.5),       qfl::Real(4999.5),     qfl::Real(-0.5)};
     const double saved = g_MathEpsilon;
     for (const double epsilon : {1e-5, 0.0, 0.5, 0.9, 1.0, 2.5, -1.0})
     {
@@ -225,8 +227,13 @@ TEST(CompiledVocabulary, MatchNumberOverAConstantListFindsWhatTheScanFinds)
                 << TextOf(v) << " epsilon " << epsilon;
             EXPECT_EQ(qfl::MatchNumber<kInfiniteCases>(v), qfl::MatchNumber(v, kInfiniteCases))
                 << TextOf(v) << " epsilon " << epsilon;
+            // Before a frame only a real is switched; the handler reads any other value again.
+            EXPECT_EQ(qfl::OwnCase<kWholeCases>(&v),
+                      v.Kind() == VALUE_REAL ? qfl::MatchNumber(v, kWholeCases) : qfl::kCaseUnread)
+                << TextOf(v) << " epsilon " << epsilon;
         }
     }
+    EXPECT_EQ(qfl::OwnCase<kWholeCases>(nullptr), qfl::kCaseUnread);
     Code_SetMathEpsilon(saved);
     static_assert(qfl::detail::NumberSwitch<kWholeCases>::kDense);
     static_assert(!qfl::detail::NumberSwitch<kFractionCases>::kDense);

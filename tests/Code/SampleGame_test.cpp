@@ -628,22 +628,24 @@ TEST_F(SampleGame, AViewOfAMemberReadsTheStoredCellInPlaceAndOtherValuesAsACopyD
         const RValue* cell; // the cell the view is, null where the read makes the value
         const char* text;   // what the read gives (null: what a copy gives)
         bool raises;        // the read raises, as a copy's does
+        bool own;           // OwnCell finds the cell (an own plain member) without the read
     };
     const Case cases[] = {
         {"a struct's own member", qfl::Object(vector), sample::var::x,
-         vector->FindOwnSlot(sample::var::x.slot), "3", false},
+         vector->FindOwnSlot(sample::var::x.slot), "3", false, true},
         {"a method of the struct's class", qfl::Object(vector), sample::var::length_sq,
-         vector->m_prototype->FindOwnSlot(sample::var::length_sq.slot), nullptr, false},
-        {"an instance's string member", qfl::Object(player), sample::var::name, playerName, "B", false},
+         vector->m_prototype->FindOwnSlot(sample::var::length_sq.slot), nullptr, false, false},
+        {"an instance's string member", qfl::Object(player), sample::var::name, playerName, "B", false, true},
         {"an instance by its id", qfl::Real(static_cast<Instance*>(player)->m_id), sample::var::name, nullptr,
-         "B", false},
+         "B", false, false},
         {"a string", qfl::Text("nothing"), sample::var::x, nullptr,
-         "unable to convert string \"nothing\" to integer", true},
-        {"undefined", RValue(), sample::var::x, nullptr, nullptr, true},
+         "unable to convert string \"nothing\" to integer", true, false},
+        {"undefined", RValue(), sample::var::x, nullptr, nullptr, true, false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
+        EXPECT_EQ(qfl::OwnCell(c.value, c.member), c.own ? c.cell : nullptr);
         if (c.raises)
         {
             const std::string error = ErrorOf([&] { (void)qfl::View(c.value, c.member); });

@@ -243,6 +243,63 @@ TEST(GameSound, EachEventPlaysItsSoundsWithTheirGainsAndPitches)
         EXPECT_EQ(SoundCalls(recorder), c.calls);
     }
     qfl::Set(saveData, game::var::playSfx, qfl::Real(1));
+
+    // Messages of every form through the handlers of the sound, music and effect managers, called
+    // directly with a result that holds a text: an id no switch lists ends with the result
+    // undefined and nothing played; an id held as a text or read from a message that lacks its
+    // parameters takes the handler's whole read (a text that spells a listed id plays it, a missing
+    // parameters member is made by the handlers that read it).
+    using Handler = RValue* (*)(QFLObject*, QFLObject*, RValue*, int32_t, RValue**);
+    const RValue fx = game.Keep(f.New(game::cls::FXManager));
+    const std::pair<RValue, Handler> handlers[] = {
+        {sfx, game::qfl_Script_OnEvent_40_anon_40_100_40_SfxManager_40_SfxManager},
+        {qfl::Global(game::glob::ingameMusicManager),
+         game::qfl_Script_OnEvent_40_anon_40_100_40_IngameMusicManager_40_IngameMusicManager},
+        {fx, game::qfl_Script_OnEvent_40_anon_40_100_40_FXManager_40_FXManager},
+    };
+    struct FormCase
+    {
+        const char* name;
+        RValue evt;
+        bool withParameters;
+        const char* played;     // what the sound manager plays (null: nothing)
+        bool parametersMade[3]; // the message has parameters afterwards, per handler
+    };
+    const FormCase forms[] = {
+        {"an unlisted id", qfl::Real(60), true, nullptr, {true, true, true}},
+        {"a listed id as a text",
+         qfl::Text("15"),
+         true,
+         "audio_play_sound snd_death_hop 500 0 0.5",
+         {true, true, true}},
+        {"an unlisted id without parameters", qfl::Real(60), false, nullptr, {true, false, true}},
+        {"a listed id without parameters",
+         qfl::Real(15),
+         false,
+         "audio_play_sound snd_death_hop 500 0 0.5",
+         {true, false, true}},
+    };
+    for (const FormCase& c : forms)
+    {
+        SCOPED_TRACE(c.name);
+        for (size_t h = 0; h < std::size(handlers); ++h)
+        {
+            SCOPED_TRACE(h);
+            RValue message;
+            QFLObject* fields = RValue_NewStruct(&message);
+            game.Keep(message);
+            qfl::Set(fields, game::var::evt, c.evt);
+            if (c.withParameters) qfl::Set(fields, game::var::parameters, none);
+            RValue result = qfl::Text("before");
+            RValue* argv[] = {&message};
+            recorder.Clear();
+            handlers[h].second(qfl::ToObject(handlers[h].first), f.Self(), &result, 1, argv);
+            EXPECT_TRUE(qfl::IsUndefined(result));
+            EXPECT_EQ(SoundCalls(recorder), h == 0 && c.played != nullptr ? std::vector<std::string>{c.played}
+                                                                          : std::vector<std::string>{});
+            EXPECT_EQ(fields->FindOwnSlot(game::var::parameters.slot) != nullptr, c.parametersMade[h]);
+        }
+    }
 }
 
 TEST(GameSound, TheChooseRowsUseOnlyTheirSoundsAndEveryOneOfThem)

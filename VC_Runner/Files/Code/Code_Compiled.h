@@ -151,17 +151,19 @@ struct MemberName : VariableNameRecord
     // The inherited cell a read of this member gives `object` when an entry remembers the object's
     // own lookup missing and nothing since can have given it an own member; else null (the caller
     // takes Get).
+    // At most one entry is of the object's first prototype (Inherited keeps one per prototype):
+    // the entries are searched, unrolled, for that one naming the object, and only it is checked.
     const RValue* KnownInherited(const QFLObject* object) const
     {
-        const uint64_t epoch = QFLObject::CellEpoch();
+        const QFLObject* prototype = object->m_prototype;
+        const InheritedEntry* found = nullptr;
+#pragma GCC unroll 4
         for (const InheritedEntry& entry : inherited)
-        {
-            if (entry.object == object && entry.stamp == object->m_memberStamp && entry.epoch == epoch &&
-                entry.prototype == object->m_prototype && entry.slot == slot &&
-                !qfl_object_detail::IsPropertyValue(entry.cell))
-                return entry.cell;
-        }
-        return nullptr;
+            if (entry.object == object && entry.prototype == prototype) found = &entry;
+        if (found == nullptr || found->stamp != object->m_memberStamp || found->slot != slot ||
+            found->epoch != QFLObject::CellEpoch() || qfl_object_detail::IsPropertyValue(found->cell))
+            return nullptr;
+        return found->cell;
     }
     // What a read of this member gives `object` when its own lookup found `own` (null, or a cell
     // holding a property accessor): an inherited member through the cache above, else the full
@@ -343,6 +345,31 @@ namespace detail
                                                  ViewSpare&& spare = ViewSpare())
 {
     return View(value, variable, spare);
+}
+
+// The own cell of member `variable` of a struct or instance when it holds a plain value (no
+// property accessor): what Get and View read, found without calling anything. Null for any other
+// value or member, whose read may run an accessor, search the prototypes or raise (the caller
+// then takes Get or View).
+[[gnu::always_inline]] inline const RValue* OwnCell(QFLObject* object, const MemberName& variable)
+{
+    const RValue* own = object->FindOwnSlot(variable.slot);
+    return own != nullptr && !qfl_object_detail::IsPropertyValue(own) ? own : nullptr;
+}
+[[gnu::always_inline]] inline const RValue* OwnCell(const RValue& value, const MemberName& variable)
+{
+    if (value.Kind() != VALUE_OBJECT || value.pObj == nullptr) return nullptr;
+    return OwnCell(value.pObj, variable);
+}
+
+// What a handler's switch over a member read by OwnCell selects before its frame is made:
+// kCaseUnread when the cell is null or holds no real (the handler reads the member again in its
+// frame, through View), else the case MatchNumber<Cases> gives, -1 for none.
+inline constexpr int32_t kCaseUnread = -2;
+template <const auto& Cases> [[gnu::always_inline]] inline int32_t OwnCase(const RValue* cell)
+{
+    if (cell == nullptr || cell->Kind() != VALUE_REAL) return kCaseUnread;
+    return MatchNumber<Cases>(*cell);
 }
 
 // Stores a computed value into member `variable`, as compiled code stores a call's result: the
@@ -739,6 +766,11 @@ class ScriptFrame : public Frame
     [[gnu::always_inline]] const RValue& Arg(int32_t n) const
     {
         return n >= 0 && n < m_argc ? *m_args[n] : g_undefinedRV;
+    }
+    // Argument n of a call as Arg reads it, before the frame is made.
+    [[gnu::always_inline]] static const RValue& ArgOf(int32_t argc, RValue** args, int32_t n)
+    {
+        return args != nullptr && n >= 0 && n < argc ? *args[n] : g_undefinedRV;
     }
     int32_t ArgCount() const { return m_argc; }
     RValue* Result() const { return m_result; }

@@ -323,9 +323,10 @@ template <const auto& Cases> struct NumberSwitch
 // MatchNumber over a constant case list (`switch (qfl::MatchNumber<kEvents>(value))`): the same
 // index, found at once for the common case. When every case is a whole number within a span of
 // 1024, a real that is a whole number is looked up in a table made at compile time: with the math
-// epsilon in [0, 1) it equals a whole case only when it is that case. Any other value or epsilon
-// takes the scan above.
-template <const auto& Cases> int32_t MatchNumber(const RValue& value)
+// epsilon in [0, 1) it equals a whole case only when it is that case, and a real at least 1 below
+// the lowest case or above the highest (an infinity too) equals none. Any other value or epsilon
+// takes the scan above. Forced inline: a handler's switch is most often all its entry does.
+template <const auto& Cases> [[gnu::always_inline]] inline int32_t MatchNumber(const RValue& value)
 {
     using Switch = detail::NumberSwitch<Cases>;
     static_assert(Switch::kCount < 0x7FFF, "a switch has fewer than 32767 cases");
@@ -340,8 +341,9 @@ template <const auto& Cases> int32_t MatchNumber(const RValue& value)
                 if (static_cast<double>(whole) == v)
                     return Switch::kTable[static_cast<size_t>(whole - Switch::kLow)];
             }
-            else if (v == std::trunc(v))
-                return -1; // a whole number (or an infinity) outside the cases' span
+            else if (v <= static_cast<double>(Switch::kLow) - 1 ||
+                     v >= static_cast<double>(Switch::kHigh) + 1)
+                return -1; // every case is at least 1 away, farther than the epsilon
         }
     }
     return MatchNumber(value, Cases);
