@@ -4,6 +4,15 @@
 
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <immintrin.h>
+#define QF_CRC32_CLMUL 1
+#define QF_CRC32_CLMUL_TARGET __attribute__((target("pclmul")))
+#else
+#define QF_CRC32_CLMUL 0
+#endif
+
 // zlib's tables are built once, by whichever thread comes first (maps for asynchronous events are
 // made on other threads too).
 void CRC32_InitTable()
@@ -59,8 +68,101 @@ uint32_t CRC32_Word(const unsigned char* p)
 }
 } // namespace
 
+#if QF_CRC32_CLMUL
+namespace
+{
+// The carry-less products' constants, each a polynomial of up to 33 coefficients in the reflected
+// order (bit i the coefficient of x^(32 - i)): x^64 mod P, floor(x^64 / P) and P itself.
+constexpr long long kCRC32X64ModP = 0x163CD6124;
+constexpr long long kCRC32Mu = 0x1F7011641;
+constexpr long long kCRC32Poly = 0x1DB710641;
+
+bool CRC32_ProcessorHasClmul()
+{
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    return __get_cpuid(1, &a, &b, &c, &d) != 0 && (c & bit_PCLMUL) != 0;
+}
+const bool g_crc32HasClmul = CRC32_ProcessorHasClmul();
+// Set before main; a hash taken earlier goes through the tables, which give the same value.
+bool g_crc32Clmul = g_crc32HasClmul;
+
+// The register after the eight bytes of `v` from a register of 0 (the register carried in is to be
+// XORed into the four first bytes): v x^32 mod P in three carry-less products, the first four
+// bytes' part folded down by x^64 mod P, and the 64 bits left reduced by Barrett's method.
+QF_CRC32_CLMUL_TARGET inline uint32_t CRC32_ClmulStep(uint64_t v)
+{
+    const __m128i x = _mm_cvtsi64_si128(static_cast<long long>(v));
+    const __m128i folds = _mm_set_epi64x(kCRC32Mu, kCRC32X64ModP);
+    const __m128i poly = _mm_set_epi64x(0, kCRC32Poly);
+    const __m128i low = _mm_set_epi64x(0, 0xFFFFFFFFll);
+    const __m128i top = _mm_clmulepi64_si128(_mm_and_si128(x, low), folds, 0x00);
+    const __m128i folded = _mm_xor_si128(top, _mm_srli_epi64(x, 32));
+    const __m128i quotient = _mm_clmulepi64_si128(_mm_and_si128(folded, low), folds, 0x10);
+    const __m128i product = _mm_clmulepi64_si128(_mm_and_si128(quotient, low), poly, 0x00);
+    const auto remainder = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_xor_si128(folded, product)));
+    return static_cast<uint32_t>(remainder >> 32);
+}
+
+// The register carried over the last k bytes (1..7), which lie in the top k bytes of `tail` with
+// zeros below: the register meets the first four of them (its bytes past the k drop out of the
+// word and come back shifted).
+QF_CRC32_CLMUL_TARGET inline uint32_t CRC32_ClmulTail(uint32_t reg, uint64_t tail, size_t k)
+{
+    const uint64_t word = tail ^ (static_cast<uint64_t>(reg) << (8 * (8 - k)));
+    return CRC32_ClmulStep(word) ^ static_cast<uint32_t>(static_cast<uint64_t>(reg) >> (8 * k));
+}
+
+// The register after the first `head` bytes of a text (at most kCRC32ShortText, at least 1): eight
+// bytes a step, then the last ones in one step of their own, read without passing the text's end.
+QF_CRC32_CLMUL_TARGET uint32_t CRC32_ClmulText(const unsigned char* p, size_t head)
+{
+    uint32_t reg = 0xFFFFFFFFu;
+    size_t left = head;
+    for (; left >= 8; left -= 8, p += 8)
+    {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        reg = CRC32_ClmulStep(word ^ reg);
+    }
+    if (left == 0) return reg;
+    uint64_t bytes; // the last `left` bytes from byte 0 up
+    if (head >= 8)
+    {
+        std::memcpy(&bytes, p + left - 8, 8);
+        bytes >>= 8 * (8 - left);
+    }
+    else if (left >= 4)
+    {
+        uint32_t first, last;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + left - 4, 4);
+        bytes = first | static_cast<uint64_t>(last) << (8 * (left - 4));
+    }
+    else
+        bytes = static_cast<uint64_t>(p[0]) | static_cast<uint64_t>(p[left / 2]) << (8 * (left / 2)) |
+                static_cast<uint64_t>(p[left - 1]) << (8 * (left - 1));
+    return CRC32_ClmulTail(reg, bytes << (8 * (8 - left)), left);
+}
+} // namespace
+#endif
+
+bool CRC32_UseCarryless(bool on)
+{
+#if QF_CRC32_CLMUL
+    const bool was = g_crc32Clmul;
+    g_crc32Clmul = on && g_crc32HasClmul;
+    return was;
+#else
+    (void)on;
+    return false;
+#endif
+}
+
 uint32_t CRC32_Word64(uint64_t bytes)
 {
+#if QF_CRC32_CLMUL
+    if (g_crc32Clmul) return CRC32_ClmulStep(bytes ^ 0xFFFFFFFFu);
+#endif
     const auto& t = kCRC32Slices.entries;
     const uint32_t low = static_cast<uint32_t>(bytes) ^ 0xFFFFFFFFu;
     const uint32_t high = static_cast<uint32_t>(bytes >> 32);
@@ -72,13 +174,22 @@ uint32_t CRC32_String(const char* text)
 {
     if (text == nullptr) return 0xFFFFFFFFu;
     // Map keys and names are short: the end is found first (the C library's search takes many
-    // bytes a step), then the first bytes go eight a step and the rest of them one at a time; a long
-    // text goes on through zlib.
+    // bytes a step), then the first bytes go eight a step (in carry-less products where the
+    // processor has them, else through the tables) and the rest of them one at a time; a long text
+    // goes on through zlib.
     const size_t length = std::strlen(text);
     const size_t head = length < kCRC32ShortText ? length : kCRC32ShortText;
     const auto* p = reinterpret_cast<const unsigned char*>(text);
-    const auto& t = kCRC32Slices.entries;
     uint32_t reg = 0xFFFFFFFFu;
+#if QF_CRC32_CLMUL
+    if (g_crc32Clmul)
+    {
+        reg = head == 0 ? reg : CRC32_ClmulText(p, head);
+        if (length == head) return reg;
+        return CRC32_Update(reg, text + head, static_cast<int32_t>(length - head));
+    }
+#endif
+    const auto& t = kCRC32Slices.entries;
     size_t left = head;
     for (; left >= 8; left -= 8, p += 8)
     {

@@ -21,3 +21,7 @@ uint32_t CRC32_String(const char* text);
 uint32_t CRC32_StringOfLength(const char* text, size_t length);
 // CRC32_Buffer of the eight bytes of `bytes` as they lie in memory (little-endian), in one step.
 uint32_t CRC32_Word64(uint64_t bytes);
+// Whether eight bytes take one step of the processor's carry-less products (on, where the processor
+// has them, from start-up) or of the tables (the same values): sets it (off, or on where the
+// processor has them) and gives what it was.
+bool CRC32_UseCarryless(bool on);

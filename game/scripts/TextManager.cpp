@@ -51,6 +51,14 @@ RValue TextManager_Map(const qfl::Frame& frame, QFLObject* self, const RValue& l
     if (qfl::IsArray(texts)) return qfl::At(texts, static_cast<int32_t>(locale.val));
     return frame.Call(game::fn::array_get, texts, locale);
 }
+
+// `return map[? key];` of a script frame: the value found straight into the frame's result when the
+// map is a map's reference, else through ds_map_find_value (and its errors).
+RValue* TextManager_ReturnFound(qfl::ScriptFrame& frame, const RValue& map, const RValue& key)
+{
+    if (qfl::MapFindValue(frame.Result(), map, key)) return frame.Result();
+    return frame.Return(frame.Call(game::fn::ds_map_find_value, map, key));
+}
 } // namespace
 
 // function TextManager() constructor {
@@ -104,9 +112,9 @@ RValue* game::qfl_Script_GetText_40_anon_40_100_40_TextManager_40_TextManager(QF
     {
         // The locale's map read in place: undefined when mTexts is shorter.
         const RValue* map = qfl::ElementAt(texts, static_cast<int32_t>(locale.val));
-        return frame.Return(frame.Call(fn::ds_map_find_value, map != nullptr ? *map : RValue(), frame.Arg(0)));
+        return TextManager_ReturnFound(frame, map != nullptr ? *map : g_undefinedRV, frame.Arg(0));
     }
-    return frame.Return(frame.Call(fn::ds_map_find_value, TextManager_Map(frame, self, locale), frame.Arg(0)));
+    return TextManager_ReturnFound(frame, TextManager_Map(frame, self, locale), frame.Arg(0));
 }
 
 // static GetTextExt = function(key, locale) { return mTexts[locale][? key]; }
@@ -119,7 +127,7 @@ RValue* game::qfl_Script_GetTextExt_40_anon_40_200_40_TextManager_40_TextManager
                            other, result, argc, args);
     frame.Line();
     const RValue map = TextManager_Map(frame, self, TextManager_LocaleIndex(frame.Arg(1)));
-    return frame.Return(frame.Call(fn::ds_map_find_value, map, frame.Arg(0)));
+    return TextManager_ReturnFound(frame, map, frame.Arg(0));
 }
 
 // static GetFont = function() { return mFont[mLocale]; }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Code/Code_Array.h"
+#include "Code/Code_Compiled.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Nursery.h"
 #include "Code/Code_Value.h"
@@ -285,6 +286,63 @@ TEST_F(DataStructures, Maps)
     // Destroying the map destroys the list its mark names.
     Call("ds_map_destroy", {map});
     EXPECT_EQ(Call("ds_exists", {nested, R(2)}).val, 0);
+}
+
+// The map lookup of compiled code gives what ds_map_find_value gives wherever its map argument is
+// a map's reference, and leaves every other argument (with its errors) to the built-in.
+TEST_F(DataStructures, DirectMapFind)
+{
+    const RValue map = Call("ds_map_create");
+    const RValue nested = Call("ds_list_create");
+    Call("ds_map_add", {map, Str("text"), Str("found")});
+    Call("ds_map_add", {map, R(5), R(50)});
+    Call("ds_map_add_list", {map, Str("list"), nested});
+    const RValue destroyed = Call("ds_map_create");
+    Call("ds_map_destroy", {destroyed});
+    struct Case
+    {
+        const char* name;
+        RValue map;
+        RValue key;
+        bool direct;
+    };
+    const Case cases[] = {
+        {"a text", map, Str("text"), true},
+        {"an absent key", map, Str("none"), true},
+        {"an int32 key meeting a real one", map, RValue::MakeInt32(5), true},
+        {"a marked value", map, Str("list"), true},
+        {"the map's number", R(IndexOf(map)), Str("text"), false},
+        {"a destroyed map", destroyed, Str("text"), false},
+        {"a slot past the table", RValue::MakeRef(DS_TYPE_MAP, g_DsMapTable.count + 5), Str("text"), false},
+        {"a list", nested, Str("text"), false},
+        {"undefined", RValue(), Str("text"), false},
+    };
+    for (const Case& c : cases)
+    {
+        RValue direct = Str("earlier");
+        const std::string builtinError = ErrorOfCall("ds_map_find_value", {c.map, c.key});
+        EXPECT_EQ(qfl::MapFindValue(&direct, c.map, c.key), c.direct) << c.name;
+        if (!c.direct)
+        {
+            EXPECT_EQ(TextOf(direct), "earlier") << c.name;
+            continue;
+        }
+        EXPECT_EQ(builtinError, "") << c.name;
+        const RValue builtin = Call("ds_map_find_value", {c.map, c.key});
+        EXPECT_EQ(direct.kind, builtin.kind) << c.name;
+        EXPECT_EQ(TextOf(direct), TextOf(builtin)) << c.name;
+    }
+    // The text found is a reference of its own: the map's entry outlives it.
+    RValue text;
+    const RValue key = Str("text");
+    ASSERT_TRUE(qfl::MapFindValue(&text, map, key));
+    ASSERT_EQ(text.Kind(), VALUE_STRING);
+    const QFLString* record = text.pString;
+    const int32_t held = record->refCount;
+    EXPECT_GE(held, 2);
+    text.Clear();
+    EXPECT_EQ(record->refCount, held - 1);
+    EXPECT_EQ(TextOf(Call("ds_map_find_value", {map, key})), "found");
 }
 
 TEST_F(DataStructures, StacksQueuesAndPriorities)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 #include <zlib.h>
@@ -99,4 +101,50 @@ TEST(CRC32, TextOfAGivenLengthMatchesTheTextForm)
     EXPECT_EQ(CRC32_StringOfLength(nullptr, 4), 0xFFFFFFFFu);
     const std::string high = "\xC3\xA9t\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
     EXPECT_EQ(CRC32_StringOfLength(high.c_str(), high.size()), Reference(high));
+}
+
+TEST(CRC32, TablesAndCarrylessProductsGiveTheSameRegisters)
+{
+    // Both ways of taking eight bytes a step, on texts of every length past the short-text head,
+    // each in a block of its own exact size (a read past the terminator would be caught), starting
+    // at every byte of an eight-byte word, with bytes spread over 1..255; and numbers of eight bytes.
+    std::vector<std::string> texts;
+    for (int length = 1; length <= 48; ++length)
+        for (int shift = 0; shift < 8; ++shift)
+        {
+            std::string text;
+            for (int i = 0; i < length; ++i)
+                text += static_cast<char>(1 + (i * 37 + shift * 101 + length) % 255);
+            texts.push_back(text);
+        }
+    std::vector<uint64_t> words = {0, ~0ULL, 0xFFFFFFFFULL, 0xFFFFFFFF00000000ULL};
+    uint64_t state = 0x9E3779B97F4A7C15ULL;
+    for (int i = 0; i < 200; ++i)
+    {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        words.push_back(state);
+    }
+    const bool was = CRC32_UseCarryless(true);
+    for (const bool carryless : {false, true})
+    {
+        CRC32_UseCarryless(carryless);
+        for (const std::string& text : texts)
+            for (size_t offset = 0; offset < 8; ++offset)
+            {
+                std::unique_ptr<char[]> block(new char[offset + text.size() + 1]);
+                std::memset(block.get(), 'x', offset);
+                std::memcpy(block.get() + offset, text.c_str(), text.size() + 1);
+                ASSERT_EQ(CRC32_String(block.get() + offset), Reference(text))
+                    << "carryless " << carryless << ", length " << text.size() << ", offset " << offset;
+            }
+        for (const uint64_t word : words)
+        {
+            const std::string bytes(reinterpret_cast<const char*>(&word), sizeof(word));
+            ASSERT_EQ(CRC32_Word64(word), Reference(bytes)) << "carryless " << carryless << std::hex << word;
+        }
+    }
+    CRC32_UseCarryless(was);
+    // With the tables the switch reports off.
+    CRC32_UseCarryless(false);
+    EXPECT_FALSE(CRC32_UseCarryless(was));
 }

@@ -11,6 +11,7 @@
 #include "Code/Code_Array.h"
 #include "Code/Code_String.h"
 #include "Code/Code_Value.h"
+#include "Platform/CRC32.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/CRC32.h"
 #include "Support/DS_Compare.h"
@@ -123,6 +124,63 @@ TEST(DsMap, StringKeys)
     EXPECT_EQ(map.Find(&five), nullptr);
     EXPECT_EQ(TextOf(map.Find(&sameA)->value), "1");
     EXPECT_EQ(TextOf(map.Find(&empty)->value), "2");
+}
+
+// A text key meets a key of another record by its text up to its first NUL, whatever the records'
+// lengths and the bytes past that NUL: texts of every length up to past sixteen bytes, constant and
+// copied, one byte apart, of one hash (the text with the hash's polynomial added into its first
+// five bytes), and texts that differ only past a NUL inside them.
+TEST(DsMap, TextKeysMeetByTheirTextUpToItsEnd)
+{
+    struct Case
+    {
+        std::string stored;
+        std::string looked;
+        bool meet;
+    };
+    std::vector<Case> cases = {
+        {std::string("abcd\0xyz", 8), std::string("abcd\0qrs", 8), true},
+        {std::string("abcdefgh\0ijk", 12), std::string("abcdefgh\0xyz", 12), true},
+        {std::string("ab\0cdefgh", 9), "ab", true},
+        {"abcd", std::string("abcd\0", 5), true},
+        {"abcdefgh", "abcdefgi", false},
+        {"abcd", "abce", false},
+    };
+    std::string text;
+    for (int length = 1; length <= 20; ++length)
+    {
+        text += static_cast<char>('a' + length);
+        cases.push_back({text, text, true});
+        cases.push_back({text, text.substr(0, length - 1) + "#", false});
+        cases.push_back({"#" + text.substr(1), text, false});
+        if (length >= 5)
+        {
+            std::string sameHash = text;
+            const unsigned char polynomial[5] = {0x41, 0x06, 0x71, 0xDB, 0x01};
+            for (int i = 0; i < 5; ++i)
+                sameHash[i] = static_cast<char>(sameHash[i] ^ polynomial[i]);
+            ASSERT_EQ(CRC32_String(sameHash.c_str()), CRC32_String(text.c_str()));
+            cases.push_back({text, sameHash, false});
+        }
+    }
+    const RValue one = RValue::MakeReal(1);
+    for (const Case& c : cases)
+        for (const bool constant : {false, true})
+        {
+            CDsMap map;
+            RValue stored;
+            if (constant)
+                RValue_SetConstString(&stored, c.stored.c_str());
+            else
+                RValue_SetStringLength(&stored, c.stored.data(), static_cast<int64_t>(c.stored.size()));
+            RValue looked;
+            RValue_SetStringLength(&looked, c.looked.data(), static_cast<int64_t>(c.looked.size()));
+            ASSERT_TRUE(map.Add(&stored, &one));
+            EXPECT_EQ(map.Find(&looked) != nullptr, c.meet)
+                << "\"" << c.stored << "\" and \"" << c.looked << "\", constant " << constant;
+            stored.Clear();
+            looked.Clear();
+        }
 }
 
 // Iteration runs bucket 0 upward and, within a bucket, in insertion order; it is the same order when

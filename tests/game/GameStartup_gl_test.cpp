@@ -15,6 +15,7 @@
 #include "App/OS_Device.h"
 #include "GLTest.h"
 #include "GameFixture.h"
+#include "ScriptTest.h"
 #include "host/Folders.h"
 
 namespace
@@ -404,6 +405,18 @@ TEST(GameStartup, TheTextManagerReadsItsTableFile)
         qfl::TryCatch([&] { f.CallMember(manager, game::var::Load, qfl::Text("absent.csv")); },
                       [&](const RValue& error) { raised = gamefixture::TextOfValue(error); });
         EXPECT_EQ(raised, "absent.csv does not exists");
+    }
+    // A lookup in a destroyed table raises the map built-in's error, in either form.
+    {
+        const RValue manager = game.Keep(f.New(game::cls::TextManager));
+        f.CallMember(manager, game::var::Destroy);
+        const std::string error = "ds_map_find_value argument 1 invalid reference to (ds_map)";
+        const RValue key = qfl::Text("settings");
+        const std::string byLocale = ErrorOf([&] { f.CallMember(manager, game::var::GetText, key); });
+        const std::string byArgument =
+            ErrorOf([&] { f.CallMember(manager, game::var::GetTextExt, key, qfl::Real(3)); });
+        EXPECT_EQ(byLocale.rfind(error, 0), 0u) << byLocale;
+        EXPECT_EQ(byArgument.rfind(error, 0), 0u) << byArgument;
     }
 }
 

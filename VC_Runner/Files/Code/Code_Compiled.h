@@ -661,6 +661,12 @@ RValue* CallMember(QFLObject* object, const MemberName& method, QFLObject* self,
 // `new Class(args...)`, defined with StructClass below.
 template <typename... A> RValue* New(RValue* result, QFLObject* self, StructClass& cls, const A&... args);
 
+// `map[? key]` without the built-in call where `map` is a map's reference naming a map: true, the
+// result being what ds_map_find_value gives (the value found with its marks cut off, or undefined).
+// Any other map argument (a number, another kind's or a destroyed map's reference, undefined) gives
+// false with the result untouched, for ds_map_find_value and its errors.
+bool MapFindValue(RValue* result, const RValue& map, const RValue& key);
+
 // ---- frames --------------------------------------------------------------------------------------
 
 // What every frame has: the trace record, and self and other as the function's own variables.

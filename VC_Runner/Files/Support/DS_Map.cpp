@@ -40,6 +40,30 @@ uint32_t MapIndexStart(uint32_t hash, uint32_t mask)
     return ((hash * 0x9E3779B1u) >> 7) & mask;
 }
 
+// Two texts of one length from 4 to 16 bytes with the same bytes, read in two overlapping loads of
+// each (every record's text ends at its length): a matching key's usual case. False leaves the pair
+// to strcmp.
+bool MapShortTextsSame(const QFLString* a, const QFLString* b)
+{
+    const uint32_t length = static_cast<uint32_t>(a->Length());
+    if (length != static_cast<uint32_t>(b->Length()) || length - 4 > 12) return false;
+    if (length >= 8)
+    {
+        uint64_t a0, a1, b0, b1;
+        std::memcpy(&a0, a->text, 8);
+        std::memcpy(&a1, a->text + length - 8, 8);
+        std::memcpy(&b0, b->text, 8);
+        std::memcpy(&b1, b->text + length - 8, 8);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    uint32_t a0, a1, b0, b1;
+    std::memcpy(&a0, a->text, 4);
+    std::memcpy(&a1, a->text + length - 4, 4);
+    std::memcpy(&b0, b->text, 4);
+    std::memcpy(&b1, b->text + length - 4, 4);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
+
 // MapKeyEquals past its inline cases: two strings with texts compared as RValue_Compare compares
 // them, the rest by RValue_Compare itself.
 [[gnu::noinline]] bool MapKeyEqualsSlow(const RValue* stored, const RValue* key)
@@ -48,7 +72,7 @@ uint32_t MapIndexStart(uint32_t hash, uint32_t mask)
     const uint32_t kk = key->kind & KIND_MASK;
     if (ks == VALUE_STRING && kk == VALUE_STRING && stored->pString != nullptr && key->pString != nullptr &&
         stored->pString->text != nullptr && key->pString->text != nullptr)
-        return stored->pString->text == key->pString->text ||
+        return stored->pString->text == key->pString->text || MapShortTextsSame(stored->pString, key->pString) ||
                std::strcmp(stored->pString->text, key->pString->text) == 0;
     return RValue_Compare(stored, key, 0, g_DSPrecision) == 0;
 }

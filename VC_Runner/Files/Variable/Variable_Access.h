@@ -9,6 +9,7 @@
 // Array index arguments take ARRAY_INDEX_NONE (0x80000000) for "no index".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
