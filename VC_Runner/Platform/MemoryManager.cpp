@@ -561,6 +561,8 @@ struct ThreadCache
 #endif
 
 constinit thread_local ThreadCache t_cache QF_TLS_INITIAL_EXEC = {};
+// Requests of this thread that its cache did not serve (blocks, aligned blocks, reallocations).
+constinit thread_local int64_t t_uncachedAllocations QF_TLS_INITIAL_EXEC = 0;
 
 // The registered caches, and the thread-specific key that releases them. Lock order: this mutex,
 // then a pool's lock.
@@ -796,6 +798,7 @@ void* ReallocateTracked(void* p, size_t old, size_t n)
     }
     if (n > old) std::memset(user + old, 0, n - old);
     g_allocationCount.fetch_add(1, std::memory_order_relaxed);
+    ++t_uncachedAllocations;
     g_lastTracked.store(user, std::memory_order_release);
     return user;
 }
@@ -998,6 +1001,7 @@ inline void* AllocateFromCache(size_t size, bool zero)
 [[gnu::noinline]] void* AllocateUncached(size_t size, bool zero)
 {
     g_allocationCount.fetch_add(1, std::memory_order_relaxed);
+    ++t_uncachedAllocations;
     if (g_poolsOn.load(std::memory_order_relaxed))
     {
         int c = ClassIndex(size);
@@ -1140,6 +1144,11 @@ void MemoryManager::ReallocateInto(void** pp, size_t size, const char* file, int
     if (result != nullptr || size == 0) *pp = result;
 }
 
+int64_t MemoryManager::ThreadAllocationCount()
+{
+    return t_cache.allocations.load(std::memory_order_relaxed) + t_uncachedAllocations;
+}
+
 int64_t MemoryManager::AllocationCount()
 {
     pthread_mutex_lock(&g_cacheListMutex);
@@ -1154,6 +1163,7 @@ void* MemoryManager::AllocateAligned(size_t size, size_t alignment, const char*,
 {
     if (size == 0) return nullptr;
     g_allocationCount.fetch_add(1, std::memory_order_relaxed);
+    ++t_uncachedAllocations;
     if (alignment == 0) alignment = 1;
     if ((alignment & (alignment - 1)) != 0 || alignment > kAlignFlag)
     {

@@ -129,6 +129,9 @@ class MemoryManager
 
     // The number of allocation requests served so far (blocks, pool items and aligned blocks).
     static int64_t AllocationCount();
+    // The allocation requests the calling thread made so far: what a test of "this call allocates
+    // nothing" reads, unmoved by the audio, job and loader threads running beside it.
+    static int64_t ThreadAllocationCount();
     // Requested bytes of the live tracked blocks, and the peak of that total.
     static int64_t TotalTracked();
     static int64_t PeakTracked();

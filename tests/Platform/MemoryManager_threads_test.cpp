@@ -388,4 +388,30 @@ TEST(MemoryManagerThreads, AllocationCountSeesCachedAllocationsOfLiveAndEndedThr
     std::thread worker(allocateAndFree);
     worker.join();
     EXPECT_EQ(MemoryManager::AllocationCount() - before, 2 * kItems);
+
+    // A thread's own count takes its cached, uncached (large) and aligned requests, and nothing
+    // another thread asks for.
+    const int64_t own = MemoryManager::ThreadAllocationCount();
+    int64_t workerOwn = -1;
+    std::thread other(
+        [&]
+        {
+            const int64_t start = MemoryManager::ThreadAllocationCount();
+            allocateAndFree();
+            workerOwn = MemoryManager::ThreadAllocationCount() - start;
+        });
+    other.join();
+    EXPECT_EQ(workerOwn, 2 * kItems);
+    EXPECT_EQ(MemoryManager::ThreadAllocationCount(), own);
+    // With no other thread about, the thread's count moves as the total does.
+    const int64_t total = MemoryManager::AllocationCount();
+    void* large = MemoryManager::Allocate(1 << 20, __FILE__, __LINE__, false);
+    void* aligned = MemoryManager::AllocateAligned(64, 64, __FILE__, __LINE__);
+    void* small = MemoryManager::Allocate(16, __FILE__, __LINE__, false);
+    MemoryManager::ReallocateInto(&small, 4096, __FILE__, __LINE__);
+    EXPECT_GE(MemoryManager::ThreadAllocationCount() - own, 4);
+    EXPECT_EQ(MemoryManager::ThreadAllocationCount() - own, MemoryManager::AllocationCount() - total);
+    MemoryManager::Free(small);
+    MemoryManager::Free(aligned);
+    MemoryManager::Free(large);
 }

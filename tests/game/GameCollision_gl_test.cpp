@@ -588,9 +588,9 @@ TEST(GameCollisionCore, SteadyFramesOfBoxTestsAllocateNothingOnceThePoolsHaveGro
     for (int frame = 0; frame < 100; ++frame)
     {
         game.Frames(1);
-        const int64_t before = MemoryManager::AllocationCount();
+        const int64_t before = MemoryManager::ThreadAllocationCount();
         frameOfTests();
-        allocated += MemoryManager::AllocationCount() - before;
+        allocated += MemoryManager::ThreadAllocationCount() - before;
     }
     gamefixture::Builtin("gc_enable", {qfl::Real(1)});
     EXPECT_EQ(allocated, 0) << "tracked allocations over 100 steady frames of box tests";

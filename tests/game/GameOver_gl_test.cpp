@@ -636,9 +636,9 @@ TEST(GameOver, ConfettiComesInEightBatches)
     for (int update = 1; update <= 24 * 10; ++update)
     {
         const double before = Real(qfl::Get(confetti, game::var::mSpawnIndex));
-        const int64_t count = MemoryManager::AllocationCount();
+        const int64_t count = MemoryManager::ThreadAllocationCount();
         g.F().CallMember(confetti, game::var::Update);
-        if (update > 1) allocated += MemoryManager::AllocationCount() - count;
+        if (update > 1) allocated += MemoryManager::ThreadAllocationCount() - count;
         if (Real(qfl::Get(confetti, game::var::mSpawnIndex)) != before) batchUpdates.push_back(update);
     }
     EXPECT_EQ(batchUpdates, (std::vector<int>{24, 48, 72, 96, 120, 144, 168, 192}));
@@ -649,9 +649,9 @@ TEST(GameOver, ConfettiComesInEightBatches)
     for (int frame = 0; frame < 10; ++frame)
     {
         g.game.Frames(1);
-        const int64_t count = MemoryManager::AllocationCount();
+        const int64_t count = MemoryManager::ThreadAllocationCount();
         g.F().CallMember(confetti, game::var::Draw);
-        if (frame > 1) allocated += MemoryManager::AllocationCount() - count;
+        if (frame > 1) allocated += MemoryManager::ThreadAllocationCount() - count;
     }
     EXPECT_EQ(allocated, 0) << "Draw allocates nothing";
     qfl::SetGlobal(game::glob::dt, qfl::Real(0));
