@@ -764,6 +764,8 @@ TEST_F(VMMath, OperationsOverOperandKinds)
         {"l+i raw", L(1LL << 40), I(1), "add", ".l", Long((1LL << 40) + 1), nullptr},
         {"wrap", I(2147483647), I(1), "add", ".i", Int(-2147483647 - 1), nullptr},
         {"s+s", S("ab"), S("cd"), "add", ".s", Str("abcd"), nullptr},
+        {"s+empty", S("ab"), S(""), "add", ".s", Str("ab"), nullptr},
+        {"empty+empty", S(""), S(""), "add", ".s", Str(""), nullptr},
         {"\"3\"+4", S("3"), I(4), "add", ".s", RValue(), "DoAdd :: Execution Error"},
         {"4+\"3\"", I(4), S("3"), "add", ".i", Int(7), nullptr},
         {"4.5+\"2.9\"", D("4.5"), S("2.9"), "add", ".d", Real(6.5), nullptr},

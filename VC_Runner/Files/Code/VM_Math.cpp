@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "Code/Code_Convert.h"
@@ -302,12 +303,14 @@ bool Compute(VMState* state, Op op, uint32_t word, Operand& a, Operand& b, Resul
         {
             const int64_t la = a.s != nullptr ? a.s->Length() : 0;
             const int64_t lb = b.s != nullptr ? b.s->Length() : 0;
-            std::string joined;
-            joined.reserve(static_cast<size_t>(la + lb));
-            joined.append(TextOf(a.s), static_cast<size_t>(la));
-            joined.append(TextOf(b.s), static_cast<size_t>(lb));
+            // One new record, both texts copied straight into it.
+            RValue joined;
+            char* text = RValue_SetStringBuffer(&joined, la + lb);
+            if (la > 0) std::memcpy(text, TextOf(a.s), static_cast<size_t>(la));
+            if (lb > 0) std::memcpy(text + la, TextOf(b.s), static_cast<size_t>(lb));
             r->k = K::S;
-            r->s = NewRecordLength(joined.data(), static_cast<int64_t>(joined.size()));
+            r->s = joined.pString;
+            joined.kind = VALUE_UNDEFINED; // the record's reference moves to the result
             return true;
         }
         if (a.k == K::S)
