@@ -126,10 +126,15 @@ struct RValue
     // An undefined value.
     RValue() : v64(0), flags(0), kind(VALUE_UNDEFINED) {}
     // Copy into an uninitialised value: flags, kind and payload, plus the reference a copy takes.
-    RValue(const RValue& source) : v64(0), flags(source.flags), kind(source.kind) { AddRef(source); }
+    // Both keep only the kind test inline: the reference work of the kinds that own one runs out of
+    // line, so that the compiler inlines the test into every caller however large it is.
+    RValue(const RValue& source) : v64(source.v64), flags(source.flags), kind(source.kind)
+    {
+        if (KindIn(kind & KIND_MASK, KIND_MASK_OWNS_REF)) TakeOwnedRef();
+    }
     ~RValue()
     {
-        if (KindIn(kind & KIND_MASK, KIND_MASK_OWNS_REF)) ReleaseOwned();
+        if (KindIn(kind & KIND_MASK, KIND_MASK_OWNS_REF)) ReleaseOwnedOutOfLine();
     }
 
     RValue& operator=(const RValue& source);
@@ -306,6 +311,8 @@ struct RValue
     }
 
   private:
+    __attribute__((noinline)) void ReleaseOwnedOutOfLine() { ReleaseOwned(); }
+    __attribute__((noinline)) void TakeOwnedRef() { TakeRef(kind & KIND_MASK, v64); }
     void TakeRef(uint32_t k, int64_t payload)
     {
         v64 = payload;
