@@ -109,6 +109,9 @@ struct SkelTimeline
     uint32_t PropertyId() const;
     // The index of the last key at or before `time` (-1 before the first key).
     int SearchFrame(float time) const;
+    // True when no key's time is below the one before it: then the key at or before a time is the
+    // one whose time span holds it, which a remembered key can be checked against.
+    bool KeysInOrder() const;
     // Every channel's value at `time` (at or after key `frame`'s time, before the next key's).
     void Values(int frame, float time, float* out) const;
     // Values' Bezier keys, out of line so that the stepped and linear keys inline into the appliers.
@@ -175,13 +178,28 @@ struct SkelAnimation
 };
 
 // Applies one timeline (any kind but events, which the animation state fires) at `time`; out is true
-// while the animation mixes out.
+// while the animation mixes out. `lastKey`, when given, remembers the key the bone and colour
+// timelines used, for a timeline whose KeysInOrder: the next call at a later time checks that key and
+// the one after before it searches (-1 there: always search).
 void SkelTimeline_Apply(const SkelTimeline* timeline, SkelSkeleton* skeleton, float time, float alpha,
-                        SkelMixBlend blend, bool out);
+                        SkelMixBlend blend, bool out, int* lastKey = nullptr);
 // SkelTimeline_Apply of a bone timeline (rotate, translate, scale, shear), the most of an
 // animation's timelines: the animation state's loops call it without the dispatch over every kind.
 void SkelTimeline_ApplyToBone(const SkelTimeline* timeline, SkelSkeleton* skeleton, float time, float alpha,
-                              SkelMixBlend blend);
+                              SkelMixBlend blend, int* lastKey = nullptr);
+// How one timeline of the animation state's entry mixes: SkelTimeline_Apply's alpha, blend and out,
+// or not at all.
+struct SkelTimelineMix
+{
+    float alpha;
+    SkelMixBlend blend;
+    bool out;
+    bool apply;
+};
+// Applies each of `timelines` by its mix (mixes[i] for timelines[i], in order), each remembering its
+// key in lastKeys[i]: the animation state's loop over an entry, with the bone and colour appliers inline.
+void SkelTimeline_ApplyMixed(const SkelArray<SkelTimeline*>& timelines, SkelSkeleton* skeleton, float time,
+                             const SkelTimelineMix* mixes, int* lastKeys);
 inline bool SkelTimeline_IsBone(const SkelTimeline* timeline)
 {
     return timeline->type == SKEL_TIMELINE_ROTATE || timeline->type == SKEL_TIMELINE_TRANSLATE ||

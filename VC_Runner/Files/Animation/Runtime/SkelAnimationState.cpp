@@ -70,6 +70,15 @@ void StateComputeHold(SkelAnimationState* state, SkelTrackEntry* entry)
     int n = timelines.Size();
     entry->timelineMode.Resize(n);
     entry->timelineHoldMix.Resize(n);
+    entry->timelineKey.Resize(n);
+    entry->eventTimelines = false;
+    for (int i = 0; i < n; ++i)
+    {
+        const SkelTimeline* t = timelines[i];
+        bool remembered = SkelTimeline_IsBone(t) || t->type == SKEL_TIMELINE_COLOR;
+        entry->timelineKey[i] = remembered && t->KeysInOrder() ? 0 : -1;
+        if (t->type == SKEL_TIMELINE_EVENT) entry->eventTimelines = true;
+    }
     if (to != nullptr && to->holdPrevious)
     {
         // Everything this entry keys holds under the entry mixing in.
@@ -145,10 +154,11 @@ void StateQueueEvents(SkelAnimationState* state, SkelTrackEntry* entry)
     if (!entry->loop || duration <= 0)
     {
         auto inRange = [&](double t) { return (inclusive ? t >= low : t > low) && t <= high; };
-        for (const SkelTimeline* t : animation->timelines)
-            if (t->type == SKEL_TIMELINE_EVENT)
-                for (int i = 0; i < t->frameCount; ++i)
-                    if (inRange(t->FrameTime(i))) state->Queue(SKEL_EVENT_EVENT, entry, t->events[i]);
+        if (entry->eventTimelines)
+            for (const SkelTimeline* t : animation->timelines)
+                if (t->type == SKEL_TIMELINE_EVENT)
+                    for (int i = 0; i < t->frameCount; ++i)
+                        if (inRange(t->FrameTime(i))) state->Queue(SKEL_EVENT_EVENT, entry, t->events[i]);
         if (inRange(duration)) state->Queue(SKEL_EVENT_COMPLETE, entry);
         return;
     }
@@ -162,10 +172,11 @@ void StateQueueEvents(SkelAnimationState* state, SkelTrackEntry* entry)
     for (double k = first < 0 ? 0 : first; k <= last && k <= first + 2; ++k)
     {
         double base = k * duration;
-        for (const SkelTimeline* t : animation->timelines)
-            if (t->type == SKEL_TIMELINE_EVENT)
-                for (int i = 0; i < t->frameCount; ++i)
-                    if (inRange(base + t->FrameTime(i))) state->Queue(SKEL_EVENT_EVENT, entry, t->events[i]);
+        if (entry->eventTimelines)
+            for (const SkelTimeline* t : animation->timelines)
+                if (t->type == SKEL_TIMELINE_EVENT)
+                    for (int i = 0; i < t->frameCount; ++i)
+                        if (inRange(base + t->FrameTime(i))) state->Queue(SKEL_EVENT_EVENT, entry, t->events[i]);
         if (inRange(base + duration)) state->Queue(SKEL_EVENT_COMPLETE, entry);
     }
 }
@@ -197,47 +208,42 @@ float StateApplyMixingFrom(SkelAnimationState* state, SkelTrackEntry* to, SkelSk
     float alphaHold = from->alpha * to->interruptAlpha, alphaMix = alphaHold * (1 - mix);
     bool attachments = mix < from->attachmentThreshold, drawOrder = mix < from->drawOrderThreshold;
     const SkelArray<SkelTimeline*>& timelines = from->animation->timelines;
-    from->totalAlpha = 0;
+    SkelArray<SkelTimelineMix>& mixes = state->timelineMixes;
+    mixes.Resize(timelines.Size());
+    // How each mode but the hold mix mixes a timeline, by StateTimelineMode.
+    const SkelTimelineMix byMode[] = {{alphaMix, blend, true, true},
+                                      {alphaMix, SKEL_MIX_SETUP, true, true},
+                                      {alphaHold, blend, true, true},
+                                      {alphaHold, SKEL_MIX_SETUP, true, true}};
+    float totalAlpha = 0;
     for (int i = 0; i < timelines.Size(); ++i)
     {
         const SkelTimeline* t = timelines[i];
-        if (t->type == SKEL_TIMELINE_EVENT) continue;
-        SkelMixBlend timelineBlend;
-        float alpha;
-        switch (from->timelineMode[i])
-        {
-            case STATE_MODE_SUBSEQUENT:
-                // An older entry's attachments and draw order give way to what is mixing in (at
-                // once, or once the mix passes their thresholds).
-                if ((t->type == SKEL_TIMELINE_ATTACHMENT && !attachments) || (t->type == SKEL_TIMELINE_DRAW_ORDER && !drawOrder))
-                    continue;
-                timelineBlend = blend, alpha = alphaMix;
-                break;
-            case STATE_MODE_FIRST:
-                timelineBlend = SKEL_MIX_SETUP, alpha = alphaMix;
-                break;
-            case STATE_MODE_HOLD_SUBSEQUENT:
-                timelineBlend = blend, alpha = alphaHold;
-                break;
-            case STATE_MODE_HOLD_FIRST:
-                timelineBlend = SKEL_MIX_SETUP, alpha = alphaHold;
-                break;
-            default:
-            {
-                const SkelTrackEntry* holdMix = from->timelineHoldMix[i];
-                float held = holdMix->mixDuration > 0 ? 1 - holdMix->mixTime / holdMix->mixDuration : 0;
-                timelineBlend = SKEL_MIX_SETUP, alpha = alphaHold * (held > 0 ? held : 0);
-                break;
-            }
-        }
-        from->totalAlpha += alpha;
-        // Below their thresholds, attachment keys and the draw order still apply as keyed.
-        bool out = !((t->type == SKEL_TIMELINE_ATTACHMENT && attachments) || (t->type == SKEL_TIMELINE_DRAW_ORDER && drawOrder));
-        if (SkelTimeline_IsBone(t))
-            SkelTimeline_ApplyToBone(t, skeleton, time, alpha, timelineBlend);
+        const uint8_t mode = from->timelineMode[i];
+        SkelTimelineMix m;
+        if (t->type == SKEL_TIMELINE_EVENT)
+            m = {0, blend, true, false};
+        else if (mode != STATE_MODE_HOLD_MIX)
+            m = byMode[mode];
         else
-            SkelTimeline_Apply(t, skeleton, time, alpha, timelineBlend, out);
+        {
+            const SkelTrackEntry* holdMix = from->timelineHoldMix[i];
+            float held = holdMix->mixDuration > 0 ? 1 - holdMix->mixTime / holdMix->mixDuration : 0;
+            m = {alphaHold * (held > 0 ? held : 0), SKEL_MIX_SETUP, true, true};
+        }
+        if (t->type == SKEL_TIMELINE_ATTACHMENT || t->type == SKEL_TIMELINE_DRAW_ORDER)
+        {
+            // Below their thresholds, attachment keys and the draw order still apply as keyed. Above,
+            // an older entry's give way to what is mixing in (at once, or once the mix passes them).
+            bool below = t->type == SKEL_TIMELINE_ATTACHMENT ? attachments : drawOrder;
+            m.out = !below;
+            if (mode == STATE_MODE_SUBSEQUENT && !below) m.apply = false;
+        }
+        if (m.apply) totalAlpha += m.alpha;
+        mixes[i] = m;
     }
+    from->totalAlpha = totalAlpha;
+    SkelTimeline_ApplyMixed(timelines, skeleton, time, mixes.Data(), from->timelineKey.Data());
     if (mix < from->eventThreshold) StateQueueEvents(state, from);
     StateMarkApplied(from);
     if (mix >= 1) from->appliedAtFullMix = true;
@@ -513,18 +519,15 @@ bool SkelAnimationState::Apply(SkelSkeleton* skeleton)
             mix = 0;
         float time = current->AnimationTime();
         const SkelArray<SkelTimeline*>& timelines = current->animation->timelines;
+        timelineMixes.Resize(timelines.Size());
         for (int t = 0; t < timelines.Size(); ++t)
         {
-            const SkelTimeline* timeline = timelines[t];
-            if (timeline->type == SKEL_TIMELINE_EVENT) continue;
             SkelMixBlend timelineBlend = blend;
             if (!(i == 0 && mix == 1) && current->timelineMode[t] != STATE_MODE_SUBSEQUENT)
                 timelineBlend = SKEL_MIX_SETUP;
-            if (SkelTimeline_IsBone(timeline))
-                SkelTimeline_ApplyToBone(timeline, skeleton, time, mix, timelineBlend);
-            else
-                SkelTimeline_Apply(timeline, skeleton, time, mix, timelineBlend, false);
+            timelineMixes[t] = {mix, timelineBlend, false, timelines[t]->type != SKEL_TIMELINE_EVENT};
         }
+        SkelTimeline_ApplyMixed(timelines, skeleton, time, timelineMixes.Data(), current->timelineKey.Data());
         StateQueueEvents(this, current);
         StateMarkApplied(current);
     }

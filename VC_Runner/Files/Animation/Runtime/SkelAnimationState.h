@@ -15,6 +15,7 @@
 // seconds after the previous entry completes, less the mix duration, and never before it starts).
 #pragma once
 
+#include "SkelAnimation.h"
 #include "SkelMemory.h"
 
 struct SkelAnimation;
@@ -101,6 +102,9 @@ struct SkelTrackEntry
     bool appliedAtFullMix = false;
     SkelArray<uint8_t> timelineMode;
     SkelArray<SkelTrackEntry*> timelineHoldMix;
+    // Per timeline, the key it applied last (see SkelTimeline_Apply); -1 where it searches each time.
+    SkelArray<int> timelineKey;
+    bool eventTimelines = false; // whether the animation keys events at all
 };
 
 
@@ -146,6 +150,7 @@ struct SkelAnimationState
     };
     SkelArray<QueuedNotification> queue;
     SkelArray<uint32_t> propertyIds;
+    SkelArray<SkelTimelineMix> timelineMixes; // how Apply mixes each timeline of the entry it applies
     SkelAnimation* emptyAnimation = nullptr;
     bool draining = false;
     bool disposeAfterDrain = false;
