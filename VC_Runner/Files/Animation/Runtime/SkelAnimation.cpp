@@ -598,14 +598,17 @@ void SkelTimeline_ApplyToBone(const SkelTimeline* timeline, SkelSkeleton* skelet
         AnimationApplyBoneAxes<1>(timeline, bone, time, alpha, blend, lastKey);
 }
 
-void SkelTimeline_ApplyMixed(const SkelArray<SkelTimeline*>& timelines, SkelSkeleton* skeleton, float time,
-                             const SkelTimelineMix* mixes, int* lastKeys)
+float SkelTimeline_ApplyMixed(const SkelArray<SkelTimeline*>& timelines, SkelSkeleton* skeleton, float time,
+                              const int* mixOf, const SkelTimelineMix* mixes, int* lastKeys)
 {
     const int boneCount = skeleton->bones.Size();
+    float totalAlpha = 0;
     for (int i = 0; i < timelines.Size(); ++i)
     {
-        const SkelTimelineMix& mix = mixes[i];
+        if (mixOf[i] < 0) continue;
+        const SkelTimelineMix& mix = mixes[mixOf[i]];
         if (!mix.apply) continue;
+        totalAlpha += mix.alpha;
         const SkelTimeline* t = timelines[i];
         if (t->type == SKEL_TIMELINE_COLOR)
         {
@@ -626,6 +629,7 @@ void SkelTimeline_ApplyMixed(const SkelArray<SkelTimeline*>& timelines, SkelSkel
                 AnimationApplyBoneAxes<1>(t, bone, time, mix.alpha, mix.blend, &lastKeys[i]);
         }
     }
+    return totalAlpha;
 }
 
 void SkelTimeline_Apply(const SkelTimeline* timeline, SkelSkeleton* skeleton, float time, float alpha,

@@ -187,8 +187,8 @@ void SkelTimeline_Apply(const SkelTimeline* timeline, SkelSkeleton* skeleton, fl
 // animation's timelines: the animation state's loops call it without the dispatch over every kind.
 void SkelTimeline_ApplyToBone(const SkelTimeline* timeline, SkelSkeleton* skeleton, float time, float alpha,
                               SkelMixBlend blend, int* lastKey = nullptr);
-// How one timeline of the animation state's entry mixes: SkelTimeline_Apply's alpha, blend and out,
-// or not at all.
+// How the animation state mixes a timeline of the entry it applies: SkelTimeline_Apply's alpha,
+// blend and out, or not at all.
 struct SkelTimelineMix
 {
     float alpha;
@@ -196,10 +196,11 @@ struct SkelTimelineMix
     bool out;
     bool apply;
 };
-// Applies each of `timelines` by its mix (mixes[i] for timelines[i], in order), each remembering its
-// key in lastKeys[i]: the animation state's loop over an entry, with the bone and colour appliers inline.
-void SkelTimeline_ApplyMixed(const SkelArray<SkelTimeline*>& timelines, SkelSkeleton* skeleton, float time,
-                             const SkelTimelineMix* mixes, int* lastKeys);
+// Applies each of `timelines` in order by mixes[mixOf[i]] (none where mixOf[i] is negative), each
+// remembering its key in lastKeys[i]: the animation state's loop over an entry, with the bone and
+// colour appliers inline. Answers the sum of the alphas it applied them by, in their order.
+float SkelTimeline_ApplyMixed(const SkelArray<SkelTimeline*>& timelines, SkelSkeleton* skeleton, float time,
+                              const int* mixOf, const SkelTimelineMix* mixes, int* lastKeys);
 inline bool SkelTimeline_IsBone(const SkelTimeline* timeline)
 {
     return timeline->type == SKEL_TIMELINE_ROTATE || timeline->type == SKEL_TIMELINE_TRANSLATE ||

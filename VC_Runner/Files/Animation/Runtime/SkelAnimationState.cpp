@@ -24,6 +24,8 @@ enum StateTimelineMode : uint8_t
 };
 
 constexpr int kStateMaxTracks = 1024;
+// An application's mixes: one per mode but the hold mix, then one per timeline of its own.
+constexpr int kStateModeMixes = 4;
 
 void StateFreeNext(SkelTrackEntry* entry)
 {
@@ -128,6 +130,30 @@ void StateComputeHold(SkelAnimationState* state, SkelTrackEntry* entry)
     }
 }
 
+// Which mix each of the entry's timelines takes: the hold mix (by the entry it holds for), the
+// attachments and the draw order (by the thresholds) take one of their own; events none.
+void StateIndexMixes(SkelTrackEntry* entry)
+{
+    const SkelArray<SkelTimeline*>& timelines = entry->animation->timelines;
+    int n = timelines.Size();
+    entry->timelineMix.Resize(n);
+    entry->ownMixTimelines.Clear();
+    for (int i = 0; i < n; ++i)
+    {
+        const SkelTimeline* t = timelines[i];
+        if (t->type == SKEL_TIMELINE_EVENT)
+            entry->timelineMix[i] = -1;
+        else if (entry->timelineMode[i] == STATE_MODE_HOLD_MIX || t->type == SKEL_TIMELINE_ATTACHMENT ||
+                 t->type == SKEL_TIMELINE_DRAW_ORDER)
+        {
+            entry->timelineMix[i] = kStateModeMixes + entry->ownMixTimelines.Size();
+            entry->ownMixTimelines.Push(i);
+        }
+        else
+            entry->timelineMix[i] = entry->timelineMode[i];
+    }
+}
+
 void StateComputeModes(SkelAnimationState* state)
 {
     state->propertyIds.Clear();
@@ -135,7 +161,11 @@ void StateComputeModes(SkelAnimationState* state)
     {
         if (entry == nullptr) continue;
         while (entry->mixingFrom != nullptr) entry = entry->mixingFrom;
-        for (; entry != nullptr; entry = entry->mixingTo) StateComputeHold(state, entry);
+        for (; entry != nullptr; entry = entry->mixingTo)
+        {
+            StateComputeHold(state, entry);
+            StateIndexMixes(entry);
+        }
     }
     state->animationsChanged = false;
 }
@@ -209,22 +239,21 @@ float StateApplyMixingFrom(SkelAnimationState* state, SkelTrackEntry* to, SkelSk
     bool attachments = mix < from->attachmentThreshold, drawOrder = mix < from->drawOrderThreshold;
     const SkelArray<SkelTimeline*>& timelines = from->animation->timelines;
     SkelArray<SkelTimelineMix>& mixes = state->timelineMixes;
-    mixes.Resize(timelines.Size());
-    // How each mode but the hold mix mixes a timeline, by StateTimelineMode.
-    const SkelTimelineMix byMode[] = {{alphaMix, blend, true, true},
-                                      {alphaMix, SKEL_MIX_SETUP, true, true},
-                                      {alphaHold, blend, true, true},
-                                      {alphaHold, SKEL_MIX_SETUP, true, true}};
-    float totalAlpha = 0;
-    for (int i = 0; i < timelines.Size(); ++i)
+    const SkelArray<int>& own = from->ownMixTimelines;
+    mixes.Resize(kStateModeMixes + own.Size());
+    // By StateTimelineMode.
+    mixes[STATE_MODE_SUBSEQUENT] = {alphaMix, blend, true, true};
+    mixes[STATE_MODE_FIRST] = {alphaMix, SKEL_MIX_SETUP, true, true};
+    mixes[STATE_MODE_HOLD_SUBSEQUENT] = {alphaHold, blend, true, true};
+    mixes[STATE_MODE_HOLD_FIRST] = {alphaHold, SKEL_MIX_SETUP, true, true};
+    for (int k = 0; k < own.Size(); ++k)
     {
+        int i = own[k];
         const SkelTimeline* t = timelines[i];
         const uint8_t mode = from->timelineMode[i];
         SkelTimelineMix m;
-        if (t->type == SKEL_TIMELINE_EVENT)
-            m = {0, blend, true, false};
-        else if (mode != STATE_MODE_HOLD_MIX)
-            m = byMode[mode];
+        if (mode != STATE_MODE_HOLD_MIX)
+            m = mixes[mode];
         else
         {
             const SkelTrackEntry* holdMix = from->timelineHoldMix[i];
@@ -239,11 +268,10 @@ float StateApplyMixingFrom(SkelAnimationState* state, SkelTrackEntry* to, SkelSk
             m.out = !below;
             if (mode == STATE_MODE_SUBSEQUENT && !below) m.apply = false;
         }
-        if (m.apply) totalAlpha += m.alpha;
-        mixes[i] = m;
+        mixes[kStateModeMixes + k] = m;
     }
-    from->totalAlpha = totalAlpha;
-    SkelTimeline_ApplyMixed(timelines, skeleton, time, mixes.Data(), from->timelineKey.Data());
+    from->totalAlpha = SkelTimeline_ApplyMixed(timelines, skeleton, time, from->timelineMix.Data(), mixes.Data(),
+                                               from->timelineKey.Data());
     if (mix < from->eventThreshold) StateQueueEvents(state, from);
     StateMarkApplied(from);
     if (mix >= 1) from->appliedAtFullMix = true;
@@ -519,15 +547,21 @@ bool SkelAnimationState::Apply(SkelSkeleton* skeleton)
             mix = 0;
         float time = current->AnimationTime();
         const SkelArray<SkelTimeline*>& timelines = current->animation->timelines;
-        timelineMixes.Resize(timelines.Size());
-        for (int t = 0; t < timelines.Size(); ++t)
+        const SkelArray<int>& own = current->ownMixTimelines;
+        // Every timeline but the subsequent ones (which a lower track or an older entry keys too)
+        // mixes from the setup pose, unless on the first track at full strength.
+        SkelMixBlend firstBlend = i == 0 && mix == 1 ? blend : SKEL_MIX_SETUP;
+        timelineMixes.Resize(kStateModeMixes + own.Size());
+        timelineMixes[STATE_MODE_SUBSEQUENT] = {mix, blend, false, true};
+        for (int mode = STATE_MODE_FIRST; mode < kStateModeMixes; ++mode)
+            timelineMixes[mode] = {mix, firstBlend, false, true};
+        for (int k = 0; k < own.Size(); ++k)
         {
-            SkelMixBlend timelineBlend = blend;
-            if (!(i == 0 && mix == 1) && current->timelineMode[t] != STATE_MODE_SUBSEQUENT)
-                timelineBlend = SKEL_MIX_SETUP;
-            timelineMixes[t] = {mix, timelineBlend, false, timelines[t]->type != SKEL_TIMELINE_EVENT};
+            bool subsequent = current->timelineMode[own[k]] == STATE_MODE_SUBSEQUENT;
+            timelineMixes[kStateModeMixes + k] = {mix, subsequent ? blend : firstBlend, false, true};
         }
-        SkelTimeline_ApplyMixed(timelines, skeleton, time, timelineMixes.Data(), current->timelineKey.Data());
+        SkelTimeline_ApplyMixed(timelines, skeleton, time, current->timelineMix.Data(), timelineMixes.Data(),
+                                current->timelineKey.Data());
         StateQueueEvents(this, current);
         StateMarkApplied(current);
     }

@@ -104,6 +104,10 @@ struct SkelTrackEntry
     SkelArray<SkelTrackEntry*> timelineHoldMix;
     // Per timeline, the key it applied last (see SkelTimeline_Apply); -1 where it searches each time.
     SkelArray<int> timelineKey;
+    // Per timeline, which mix of an application it takes (see SkelTimeline_ApplyMixed): its mode's,
+    // or for a timeline in ownMixTimelines the one of its own there; -1 for an event timeline.
+    SkelArray<int> timelineMix;
+    SkelArray<int> ownMixTimelines; // the timelines whose mix changes by more than their mode
     bool eventTimelines = false; // whether the animation keys events at all
 };
 
@@ -150,7 +154,7 @@ struct SkelAnimationState
     };
     SkelArray<QueuedNotification> queue;
     SkelArray<uint32_t> propertyIds;
-    SkelArray<SkelTimelineMix> timelineMixes; // how Apply mixes each timeline of the entry it applies
+    SkelArray<SkelTimelineMix> timelineMixes; // the mixes of the entry Apply applies (see timelineMix)
     SkelAnimation* emptyAnimation = nullptr;
     bool draining = false;
     bool disposeAfterDrain = false;
