@@ -2,7 +2,9 @@
 // between keys (linear, stepped, Bezier in both key forms), looping, crossfades, the empty
 // animation, clearing tracks, rewinding through written times, the mixes set, the listener's
 // notifications and listeners that change the state while being notified, entries queued with
-// delays, entry listeners, holding the previous entry and the thresholds of an entry mixing out.
+// delays, entry listeners, holding the previous entry and the thresholds of an entry mixing out,
+// and the keys an entry remembers giving the searched pose.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -672,7 +674,8 @@ TEST_F(SkelAnimationStateTest, RememberedKeysGiveTheSearchedPose)
 "slots": [{"name": "s", "bone": "b"}],
 "animations": {"a": {"bones": {"b": {"rotate": )" + keys(c.times, "angle") + R"(, "translatex": )" +
               keys(c.times, "value") + R"(}}, "slots": {"s": {"color": )" + colours + "]}}}}}");
-        SkelSkeleton* searched = SkelSkeleton::Create(data_);
+        std::unique_ptr<SkelSkeleton, void (*)(SkelSkeleton*)> searched(SkelSkeleton::Create(data_),
+                                                                        SkelSkeleton::Dispose);
         const SkelAnimation* animation = data_->FindAnimation("a");
         ASSERT_NE(animation, nullptr);
         SkelTrackEntry* entry = state_->SetAnimationByName(0, "a", true);
@@ -683,12 +686,11 @@ TEST_F(SkelAnimationStateTest, RememberedKeysGiveTheSearchedPose)
             entry->trackTime = t;
             Step(0);
             for (const SkelTimeline* timeline : animation->timelines)
-                SkelTimeline_Apply(timeline, searched, entry->AnimationTime(), 1, SKEL_MIX_FIRST, false);
+                SkelTimeline_Apply(timeline, searched.get(), entry->AnimationTime(), 1, SKEL_MIX_FIRST, false);
             ASSERT_EQ(b->rotation, reference->rotation) << "at " << t;
             ASSERT_EQ(b->x, reference->x) << "at " << t;
             ASSERT_EQ(Slot("s")->color.g, searched->FindSlot("s")->color.g) << "at " << t;
         }
-        SkelSkeleton::Dispose(searched);
     }
 }
 } // namespace

@@ -53,7 +53,8 @@ void AnimationSetChannel(float* value, float setup, float keyed, float alpha, Sk
 // A timeline's C values at `time` (C its channel count, fixed so that the key reads and the linear
 // blend unroll), as SkelTimeline::SearchFrame and Values give them; false before the first
 // key. The last key and a stepped key give the key's values without a search or a blend. With a
-// remembered key (see SkelTimeline_Apply), a time within its span or the next one's takes that key.
+// remembered key (see SkelTimeline_Apply), a time within its span or the next one's takes that key;
+// only a key with one after it is remembered.
 template <int C>
 [[gnu::always_inline]] inline bool AnimationKeyValues(const SkelTimeline* t, float time, float* out, int* lastKey)
 {
@@ -63,8 +64,9 @@ template <int C>
     const int last = lastKey != nullptr ? *lastKey : -1;
     int frame;
     SkelCurveType curve;
-    // A span that holds the time ends later than it starts: its curve applies as it is.
-    if (last >= 0 && last + 1 < n && times[last * stride] <= time && time < times[(last + 1) * stride])
+    // A remembered key has one after it; a span that holds the time ends later
+    // than it starts, so its curve applies as it is.
+    if (last >= 0 && times[last * stride] <= time && time < times[(last + 1) * stride])
         frame = last, curve = t->curveTypes[frame];
     else if (last >= 0 && last + 2 < n && times[(last + 1) * stride] <= time && time < times[(last + 2) * stride])
         frame = last + 1, curve = t->curveTypes[frame];
@@ -86,7 +88,7 @@ template <int C>
         if (curve != SKEL_CURVE_STEPPED && !(times[(frame + 1) * stride] > times[frame * stride]))
             curve = SKEL_CURVE_STEPPED;
     }
-    if (last >= 0) *lastKey = frame;
+    if (last >= 0 && frame + 1 < n) *lastKey = frame;
     const float* key = times + frame * stride;
     const float* next = key + stride;
     if (curve == SKEL_CURVE_STEPPED)
@@ -386,6 +388,33 @@ void AnimationApplySequence(const SkelTimeline* t, SkelSlot* slot, float time, S
                                              sequence->regions.Size());
 }
 
+// A colour timeline of all four channels, the usual one.
+bool AnimationIsColor4(const SkelTimeline* t)
+{
+    return t->type == SKEL_TIMELINE_COLOR && t->channels == 4 && t->channelMask == 0xF;
+}
+
+// An AnimationIsColor4 timeline's unrolled key values mixed straight into the slot's colour;
+// false (and nothing changed) before the first key.
+[[gnu::always_inline]] inline bool AnimationApplyColor4(const SkelTimeline* t, SkelSlot* slot, float time,
+                                                       float alpha, SkelMixBlend blend, int* lastKey)
+{
+    float values[4];
+    if (!AnimationKeyValues<4>(t, time, values, lastKey)) return false;
+    SkelColor& color = slot->color;
+    if (alpha == 1 && blend != SKEL_MIX_ADD)
+    {
+        color.r = values[0], color.g = values[1], color.b = values[2], color.a = values[3];
+        return true;
+    }
+    const SkelColor& setup = slot->data->color;
+    AnimationSetChannel(&color.r, setup.r, values[0], alpha, blend);
+    AnimationSetChannel(&color.g, setup.g, values[1], alpha, blend);
+    AnimationSetChannel(&color.b, setup.b, values[2], alpha, blend);
+    AnimationSetChannel(&color.a, setup.a, values[3], alpha, blend);
+    return true;
+}
+
 void AnimationApplySlot(const SkelTimeline* t, SkelSlot* slot, float time, float alpha, SkelMixBlend blend,
                         bool out, int* lastKey)
 {
@@ -409,25 +438,10 @@ void AnimationApplySlot(const SkelTimeline* t, SkelSlot* slot, float time, float
     }
     float values[8];
     bool keyed;
-    // A colour of all four channels, the usual one, takes the unrolled key values and mixes them
-    // straight into the slot's colour.
-    if (t->type == SKEL_TIMELINE_COLOR && t->channels == 4 && t->channelMask == 0xF)
+    if (AnimationIsColor4(t))
     {
-        keyed = AnimationKeyValues<4>(t, time, values, lastKey);
-        if (keyed)
-        {
-            SkelColor& color = slot->color;
-            if (alpha == 1 && blend != SKEL_MIX_ADD)
-            {
-                color.r = values[0], color.g = values[1], color.b = values[2], color.a = values[3];
-                return;
-            }
-            AnimationSetChannel(&color.r, setup->color.r, values[0], alpha, blend);
-            AnimationSetChannel(&color.g, setup->color.g, values[1], alpha, blend);
-            AnimationSetChannel(&color.b, setup->color.b, values[2], alpha, blend);
-            AnimationSetChannel(&color.a, setup->color.a, values[3], alpha, blend);
-            return;
-        }
+        if (AnimationApplyColor4(t, slot, time, alpha, blend, lastKey)) return;
+        keyed = false;
     }
     else
     {
@@ -612,9 +626,10 @@ float SkelTimeline_ApplyMixed(const SkelArray<SkelTimeline*>& timelines, SkelSke
         const SkelTimeline* t = timelines[i];
         if (t->type == SKEL_TIMELINE_COLOR)
         {
-            if (t->target < skeleton->slots.Size())
-                AnimationApplySlot(t, skeleton->slots[t->target], time, mix.alpha, mix.blend, mix.out,
-                                   &lastKeys[i]);
+            if (t->target >= skeleton->slots.Size()) continue;
+            SkelSlot* slot = skeleton->slots[t->target];
+            if (!AnimationIsColor4(t) || !AnimationApplyColor4(t, slot, time, mix.alpha, mix.blend, &lastKeys[i]))
+                AnimationApplySlot(t, slot, time, mix.alpha, mix.blend, mix.out, &lastKeys[i]);
         }
         else if (!SkelTimeline_IsBone(t))
             SkelTimeline_Apply(t, skeleton, time, mix.alpha, mix.blend, mix.out, &lastKeys[i]);

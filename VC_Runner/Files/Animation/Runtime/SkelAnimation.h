@@ -179,8 +179,8 @@ struct SkelAnimation
 
 // Applies one timeline (any kind but events, which the animation state fires) at `time`; out is true
 // while the animation mixes out. `lastKey`, when given, remembers the key the bone and colour
-// timelines used, for a timeline whose KeysInOrder: the next call at a later time checks that key and
-// the one after before it searches (-1 there: always search).
+// timelines used: the next call checks that key's span and the next one's before it searches. It
+// starts at 0 for a timeline of two keys or more whose KeysInOrder, else at -1 (always search).
 void SkelTimeline_Apply(const SkelTimeline* timeline, SkelSkeleton* skeleton, float time, float alpha,
                         SkelMixBlend blend, bool out, int* lastKey = nullptr);
 // SkelTimeline_Apply of a bone timeline (rotate, translate, scale, shear), the most of an

@@ -78,7 +78,7 @@ void StateComputeHold(SkelAnimationState* state, SkelTrackEntry* entry)
     {
         const SkelTimeline* t = timelines[i];
         bool remembered = SkelTimeline_IsBone(t) || t->type == SKEL_TIMELINE_COLOR;
-        entry->timelineKey[i] = remembered && t->KeysInOrder() ? 0 : -1;
+        entry->timelineKey[i] = remembered && t->frameCount >= 2 && t->KeysInOrder() ? 0 : -1;
         if (t->type == SKEL_TIMELINE_EVENT) entry->eventTimelines = true;
     }
     if (to != nullptr && to->holdPrevious)
