@@ -56,7 +56,8 @@ void AnimationSetChannel(float* value, float setup, float keyed, float alpha, Sk
 // remembered key (see SkelTimeline_Apply), a time within its span or the next one's takes that key;
 // only a key with one after it is remembered.
 template <int C>
-[[gnu::always_inline]] inline bool AnimationKeyValues(const SkelTimeline* t, float time, float* out, int* lastKey)
+[[gnu::always_inline]] inline bool AnimationKeyValues(const SkelTimeline* t, float time, float* out,
+                                                     int* lastKey)
 {
     constexpr int stride = C + 1;
     const int n = t->frameCount;
@@ -64,11 +65,12 @@ template <int C>
     const int last = lastKey != nullptr ? *lastKey : -1;
     int frame;
     SkelCurveType curve;
-    // A remembered key has one after it; a span that holds the time ends later
-    // than it starts, so its curve applies as it is.
+    // A remembered key has one after it; a span that holds the time ends later than it starts, so
+    // its curve applies as it is.
     if (last >= 0 && times[last * stride] <= time && time < times[(last + 1) * stride])
         frame = last, curve = t->curveTypes[frame];
-    else if (last >= 0 && last + 2 < n && times[(last + 1) * stride] <= time && time < times[(last + 2) * stride])
+    else if (last >= 0 && last + 2 < n && times[(last + 1) * stride] <= time &&
+             time < times[(last + 2) * stride])
         frame = last + 1, curve = t->curveTypes[frame];
     else
     {
