@@ -2,7 +2,9 @@
 // between keys (linear, stepped, Bezier in both key forms), looping, crossfades, the empty
 // animation, clearing tracks, rewinding through written times, the mixes set, the listener's
 // notifications and listeners that change the state while being notified, entries queued with
-// delays, entry listeners, holding the previous entry and the thresholds of an entry mixing out.
+// delays, entry listeners, holding the previous entry and the thresholds of an entry mixing out,
+// and the keys an entry remembers giving the searched pose.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -630,6 +632,65 @@ TEST_F(SkelAnimationStateTest, HoldPreviousAndThresholdsOfTheEntryMixingOut)
         bool fired = false;
         for (const std::string& line : g_StateLog.lines) fired |= line.rfind("event walk step", 0) == 0;
         EXPECT_EQ(fired, c.stepFired);
+    }
+}
+
+// An entry remembers the key each bone and colour timeline used: whatever order the track times
+// come in, each pose is the one a fresh search of the keys gives (applied to a second skeleton by
+// the timelines alone), bit for bit. Keys out of order or on one time are searched every time.
+TEST_F(SkelAnimationStateTest, RememberedKeysGiveTheSearchedPose)
+{
+    auto keys = [](const std::vector<float>& times, const char* name) {
+        std::string text = "[";
+        for (size_t k = 0; k < times.size(); ++k)
+            text += std::string(k ? ", " : "") + "{\"time\": " + std::to_string(times[k]) + ", \"" + name +
+                    "\": " + std::to_string(static_cast<int>(k * 37 % 11) * 3 - 10) + "}";
+        return text + "]";
+    };
+    std::vector<float> many;
+    for (int k = 0; k < 20; ++k) many.push_back(0.1f + k * 0.15f);
+    const struct
+    {
+        const char* name;
+        std::vector<float> times;
+    } cases[] = {
+        {"few keys", {0.2f, 0.7f, 1.1f, 2}},
+        {"keys searched by halves", many},
+        {"keys out of order", {0, 0.9f, 0.4f, 1.3f, 1.8f}},
+        {"two keys on one time", {0, 0.5f, 0.5f, 1.2f, 2}},
+    };
+    // Small steps through two loops, then jumps back and forward over several keys.
+    std::vector<float> trackTimes;
+    for (float t = 0; t < 6.5f; t += 0.037f) trackTimes.push_back(t);
+    for (float t : {2.9f, 0.15f, 1.7f, 1.71f, 0.5f, 4.2f, 0.05f, 3.05f, 3.0f}) trackTimes.push_back(t);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string colours = "[";
+        for (size_t k = 0; k < c.times.size(); ++k)
+            colours += std::string(k ? ", " : "") + "{\"time\": " + std::to_string(c.times[k]) +
+                       ", \"color\": \"" + (k % 2 ? "ff804020" : "2040a0ff") + "\"}";
+        Start(R"({"skeleton": {"spine": "3.8.99"}, "bones": [{"name": "root"}, {"name": "b", "parent": "root"}],
+"slots": [{"name": "s", "bone": "b"}],
+"animations": {"a": {"bones": {"b": {"rotate": )" + keys(c.times, "angle") + R"(, "translatex": )" +
+              keys(c.times, "value") + R"(}}, "slots": {"s": {"color": )" + colours + "]}}}}}");
+        std::unique_ptr<SkelSkeleton, void (*)(SkelSkeleton*)> searched(SkelSkeleton::Create(data_),
+                                                                        SkelSkeleton::Dispose);
+        const SkelAnimation* animation = data_->FindAnimation("a");
+        ASSERT_NE(animation, nullptr);
+        SkelTrackEntry* entry = state_->SetAnimationByName(0, "a", true);
+        SkelBone* b = skeleton_->FindBone("b");
+        SkelBone* reference = searched->FindBone("b");
+        for (float t : trackTimes)
+        {
+            entry->trackTime = t;
+            Step(0);
+            for (const SkelTimeline* timeline : animation->timelines)
+                SkelTimeline_Apply(timeline, searched.get(), entry->AnimationTime(), 1, SKEL_MIX_FIRST, false);
+            ASSERT_EQ(b->rotation, reference->rotation) << "at " << t;
+            ASSERT_EQ(b->x, reference->x) << "at " << t;
+            ASSERT_EQ(Slot("s")->color.g, searched->FindSlot("s")->color.g) << "at " << t;
+        }
     }
 }
 } // namespace

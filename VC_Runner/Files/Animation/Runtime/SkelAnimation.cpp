@@ -52,34 +52,53 @@ void AnimationSetChannel(float* value, float setup, float keyed, float alpha, Sk
 
 // A timeline's C values at `time` (C its channel count, fixed so that the key reads and the linear
 // blend unroll), as SkelTimeline::SearchFrame and Values give them; false before the first
-// key. The last key and a stepped key give the key's values without a search or a blend.
-template <int C> inline bool AnimationKeyValues(const SkelTimeline* t, float time, float* out)
+// key. The last key and a stepped key give the key's values without a search or a blend. With a
+// remembered key (see SkelTimeline_Apply), a time within its span or the next one's takes that key;
+// only a key with one after it is remembered.
+template <int C>
+[[gnu::always_inline]] inline bool AnimationKeyValues(const SkelTimeline* t, float time, float* out,
+                                                     int* lastKey)
 {
     constexpr int stride = C + 1;
     const int n = t->frameCount;
     const float* times = t->frames.Data();
-    if (n == 0 || !(time >= times[0])) return false;
-    int frame = n - 1;
-    if (!(time >= times[(n - 1) * stride]))
+    const int last = lastKey != nullptr ? *lastKey : -1;
+    int frame;
+    SkelCurveType curve;
+    // A remembered key has one after it; a span that holds the time ends later than it starts, so
+    // its curve applies as it is.
+    if (last >= 0 && times[last * stride] <= time && time < times[(last + 1) * stride])
+        frame = last, curve = t->curveTypes[frame];
+    else if (last >= 0 && last + 2 < n && times[(last + 1) * stride] <= time &&
+             time < times[(last + 2) * stride])
+        frame = last + 1, curve = t->curveTypes[frame];
+    else
     {
-        if (n <= 16)
+        if (n == 0 || !(time >= times[0])) return false;
+        frame = n - 1;
+        if (!(time >= times[(n - 1) * stride]))
         {
-            frame = 0;
-            for (int i = 1; i < n - 1; ++i) frame += times[i * stride] <= time;
+            if (n <= 16)
+            {
+                frame = 0;
+                for (int i = 1; i < n - 1; ++i) frame += times[i * stride] <= time;
+            }
+            else
+                frame = t->SearchFrame(time);
         }
-        else
-            frame = t->SearchFrame(time);
+        curve = frame + 1 < n ? t->curveTypes[frame] : SKEL_CURVE_STEPPED;
+        if (curve != SKEL_CURVE_STEPPED && !(times[(frame + 1) * stride] > times[frame * stride]))
+            curve = SKEL_CURVE_STEPPED;
     }
+    if (last >= 0 && frame + 1 < n) *lastKey = frame;
     const float* key = times + frame * stride;
-    SkelCurveType curve = frame + 1 < n ? t->curveTypes[frame] : SKEL_CURVE_STEPPED;
     const float* next = key + stride;
-    float t0 = key[0];
-    if (curve == SKEL_CURVE_STEPPED || !(next[0] > t0))
+    if (curve == SKEL_CURVE_STEPPED)
     {
         for (int ch = 0; ch < C; ++ch) out[ch] = key[1 + ch];
         return true;
     }
-    float t1 = next[0];
+    float t0 = key[0], t1 = next[0];
     if (curve == SKEL_CURVE_LINEAR)
     {
         float f = (time - t0) / (t1 - t0);
@@ -90,11 +109,12 @@ template <int C> inline bool AnimationKeyValues(const SkelTimeline* t, float tim
     return true;
 }
 
-void AnimationApplyRotate(const SkelTimeline* t, SkelBone* bone, float time, float alpha, SkelMixBlend blend)
+[[gnu::always_inline]] inline void AnimationApplyRotate(const SkelTimeline* t, SkelBone* bone, float time,
+                                                       float alpha, SkelMixBlend blend, int* lastKey)
 {
     const SkelBoneData* setup = bone->data;
     float r;
-    if (!AnimationKeyValues<1>(t, time, &r))
+    if (!AnimationKeyValues<1>(t, time, &r, lastKey))
     {
         // Before the first key: the setup pose, or (first) back toward it.
         if (blend != SKEL_MIX_SETUP && blend != SKEL_MIX_FIRST) return;
@@ -120,7 +140,8 @@ void AnimationApplyRotate(const SkelTimeline* t, SkelBone* bone, float time, flo
 // Translate, scale and shear: an x and a y value (or one of them) of C channels. Translate and
 // shear keys give offsets from the setup value, scale keys factors of it.
 template <int C>
-void AnimationApplyBoneAxes(const SkelTimeline* t, SkelBone* bone, float time, float alpha, SkelMixBlend blend)
+[[gnu::always_inline]] inline void AnimationApplyBoneAxes(const SkelTimeline* t, SkelBone* bone, float time,
+                                                         float alpha, SkelMixBlend blend, int* lastKey)
 {
     const SkelBoneData* setup = bone->data;
     float* value[2];
@@ -133,7 +154,7 @@ void AnimationApplyBoneAxes(const SkelTimeline* t, SkelBone* bone, float time, f
     else
         value[0] = &bone->shearX, value[1] = &bone->shearY, setupValue[0] = setup->shearX, setupValue[1] = setup->shearY;
     float v[2];
-    if (!AnimationKeyValues<C>(t, time, v))
+    if (!AnimationKeyValues<C>(t, time, v, lastKey))
     {
         if (blend != SKEL_MIX_SETUP && blend != SKEL_MIX_FIRST) return;
         float a = blend == SKEL_MIX_SETUP ? 1 : alpha;
@@ -369,8 +390,35 @@ void AnimationApplySequence(const SkelTimeline* t, SkelSlot* slot, float time, S
                                              sequence->regions.Size());
 }
 
+// A colour timeline of all four channels, the usual one.
+bool AnimationIsColor4(const SkelTimeline* t)
+{
+    return t->type == SKEL_TIMELINE_COLOR && t->channels == 4 && t->channelMask == 0xF;
+}
+
+// An AnimationIsColor4 timeline's unrolled key values mixed straight into the slot's colour;
+// false (and nothing changed) before the first key.
+[[gnu::always_inline]] inline bool AnimationApplyColor4(const SkelTimeline* t, SkelSlot* slot, float time,
+                                                       float alpha, SkelMixBlend blend, int* lastKey)
+{
+    float values[4];
+    if (!AnimationKeyValues<4>(t, time, values, lastKey)) return false;
+    SkelColor& color = slot->color;
+    if (alpha == 1 && blend != SKEL_MIX_ADD)
+    {
+        color.r = values[0], color.g = values[1], color.b = values[2], color.a = values[3];
+        return true;
+    }
+    const SkelColor& setup = slot->data->color;
+    AnimationSetChannel(&color.r, setup.r, values[0], alpha, blend);
+    AnimationSetChannel(&color.g, setup.g, values[1], alpha, blend);
+    AnimationSetChannel(&color.b, setup.b, values[2], alpha, blend);
+    AnimationSetChannel(&color.a, setup.a, values[3], alpha, blend);
+    return true;
+}
+
 void AnimationApplySlot(const SkelTimeline* t, SkelSlot* slot, float time, float alpha, SkelMixBlend blend,
-                        bool out)
+                        bool out, int* lastKey)
 {
     const SkelSlotData* setup = slot->data;
     SkelSkeleton* skeleton = slot->bone->skeleton;
@@ -390,21 +438,23 @@ void AnimationApplySlot(const SkelTimeline* t, SkelSlot* slot, float time, float
         slot->SetAttachment(name != nullptr ? skeleton->GetAttachment(setup->index, name) : nullptr);
         return;
     }
-    float* light[4] = {&slot->color.r, &slot->color.g, &slot->color.b, &slot->color.a};
-    const float lightSetup[4] = {setup->color.r, setup->color.g, setup->color.b, setup->color.a};
-    float* dark[3] = {&slot->darkColor.r, &slot->darkColor.g, &slot->darkColor.b};
-    const float darkSetup[3] = {setup->darkColor.r, setup->darkColor.g, setup->darkColor.b};
     float values[8];
     bool keyed;
-    // A colour of all four channels, the usual one, takes the unrolled key values.
-    if (t->type == SKEL_TIMELINE_COLOR && t->channels == 4)
-        keyed = AnimationKeyValues<4>(t, time, values);
+    if (AnimationIsColor4(t))
+    {
+        if (AnimationApplyColor4(t, slot, time, alpha, blend, lastKey)) return;
+        keyed = false;
+    }
     else
     {
         int frame = t->SearchFrame(time);
         keyed = frame >= 0;
         if (keyed) t->Values(frame, time, values);
     }
+    float* light[4] = {&slot->color.r, &slot->color.g, &slot->color.b, &slot->color.a};
+    const float lightSetup[4] = {setup->color.r, setup->color.g, setup->color.b, setup->color.a};
+    float* dark[3] = {&slot->darkColor.r, &slot->darkColor.g, &slot->darkColor.b};
+    const float darkSetup[3] = {setup->darkColor.r, setup->darkColor.g, setup->darkColor.b};
     if (!keyed)
     {
         if (blend != SKEL_MIX_SETUP && blend != SKEL_MIX_FIRST) return;
@@ -486,6 +536,14 @@ uint32_t SkelTimeline::PropertyId() const
            static_cast<uint32_t>(target & 0xFFFFF);
 }
 
+bool SkelTimeline::KeysInOrder() const
+{
+    const int stride = channels + 1;
+    for (int i = 1; i < frameCount; ++i)
+        if (!(frames[(i - 1) * stride] <= frames[i * stride])) return false;
+    return true;
+}
+
 void SkelTimeline::BezierValues(int frame, float t0, float t1, float time, float* out) const
 {
     const float* key = &frames[frame * (channels + 1)];
@@ -543,21 +601,56 @@ bool SkelAnimation::HasTimeline(uint32_t propertyId) const
 }
 
 void SkelTimeline_ApplyToBone(const SkelTimeline* timeline, SkelSkeleton* skeleton, float time, float alpha,
-                              SkelMixBlend blend)
+                              SkelMixBlend blend, int* lastKey)
 {
     // The appliers inline here: the animation state's loops make one call per bone timeline.
     if (timeline->target >= skeleton->bones.Size()) return;
     SkelBone* bone = skeleton->bones[timeline->target];
     if (timeline->type == SKEL_TIMELINE_ROTATE)
-        AnimationApplyRotate(timeline, bone, time, alpha, blend);
+        AnimationApplyRotate(timeline, bone, time, alpha, blend, lastKey);
     else if (timeline->channels == 2)
-        AnimationApplyBoneAxes<2>(timeline, bone, time, alpha, blend);
+        AnimationApplyBoneAxes<2>(timeline, bone, time, alpha, blend, lastKey);
     else
-        AnimationApplyBoneAxes<1>(timeline, bone, time, alpha, blend);
+        AnimationApplyBoneAxes<1>(timeline, bone, time, alpha, blend, lastKey);
+}
+
+float SkelTimeline_ApplyMixed(const SkelArray<SkelTimeline*>& timelines, SkelSkeleton* skeleton, float time,
+                              const int* mixOf, const SkelTimelineMix* mixes, int* lastKeys)
+{
+    const int boneCount = skeleton->bones.Size();
+    float totalAlpha = 0;
+    for (int i = 0; i < timelines.Size(); ++i)
+    {
+        if (mixOf[i] < 0) continue;
+        const SkelTimelineMix& mix = mixes[mixOf[i]];
+        if (!mix.apply) continue;
+        totalAlpha += mix.alpha;
+        const SkelTimeline* t = timelines[i];
+        if (t->type == SKEL_TIMELINE_COLOR)
+        {
+            if (t->target >= skeleton->slots.Size()) continue;
+            SkelSlot* slot = skeleton->slots[t->target];
+            if (!AnimationIsColor4(t) || !AnimationApplyColor4(t, slot, time, mix.alpha, mix.blend, &lastKeys[i]))
+                AnimationApplySlot(t, slot, time, mix.alpha, mix.blend, mix.out, &lastKeys[i]);
+        }
+        else if (!SkelTimeline_IsBone(t))
+            SkelTimeline_Apply(t, skeleton, time, mix.alpha, mix.blend, mix.out, &lastKeys[i]);
+        else if (t->target < boneCount)
+        {
+            SkelBone* bone = skeleton->bones[t->target];
+            if (t->type == SKEL_TIMELINE_ROTATE)
+                AnimationApplyRotate(t, bone, time, mix.alpha, mix.blend, &lastKeys[i]);
+            else if (t->channels == 2)
+                AnimationApplyBoneAxes<2>(t, bone, time, mix.alpha, mix.blend, &lastKeys[i]);
+            else
+                AnimationApplyBoneAxes<1>(t, bone, time, mix.alpha, mix.blend, &lastKeys[i]);
+        }
+    }
+    return totalAlpha;
 }
 
 void SkelTimeline_Apply(const SkelTimeline* timeline, SkelSkeleton* skeleton, float time, float alpha,
-                        SkelMixBlend blend, bool out)
+                        SkelMixBlend blend, bool out, int* lastKey)
 {
     switch (timeline->type)
     {
@@ -565,13 +658,13 @@ void SkelTimeline_Apply(const SkelTimeline* timeline, SkelSkeleton* skeleton, fl
         case SKEL_TIMELINE_TRANSLATE:
         case SKEL_TIMELINE_SCALE:
         case SKEL_TIMELINE_SHEAR:
-            SkelTimeline_ApplyToBone(timeline, skeleton, time, alpha, blend);
+            SkelTimeline_ApplyToBone(timeline, skeleton, time, alpha, blend, lastKey);
             break;
         case SKEL_TIMELINE_ATTACHMENT:
         case SKEL_TIMELINE_COLOR:
         case SKEL_TIMELINE_TWO_COLOR:
             if (timeline->target < skeleton->slots.Size())
-                AnimationApplySlot(timeline, skeleton->slots[timeline->target], time, alpha, blend, out);
+                AnimationApplySlot(timeline, skeleton->slots[timeline->target], time, alpha, blend, out, lastKey);
             break;
         case SKEL_TIMELINE_DEFORM:
             if (timeline->target < skeleton->slots.Size())

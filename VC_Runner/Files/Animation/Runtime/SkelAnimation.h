@@ -109,6 +109,9 @@ struct SkelTimeline
     uint32_t PropertyId() const;
     // The index of the last key at or before `time` (-1 before the first key).
     int SearchFrame(float time) const;
+    // True when no key's time is below the one before it: then the key at or before a time is the
+    // one whose time span holds it, which a remembered key can be checked against.
+    bool KeysInOrder() const;
     // Every channel's value at `time` (at or after key `frame`'s time, before the next key's).
     void Values(int frame, float time, float* out) const;
     // Values' Bezier keys, out of line so that the stepped and linear keys inline into the appliers.
@@ -175,13 +178,29 @@ struct SkelAnimation
 };
 
 // Applies one timeline (any kind but events, which the animation state fires) at `time`; out is true
-// while the animation mixes out.
+// while the animation mixes out. `lastKey`, when given, remembers the key the bone and colour
+// timelines used: the next call checks that key's span and the next one's before it searches. It
+// starts at 0 for a timeline of two keys or more whose KeysInOrder, else at -1 (always search).
 void SkelTimeline_Apply(const SkelTimeline* timeline, SkelSkeleton* skeleton, float time, float alpha,
-                        SkelMixBlend blend, bool out);
+                        SkelMixBlend blend, bool out, int* lastKey = nullptr);
 // SkelTimeline_Apply of a bone timeline (rotate, translate, scale, shear), the most of an
 // animation's timelines: the animation state's loops call it without the dispatch over every kind.
 void SkelTimeline_ApplyToBone(const SkelTimeline* timeline, SkelSkeleton* skeleton, float time, float alpha,
-                              SkelMixBlend blend);
+                              SkelMixBlend blend, int* lastKey = nullptr);
+// How the animation state mixes a timeline of the entry it applies: SkelTimeline_Apply's alpha,
+// blend and out, or not at all.
+struct SkelTimelineMix
+{
+    float alpha;
+    SkelMixBlend blend;
+    bool out;
+    bool apply;
+};
+// Applies each of `timelines` in order by mixes[mixOf[i]] (none where mixOf[i] is negative), each
+// remembering its key in lastKeys[i]: the animation state's loop over an entry, with the bone and
+// colour appliers inline. Answers the sum of the alphas it applied them by, in their order.
+float SkelTimeline_ApplyMixed(const SkelArray<SkelTimeline*>& timelines, SkelSkeleton* skeleton, float time,
+                              const int* mixOf, const SkelTimelineMix* mixes, int* lastKeys);
 inline bool SkelTimeline_IsBone(const SkelTimeline* timeline)
 {
     return timeline->type == SKEL_TIMELINE_ROTATE || timeline->type == SKEL_TIMELINE_TRANSLATE ||

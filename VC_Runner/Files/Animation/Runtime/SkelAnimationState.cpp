@@ -24,6 +24,8 @@ enum StateTimelineMode : uint8_t
 };
 
 constexpr int kStateMaxTracks = 1024;
+// An application's mixes: one per mode but the hold mix, then one per timeline of its own.
+constexpr int kStateModeMixes = 4;
 
 void StateFreeNext(SkelTrackEntry* entry)
 {
@@ -70,6 +72,15 @@ void StateComputeHold(SkelAnimationState* state, SkelTrackEntry* entry)
     int n = timelines.Size();
     entry->timelineMode.Resize(n);
     entry->timelineHoldMix.Resize(n);
+    entry->timelineKey.Resize(n);
+    entry->eventTimelines = false;
+    for (int i = 0; i < n; ++i)
+    {
+        const SkelTimeline* t = timelines[i];
+        bool remembered = SkelTimeline_IsBone(t) || t->type == SKEL_TIMELINE_COLOR;
+        entry->timelineKey[i] = remembered && t->frameCount >= 2 && t->KeysInOrder() ? 0 : -1;
+        if (t->type == SKEL_TIMELINE_EVENT) entry->eventTimelines = true;
+    }
     if (to != nullptr && to->holdPrevious)
     {
         // Everything this entry keys holds under the entry mixing in.
@@ -119,6 +130,30 @@ void StateComputeHold(SkelAnimationState* state, SkelTrackEntry* entry)
     }
 }
 
+// Which mix each of the entry's timelines takes: the hold mix (by the entry it holds for), the
+// attachments and the draw order (by the thresholds) take one of their own; events none.
+void StateIndexMixes(SkelTrackEntry* entry)
+{
+    const SkelArray<SkelTimeline*>& timelines = entry->animation->timelines;
+    int n = timelines.Size();
+    entry->timelineMix.Resize(n);
+    entry->ownMixTimelines.Clear();
+    for (int i = 0; i < n; ++i)
+    {
+        const SkelTimeline* t = timelines[i];
+        if (t->type == SKEL_TIMELINE_EVENT)
+            entry->timelineMix[i] = -1;
+        else if (entry->timelineMode[i] == STATE_MODE_HOLD_MIX || t->type == SKEL_TIMELINE_ATTACHMENT ||
+                 t->type == SKEL_TIMELINE_DRAW_ORDER)
+        {
+            entry->timelineMix[i] = kStateModeMixes + entry->ownMixTimelines.Size();
+            entry->ownMixTimelines.Push(i);
+        }
+        else
+            entry->timelineMix[i] = entry->timelineMode[i];
+    }
+}
+
 void StateComputeModes(SkelAnimationState* state)
 {
     state->propertyIds.Clear();
@@ -126,7 +161,11 @@ void StateComputeModes(SkelAnimationState* state)
     {
         if (entry == nullptr) continue;
         while (entry->mixingFrom != nullptr) entry = entry->mixingFrom;
-        for (; entry != nullptr; entry = entry->mixingTo) StateComputeHold(state, entry);
+        for (; entry != nullptr; entry = entry->mixingTo)
+        {
+            StateComputeHold(state, entry);
+            StateIndexMixes(entry);
+        }
     }
     state->animationsChanged = false;
 }
@@ -145,10 +184,11 @@ void StateQueueEvents(SkelAnimationState* state, SkelTrackEntry* entry)
     if (!entry->loop || duration <= 0)
     {
         auto inRange = [&](double t) { return (inclusive ? t >= low : t > low) && t <= high; };
-        for (const SkelTimeline* t : animation->timelines)
-            if (t->type == SKEL_TIMELINE_EVENT)
-                for (int i = 0; i < t->frameCount; ++i)
-                    if (inRange(t->FrameTime(i))) state->Queue(SKEL_EVENT_EVENT, entry, t->events[i]);
+        if (entry->eventTimelines)
+            for (const SkelTimeline* t : animation->timelines)
+                if (t->type == SKEL_TIMELINE_EVENT)
+                    for (int i = 0; i < t->frameCount; ++i)
+                        if (inRange(t->FrameTime(i))) state->Queue(SKEL_EVENT_EVENT, entry, t->events[i]);
         if (inRange(duration)) state->Queue(SKEL_EVENT_COMPLETE, entry);
         return;
     }
@@ -162,10 +202,11 @@ void StateQueueEvents(SkelAnimationState* state, SkelTrackEntry* entry)
     for (double k = first < 0 ? 0 : first; k <= last && k <= first + 2; ++k)
     {
         double base = k * duration;
-        for (const SkelTimeline* t : animation->timelines)
-            if (t->type == SKEL_TIMELINE_EVENT)
-                for (int i = 0; i < t->frameCount; ++i)
-                    if (inRange(base + t->FrameTime(i))) state->Queue(SKEL_EVENT_EVENT, entry, t->events[i]);
+        if (entry->eventTimelines)
+            for (const SkelTimeline* t : animation->timelines)
+                if (t->type == SKEL_TIMELINE_EVENT)
+                    for (int i = 0; i < t->frameCount; ++i)
+                        if (inRange(base + t->FrameTime(i))) state->Queue(SKEL_EVENT_EVENT, entry, t->events[i]);
         if (inRange(base + duration)) state->Queue(SKEL_EVENT_COMPLETE, entry);
     }
 }
@@ -197,47 +238,40 @@ float StateApplyMixingFrom(SkelAnimationState* state, SkelTrackEntry* to, SkelSk
     float alphaHold = from->alpha * to->interruptAlpha, alphaMix = alphaHold * (1 - mix);
     bool attachments = mix < from->attachmentThreshold, drawOrder = mix < from->drawOrderThreshold;
     const SkelArray<SkelTimeline*>& timelines = from->animation->timelines;
-    from->totalAlpha = 0;
-    for (int i = 0; i < timelines.Size(); ++i)
+    SkelArray<SkelTimelineMix>& mixes = state->timelineMixes;
+    const SkelArray<int>& own = from->ownMixTimelines;
+    mixes.Resize(kStateModeMixes + own.Size());
+    // By StateTimelineMode.
+    mixes[STATE_MODE_SUBSEQUENT] = {alphaMix, blend, true, true};
+    mixes[STATE_MODE_FIRST] = {alphaMix, SKEL_MIX_SETUP, true, true};
+    mixes[STATE_MODE_HOLD_SUBSEQUENT] = {alphaHold, blend, true, true};
+    mixes[STATE_MODE_HOLD_FIRST] = {alphaHold, SKEL_MIX_SETUP, true, true};
+    for (int k = 0; k < own.Size(); ++k)
     {
+        int i = own[k];
         const SkelTimeline* t = timelines[i];
-        if (t->type == SKEL_TIMELINE_EVENT) continue;
-        SkelMixBlend timelineBlend;
-        float alpha;
-        switch (from->timelineMode[i])
-        {
-            case STATE_MODE_SUBSEQUENT:
-                // An older entry's attachments and draw order give way to what is mixing in (at
-                // once, or once the mix passes their thresholds).
-                if ((t->type == SKEL_TIMELINE_ATTACHMENT && !attachments) || (t->type == SKEL_TIMELINE_DRAW_ORDER && !drawOrder))
-                    continue;
-                timelineBlend = blend, alpha = alphaMix;
-                break;
-            case STATE_MODE_FIRST:
-                timelineBlend = SKEL_MIX_SETUP, alpha = alphaMix;
-                break;
-            case STATE_MODE_HOLD_SUBSEQUENT:
-                timelineBlend = blend, alpha = alphaHold;
-                break;
-            case STATE_MODE_HOLD_FIRST:
-                timelineBlend = SKEL_MIX_SETUP, alpha = alphaHold;
-                break;
-            default:
-            {
-                const SkelTrackEntry* holdMix = from->timelineHoldMix[i];
-                float held = holdMix->mixDuration > 0 ? 1 - holdMix->mixTime / holdMix->mixDuration : 0;
-                timelineBlend = SKEL_MIX_SETUP, alpha = alphaHold * (held > 0 ? held : 0);
-                break;
-            }
-        }
-        from->totalAlpha += alpha;
-        // Below their thresholds, attachment keys and the draw order still apply as keyed.
-        bool out = !((t->type == SKEL_TIMELINE_ATTACHMENT && attachments) || (t->type == SKEL_TIMELINE_DRAW_ORDER && drawOrder));
-        if (SkelTimeline_IsBone(t))
-            SkelTimeline_ApplyToBone(t, skeleton, time, alpha, timelineBlend);
+        const uint8_t mode = from->timelineMode[i];
+        SkelTimelineMix m;
+        if (mode != STATE_MODE_HOLD_MIX)
+            m = mixes[mode];
         else
-            SkelTimeline_Apply(t, skeleton, time, alpha, timelineBlend, out);
+        {
+            const SkelTrackEntry* holdMix = from->timelineHoldMix[i];
+            float held = holdMix->mixDuration > 0 ? 1 - holdMix->mixTime / holdMix->mixDuration : 0;
+            m = {alphaHold * (held > 0 ? held : 0), SKEL_MIX_SETUP, true, true};
+        }
+        if (t->type == SKEL_TIMELINE_ATTACHMENT || t->type == SKEL_TIMELINE_DRAW_ORDER)
+        {
+            // Below their thresholds, attachment keys and the draw order still apply as keyed. Above,
+            // an older entry's give way to what is mixing in (at once, or once the mix passes them).
+            bool below = t->type == SKEL_TIMELINE_ATTACHMENT ? attachments : drawOrder;
+            m.out = !below;
+            if (mode == STATE_MODE_SUBSEQUENT && !below) m.apply = false;
+        }
+        mixes[kStateModeMixes + k] = m;
     }
+    from->totalAlpha = SkelTimeline_ApplyMixed(timelines, skeleton, time, from->timelineMix.Data(), mixes.Data(),
+                                               from->timelineKey.Data());
     if (mix < from->eventThreshold) StateQueueEvents(state, from);
     StateMarkApplied(from);
     if (mix >= 1) from->appliedAtFullMix = true;
@@ -513,18 +547,21 @@ bool SkelAnimationState::Apply(SkelSkeleton* skeleton)
             mix = 0;
         float time = current->AnimationTime();
         const SkelArray<SkelTimeline*>& timelines = current->animation->timelines;
-        for (int t = 0; t < timelines.Size(); ++t)
+        const SkelArray<int>& own = current->ownMixTimelines;
+        // Every timeline but the subsequent ones (which a lower track or an older entry keys too)
+        // mixes from the setup pose, unless on the first track at full strength.
+        SkelMixBlend firstBlend = i == 0 && mix == 1 ? blend : SKEL_MIX_SETUP;
+        timelineMixes.Resize(kStateModeMixes + own.Size());
+        timelineMixes[STATE_MODE_SUBSEQUENT] = {mix, blend, false, true};
+        for (int mode = STATE_MODE_FIRST; mode < kStateModeMixes; ++mode)
+            timelineMixes[mode] = {mix, firstBlend, false, true};
+        for (int k = 0; k < own.Size(); ++k)
         {
-            const SkelTimeline* timeline = timelines[t];
-            if (timeline->type == SKEL_TIMELINE_EVENT) continue;
-            SkelMixBlend timelineBlend = blend;
-            if (!(i == 0 && mix == 1) && current->timelineMode[t] != STATE_MODE_SUBSEQUENT)
-                timelineBlend = SKEL_MIX_SETUP;
-            if (SkelTimeline_IsBone(timeline))
-                SkelTimeline_ApplyToBone(timeline, skeleton, time, mix, timelineBlend);
-            else
-                SkelTimeline_Apply(timeline, skeleton, time, mix, timelineBlend, false);
+            bool subsequent = current->timelineMode[own[k]] == STATE_MODE_SUBSEQUENT;
+            timelineMixes[kStateModeMixes + k] = {mix, subsequent ? blend : firstBlend, false, true};
         }
+        SkelTimeline_ApplyMixed(timelines, skeleton, time, current->timelineMix.Data(), timelineMixes.Data(),
+                                current->timelineKey.Data());
         StateQueueEvents(this, current);
         StateMarkApplied(current);
     }

@@ -15,6 +15,7 @@
 // seconds after the previous entry completes, less the mix duration, and never before it starts).
 #pragma once
 
+#include "SkelAnimation.h"
 #include "SkelMemory.h"
 
 struct SkelAnimation;
@@ -101,6 +102,13 @@ struct SkelTrackEntry
     bool appliedAtFullMix = false;
     SkelArray<uint8_t> timelineMode;
     SkelArray<SkelTrackEntry*> timelineHoldMix;
+    // Per timeline, the key it applied last (see SkelTimeline_Apply); -1 where it searches each time.
+    SkelArray<int> timelineKey;
+    // Per timeline, which mix of an application it takes (see SkelTimeline_ApplyMixed): its mode's,
+    // or for a timeline in ownMixTimelines the one of its own there; -1 for an event timeline.
+    SkelArray<int> timelineMix;
+    SkelArray<int> ownMixTimelines; // the timelines whose mix changes by more than their mode
+    bool eventTimelines = false; // whether the animation keys events at all
 };
 
 
@@ -146,6 +154,7 @@ struct SkelAnimationState
     };
     SkelArray<QueuedNotification> queue;
     SkelArray<uint32_t> propertyIds;
+    SkelArray<SkelTimelineMix> timelineMixes; // the mixes of the entry Apply applies (see timelineMix)
     SkelAnimation* emptyAnimation = nullptr;
     bool draining = false;
     bool disposeAfterDrain = false;

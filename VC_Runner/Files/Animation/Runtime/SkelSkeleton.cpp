@@ -38,39 +38,15 @@ float SkeletonWrapDegrees(float degrees)
     if (degrees < -180) return degrees + 360;
     return degrees;
 }
-} // namespace
 
-void SkelBone::UpdateWorldTransform()
+// The world transform of a bone whose mode takes only part of its parent's transform, from the
+// parent's frame and the bone's local axes; the skeleton's scale applies at the end.
+void SkeletonPlaceInMode(SkelBone* bone, SkelTransformMode mode, const SkeletonFrame& p, float la, float lb,
+                         float lc, float ld, float lrotation, float lscaleX, float lscaleY, float lshearX,
+                         float lshearY)
 {
-    UpdateWorldTransformWith(x, y, rotation, scaleX, scaleY, shearX, shearY);
-}
-
-void SkelBone::UpdateWorldTransformWith(float lx, float ly, float lrotation, float lscaleX, float lscaleY,
-                                        float lshearX, float lshearY)
-{
-    ax = lx, ay = ly, arotation = lrotation, ascaleX = lscaleX, ascaleY = lscaleY, ashearX = lshearX, ashearY = lshearY;
-    // The local X axis at rotation + shear x, the Y axis a quarter turn on (plus the shear y).
-    float rx = (lrotation + lshearX) * SKEL_DEG_RAD;
-    float cosX = std::cos(rx), sinX = std::sin(rx), cosY = -sinX, sinY = cosX;
-    if (lshearY != lshearX)
-    {
-        float ry = (lrotation + 90 + lshearY) * SKEL_DEG_RAD;
-        cosY = std::cos(ry), sinY = std::sin(ry);
-    }
-    float la = cosX * lscaleX, lb = cosY * lscaleY, lc = sinX * lscaleX, ld = sinY * lscaleY;
-    SkeletonFrame p = SkeletonParentFrame(this);
-    worldX = p.a * lx + p.b * ly + p.worldX;
-    worldY = p.c * lx + p.d * ly + p.worldY;
-    SkelTransformMode mode = parent != nullptr ? data->transformMode : SKEL_TRANSFORM_NORMAL;
-    if (mode == SKEL_TRANSFORM_NORMAL)
-    {
-        a = p.a * la + p.b * lc;
-        b = p.a * lb + p.b * ld;
-        c = p.c * la + p.d * lc;
-        d = p.c * lb + p.d * ld;
-        return;
-    }
-    // The other modes take part of the parent's transform; the skeleton's scale applies at the end.
+    const SkelSkeleton* skeleton = bone->skeleton;
+    float a, b, c, d;
     float sx = skeleton->scaleX, sy = Skel_IsYDown() ? -skeleton->scaleY : skeleton->scaleY;
     float pa = p.a, pb = p.b, pc = p.c, pd = p.d;
     switch (mode)
@@ -128,7 +104,50 @@ void SkelBone::UpdateWorldTransformWith(float lx, float ly, float lrotation, flo
             break;
         }
     }
-    a *= sx, b *= sx, c *= sy, d *= sy;
+    bone->a = a * sx, bone->b = b * sx, bone->c = c * sy, bone->d = d * sy;
+}
+
+// The world transform from the given local values, which become the applied ones (the body of
+// SkelBone::UpdateWorldTransformWith, inline in the skeleton's loop over its bones).
+[[gnu::always_inline]] inline void SkeletonPlace(SkelBone* bone, float lx, float ly, float lrotation, float lscaleX,
+                                                float lscaleY, float lshearX, float lshearY)
+{
+    bone->ax = lx, bone->ay = ly, bone->arotation = lrotation, bone->ascaleX = lscaleX, bone->ascaleY = lscaleY;
+    bone->ashearX = lshearX, bone->ashearY = lshearY;
+    // The local X axis at rotation + shear x, the Y axis a quarter turn on (plus the shear y).
+    float rx = (lrotation + lshearX) * SKEL_DEG_RAD;
+    float cosX = std::cos(rx), sinX = std::sin(rx), cosY = -sinX, sinY = cosX;
+    if (lshearY != lshearX)
+    {
+        float ry = (lrotation + 90 + lshearY) * SKEL_DEG_RAD;
+        cosY = std::cos(ry), sinY = std::sin(ry);
+    }
+    float la = cosX * lscaleX, lb = cosY * lscaleY, lc = sinX * lscaleX, ld = sinY * lscaleY;
+    SkeletonFrame p = SkeletonParentFrame(bone);
+    bone->worldX = p.a * lx + p.b * ly + p.worldX;
+    bone->worldY = p.c * lx + p.d * ly + p.worldY;
+    SkelTransformMode mode = bone->parent != nullptr ? bone->data->transformMode : SKEL_TRANSFORM_NORMAL;
+    if (mode == SKEL_TRANSFORM_NORMAL)
+    {
+        bone->a = p.a * la + p.b * lc;
+        bone->b = p.a * lb + p.b * ld;
+        bone->c = p.c * la + p.d * lc;
+        bone->d = p.c * lb + p.d * ld;
+        return;
+    }
+    SkeletonPlaceInMode(bone, mode, p, la, lb, lc, ld, lrotation, lscaleX, lscaleY, lshearX, lshearY);
+}
+} // namespace
+
+void SkelBone::UpdateWorldTransform()
+{
+    SkeletonPlace(this, x, y, rotation, scaleX, scaleY, shearX, shearY);
+}
+
+void SkelBone::UpdateWorldTransformWith(float lx, float ly, float lrotation, float lscaleX, float lscaleY,
+                                        float lshearX, float lshearY)
+{
+    SkeletonPlace(this, lx, ly, lrotation, lscaleX, lscaleY, lshearX, lshearY);
 }
 
 void SkelBone::UpdateAppliedTransform()
@@ -308,7 +327,10 @@ void SkelSkeleton::Dispose(SkelSkeleton* skeleton)
 void SkelSkeleton::UpdateWorldTransform()
 {
     for (SkelBone* bone : bones)
-        bone->UpdateWorldTransform();
+    {
+        SkeletonPlace(bone, bone->x, bone->y, bone->rotation, bone->scaleX, bone->scaleY, bone->shearX,
+                      bone->shearY);
+    }
     int n = bones.Size();
     for (const SkelConstraintRef& constraint : constraints)
     {
