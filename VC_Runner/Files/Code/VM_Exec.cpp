@@ -1201,7 +1201,7 @@ localArithStore:
         if (cell == nullptr) goto* kLabels[d->single];
         const uint32_t old = cell->kind & KIND_MASK;
         if (KindIn(old, KIND_MASK_OWNS_REF) || old == VALUE_ACCESSOR) goto* kLabels[d->single];
-        VM_StoreReal(reinterpret_cast<uint8_t*>(cell), r);
+        VM_StoreRealInCell(cell, r);
         d += 3;
         VM_FAST_NEXT();
     }

@@ -394,6 +394,16 @@ inline void VM_StoreReal(uint8_t* p, double d)
     std::memcpy(&bits, &d, sizeof(bits));
     VM_StoreWords(p, bits, VM_KindWord(VALUE_REAL));
 }
+// A real written into a local variable's cell as its two words, each in a store of its own: the
+// next reads of a local take its kind word and its payload apart, and each finds its part in a store
+// of its own size sooner than in one 16-byte store.
+inline void VM_StoreRealInCell(RValue* cell, double d)
+{
+    auto* p = reinterpret_cast<uint8_t*>(cell);
+    const uint64_t kindWord = VM_KindWord(VALUE_REAL);
+    std::memcpy(p, &d, sizeof(d));
+    std::memcpy(p + 8, &kindWord, sizeof(kindWord));
+}
 template <typename T> inline T VM_Read(const uint8_t* p)
 {
     T v;
