@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "IO/IniFile.h"
 #include "IO/LoadSave_Files.h"
@@ -59,6 +60,11 @@ TEST(IniFile, TextRules)
         {"# ends an unquoted value", "[s]\nk=a#b\n", "s", "k", "a"},
         {"# inside quotes is kept", "[s]\nk=\"a#b\"\n", "s", "k", "a#b"},
         {"a section text without line ends", "[s]k=1 j=2", "s", "k", "1 j=2"},
+        {"closing quote at the end of the text", "[s]\nk=\"v\"", "s", "k", "v"},
+        {"a key right after a closing quote's line end", "[s]\nk=\"v\"\r\nj=2", "s", "j", "2"},
+        {"a comment right after a closing quote", "[s]\nk=\"v\";c\nj=2", "s", "j", "2"},
+        {"a tab before a name", "[s]\n\tk=1", "s", "k", "1"},
+        {"a tab after a name", "[s]\nk\t=1", "s", "k", "1"},
     };
     for (const Case& c : cases)
     {
@@ -77,6 +83,29 @@ TEST(IniFile, TextRules)
     EXPECT_EQ(ini.ReadInt("missing", "n", -1), -1);
     EXPECT_EQ(ini.GetKey(nullptr, "n"), nullptr);
     EXPECT_EQ(ini.GetKey("s", nullptr), nullptr);
+}
+
+// Names of one length that differ in one byte are different keys, whichever byte it is.
+TEST(IniFile, NamesDifferingInOneByteAreDifferentKeys)
+{
+    std::string text = "[s]\n";
+    std::vector<std::string> names;
+    for (size_t length = 1; length <= 12; ++length)
+    {
+        names.push_back(std::string(length, 'a'));
+        for (size_t at = 0; at < length; ++at)
+        {
+            names.push_back(std::string(length, 'a'));
+            names.back()[at] = 'b';
+        }
+    }
+    for (size_t i = 0; i < names.size(); ++i)
+        text += names[i] + "=" + std::to_string(i) + "\n";
+    IniFile ini;
+    ASSERT_TRUE(ini.LoadFromString(text.c_str()));
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(Value(ini, "s", names[i].c_str()), std::to_string(i)) << names[i];
+    EXPECT_EQ(Value(ini, "s", "aaaaaaaaaaaaa"), "<none>");
 }
 
 TEST(IniFile, LongAndMalformedTextIsReadWithinItsBounds)

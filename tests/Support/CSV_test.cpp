@@ -109,6 +109,21 @@ TEST_F(CsvFiles, ANulEndsItsRow)
     }
 }
 
+// Quoted cells are unquoted inside the file's own bytes, behind the scan: doubled quotes at every
+// offset of its sixteen-byte steps, with the cells after them read where they stand.
+TEST_F(CsvFiles, QuotedCellsUnquotedAtEveryOffset)
+{
+    for (size_t pad = 0; pad < 40; ++pad)
+    {
+        const std::string x(pad, 'x');
+        const std::string y(20, 'y');
+        const std::string text = "a,\"" + x + "\"\"" + y + "\"\"\"," + x + "\n\"\"\"\"" + x + ",\"" + y + "\"z,c";
+        const int32_t grid = Load(text);
+        ASSERT_GE(grid, 0) << pad;
+        EXPECT_EQ(CsvTakeGrid(grid), (CsvRows{{"a", x + "\"" + y + "\"", x}, {"\"" + x, y + "z", "c"}})) << pad;
+    }
+}
+
 TEST_F(CsvFiles, FilesWithoutAGrid)
 {
     for (const char* text : {"", "\n", "\r\n\r\n\r"})
@@ -128,6 +143,26 @@ TEST_F(CsvFiles, TheSaveAreaWinsOverTheBundle)
     SaveArea::Put(m_area.SavePath("both.csv"), "save");
     EXPECT_EQ(CsvTakeGrid(Support_LoadCSV("both.csv")), (CsvRows{{"save"}}));
     EXPECT_EQ(CsvTakeGrid(Support_LoadCSV("bundle.csv")), (CsvRows{{"only", "bundle"}}));
+}
+
+// Filling from split lines leaves the lines as they were and replaces the strings the grid held.
+TEST(CsvLines, FillingReplacesCellsAndKeepsTheLines)
+{
+    char text[] = "a,\"b\"\"c\"\n\"d\re\",f,g";
+    char** lines = Support_SplitCSVLines(text, 2, sizeof text - 1);
+    ASSERT_NE(lines, nullptr);
+    const int32_t grid = DsGrid_CreateSlot(2, 3);
+    for (int32_t cell = 0; cell < 6; ++cell)
+    {
+        RValue old;
+        RValue_SetString(&old, "old");
+        DsGrid_Set(grid, cell % 2, cell / 2, &old);
+    }
+    ASSERT_TRUE(Support_FillGridFromCSV(lines, 2, grid));
+    EXPECT_STREQ(lines[0], "a,\"b\"\"c\"");
+    EXPECT_STREQ(lines[1], "\"d\re\",f,g");
+    MEM_FREE(lines);
+    EXPECT_EQ(CsvTakeGrid(grid), (CsvRows{{"a", "b\"c"}, {"d\re", "f"}, {"old", "old"}}));
 }
 
 TEST(CsvLines, SplittingRecordsRowsAndEndsThem)

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 #include <algorithm>
+#include <array>
 #include <bit>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -56,6 +57,23 @@ template <char A, char B, char C, char D> size_t IniScan(const char* t, size_t p
     return pos;
 }
 
+// What Skip makes of a byte: a blank or CR, a LF, the start of a comment, or anything else.
+enum : uint8_t
+{
+    kIniOther,
+    kIniBlank,
+    kIniLineFeed,
+    kIniComment,
+};
+constexpr auto kIniByteKinds = []
+{
+    std::array<uint8_t, 256> kinds{};
+    kinds[' '] = kinds['\t'] = kinds['\r'] = kIniBlank;
+    kinds['\n'] = kIniLineFeed;
+    kinds[';'] = kinds['#'] = kIniComment;
+    return kinds;
+}();
+
 // The parser's cursor over the text. Every read is bounded by the length.
 class Parser
 {
@@ -80,26 +98,21 @@ class Parser
 
     // Blanks, tabs, line ends and comments (to the end of their line, the line end with them).
     // Reports whether a LF or a comment was passed.
-    bool Skip(bool lineEndsToo = true)
+    bool Skip()
     {
         bool passedLine = false;
         while (m_pos < m_len)
         {
-            char c = m_t[m_pos];
-            if (c == ' ' || c == '\t')
-                ++m_pos;
-            else if (lineEndsToo && (c == '\r' || c == '\n'))
-            {
-                passedLine |= c == '\n';
-                ++m_pos;
-            }
-            else if (c == ';' || c == '#')
+            const uint8_t kind = kIniByteKinds[static_cast<unsigned char>(m_t[m_pos])];
+            if (kind == kIniOther) break;
+            if (kind == kIniComment)
             {
                 passedLine = true;
                 SkipComment();
+                continue;
             }
-            else
-                break;
+            passedLine |= kind == kIniLineFeed;
+            ++m_pos;
         }
         return passedLine;
     }
@@ -143,7 +156,10 @@ class Parser
             m_pos = q == '"' ? IniScan<'"', '"', '\r', '\n'>(m_t, m_pos, m_len)
                              : IniScan<'\'', '\'', '\r', '\n'>(m_t, m_pos, m_len);
             *value = std::string_view(m_t + from, m_pos - from);
-            if (m_pos < m_len && m_t[m_pos] == q) m_pos = IniScan<'\r', '\r', '\n', '\n'>(m_t, m_pos + 1, m_len);
+            // What follows the closing quote up to the line end is passed over; mostly the line
+            // end is right there.
+            if (m_pos < m_len && m_t[m_pos] == q && ++m_pos < m_len && m_t[m_pos] != '\r' && m_t[m_pos] != '\n')
+                m_pos = IniScan<'\r', '\r', '\n', '\n'>(m_t, m_pos, m_len);
             return Key::Read;
         }
         size_t from = m_pos;
@@ -156,10 +172,8 @@ class Parser
     }
 
   private:
-    static bool IsNameTrail(char c)
-    {
-        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ';' || c == '#';
-    }
+    // Blanks, line ends and comment starts: the bytes that Skip passes over.
+    static bool IsNameTrail(char c) { return kIniByteKinds[static_cast<unsigned char>(c)] != kIniOther; }
 
     void SkipComment()
     {
@@ -179,15 +193,29 @@ size_t IniHash(std::string_view name)
     return Hash_Text(name);
 }
 
+// Whether two names are equal; names of four to eight bytes are compared in two overlapping words.
+inline bool IniSameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    if (a.size() < 4 || a.size() > 8) return a == b;
+    uint32_t a0, a1, b0, b1;
+    std::memcpy(&a0, a.data(), 4);
+    std::memcpy(&a1, a.data() + a.size() - 4, 4);
+    std::memcpy(&b0, b.data(), 4);
+    std::memcpy(&b1, b.data() + b.size() - 4, 4);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
+
 // The slot of `name` in the index (holding its position), or the empty slot where it would go.
 // `nameAt(i)` is the name at position i.
-template <typename NameAt> size_t IniSlotOf(const IniIndex& index, std::string_view name, NameAt nameAt)
+template <typename NameAt>
+[[gnu::always_inline]] inline size_t IniSlotOf(const IniIndex& index, std::string_view name, NameAt nameAt)
 {
     const size_t mask = index.slots.size() - 1;
     for (size_t slot = IniHash(name) & mask;; slot = (slot + 1) & mask)
     {
         const int32_t at = index.slots[slot];
-        if (at < 0 || nameAt(at) == name) return slot;
+        if (at < 0 || IniSameName(nameAt(at), name)) return slot;
     }
 }
 
@@ -198,12 +226,12 @@ template <typename NameAt> int32_t IniFind(const IniIndex& index, std::string_vi
     return index.slots[IniSlotOf(index, name, nameAt)];
 }
 
-// Makes the index hold positions 0..count-1 (names all different), with room for more: for at
-// least `room` names in all before it is made again.
-template <typename NameAt> void IniRebuild(IniIndex* index, int32_t count, NameAt nameAt, int32_t room = 0)
+// Makes the index hold positions 0..count-1 (names all different), with at least twice as many
+// slots as the larger of `count` and `room`.
+template <typename NameAt> void IniRebuild(IniIndex* index, int32_t count, NameAt nameAt, int32_t room)
 {
     size_t size = 64;
-    while (size < static_cast<size_t>(count > room ? count : room) * 4)
+    while (size < static_cast<size_t>(count > room ? count : room) * 2)
         size *= 2;
     index->slots.assign(size, -1);
     for (int32_t i = 0; i < count; ++i)
@@ -214,7 +242,7 @@ template <typename NameAt> void IniRebuild(IniIndex* index, int32_t count, NameA
 template <typename NameAt> void IniAdd(IniIndex* index, int32_t count, NameAt nameAt)
 {
     if (static_cast<size_t>(count) * 2 > index->slots.size())
-        IniRebuild(index, count, nameAt);
+        IniRebuild(index, count, nameAt, count * 2);
     else
         index->slots[IniSlotOf(*index, nameAt(count - 1), nameAt)] = count - 1;
 }
@@ -287,7 +315,6 @@ IniSection* IniFile::AddSection(std::string_view name)
 {
     auto section = std::make_unique<IniSection>();
     section->name.assign(name);
-    section->keys.reserve(16);
     section->id = m_nextSectionId++;
     m_sections.push_back(std::move(section));
     IniAdd(&m_sectionIndex, static_cast<int32_t>(m_sections.size()),
@@ -304,7 +331,12 @@ bool IniFile::Parse(bool haveText)
     // A section's keys are gathered as they are read and then stored at once, in a table of their
     // number with an index made at its size: the first of equal names is kept.
     IniSection* current = nullptr;
-    std::vector<IniEntry, IniAllocator<IniEntry>> read;
+    struct ReadKey
+    {
+        std::string_view name;
+        std::string_view value;
+    };
+    std::vector<ReadKey, IniAllocator<ReadKey>> read;
     auto endSection = [&]()
     {
         if (current == nullptr || read.empty()) return;
@@ -313,13 +345,17 @@ bool IniFile::Parse(bool haveText)
         const int32_t count = static_cast<int32_t>(keys.size());
         keys.reserve(keys.size() + read.size());
         IniRebuild(&current->index, count, nameAt, count + static_cast<int32_t>(read.size()));
-        for (IniEntry& entry : read)
+        int32_t* slots = current->index.slots.data();
+        int32_t stored = count;
+        for (const ReadKey& key : read)
         {
-            const size_t slot = IniSlotOf(current->index, entry.name, nameAt);
-            if (current->index.slots[slot] >= 0) continue;
+            const size_t slot = IniSlotOf(current->index, key.name, nameAt);
+            if (slots[slot] >= 0) continue;
+            IniEntry& entry = keys.emplace_back();
+            entry.name = key.name;
+            entry.value = key.value;
             entry.id = current->nextKeyId++;
-            keys.push_back(std::move(entry));
-            current->index.slots[slot] = static_cast<int32_t>(keys.size()) - 1;
+            slots[slot] = stored++;
         }
         read.clear();
     };
@@ -343,12 +379,7 @@ bool IniFile::Parse(bool haveText)
         Parser::Key k = p.ReadKey(&name, &value);
         if (k == Parser::Key::Read)
         {
-            if (current != nullptr)
-            {
-                IniEntry& entry = read.emplace_back();
-                entry.name = name;
-                entry.value = value;
-            }
+            if (current != nullptr) read.push_back({name, value});
             continue;
         }
         if (k == Parser::Key::Dropped) continue;
@@ -430,7 +461,12 @@ bool IniFile::SetKey(const char* section, const char* key, const char* value)
         return false;
     }
     IniSection* s = FindSection(section);
-    if (s == nullptr) s = AddSection(section);
+    if (s == nullptr)
+    {
+        // Room for the keys written after it (a section read from a text gets its keys' number).
+        s = AddSection(section);
+        s->keys.reserve(16);
+    }
     auto& keys = s->keys;
     auto nameAt = [&keys](int32_t i) { return keys[static_cast<size_t>(i)].Name(); };
     int32_t at = IniFind(s->index, key, nameAt);
@@ -457,7 +493,7 @@ bool IniFile::DeleteKey(const char* section, const char* key)
     const int32_t at = IniFind(s->index, key, nameAt);
     if (at < 0) return false;
     keys.erase(keys.begin() + at);
-    IniRebuild(&s->index, static_cast<int32_t>(keys.size()), nameAt);
+    IniRebuild(&s->index, static_cast<int32_t>(keys.size()), nameAt, static_cast<int32_t>(keys.size()) * 2);
     m_dirty = true;
     return true;
 }
@@ -469,7 +505,8 @@ bool IniFile::DeleteSection(const char* section)
     const int32_t at = IniFind(m_sectionIndex, section, nameAt);
     if (at < 0) return false;
     m_sections.erase(m_sections.begin() + at);
-    IniRebuild(&m_sectionIndex, static_cast<int32_t>(m_sections.size()), nameAt);
+    IniRebuild(&m_sectionIndex, static_cast<int32_t>(m_sections.size()), nameAt,
+               static_cast<int32_t>(m_sections.size()) * 2);
     m_dirty = true;
     return true;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -17,66 +18,64 @@
 
 namespace
 {
-inline bool CsvIsBreak(char c)
+// One bit per byte of the sixteen at `at` (bit k for byte k) that is one of the marks; only the
+// first `readable` bytes (all sixteen when it is 16 or more) are read.
+template <char... Marks> uint32_t CsvMarkBits(const char* at, int64_t readable)
 {
-    return c == '\n' || c == '\r';
-}
-
-// Bytes of `word` equal to `byte` get their high bit set (exactly: no false positives).
-inline uint64_t CsvMatchBytes(uint64_t word, char byte)
-{
-    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-    const uint64_t x = word ^ (0x0101010101010101ull * static_cast<uint8_t>(byte));
-    return ~(((x & kLow7) + kLow7) | x | kLow7);
-}
-
-// The position of the first quote at or after `from` (and, outside quotes, of the first line break
-// too), or `length` when there is none. Sixteen bytes are tested at a time (eight without SSE2).
-int64_t CsvNextSpecial(const char* text, int64_t from, int64_t length, bool quoted)
-{
-    if (quoted)
-    {
-        const void* at = from < length ? std::memchr(text + from, '"', static_cast<size_t>(length - from)) : nullptr;
-        return at != nullptr ? static_cast<const char*>(at) - text : length;
-    }
-    int64_t i = from;
 #if defined(__SSE2__)
-    const __m128i quote = _mm_set1_epi8('"'), lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
-    for (; i + 16 <= length; i += 16)
+    if (readable >= 16)
     {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-        const int hits = _mm_movemask_epi8(
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, cr)));
-        if (hits != 0) return i + std::countr_zero(static_cast<unsigned>(hits));
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        __m128i hits = _mm_setzero_si128();
+        ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(v, _mm_set1_epi8(Marks)))), ...);
+        return static_cast<uint32_t>(_mm_movemask_epi8(hits));
     }
 #endif
-    for (; i + 8 <= length; i += 8)
-    {
-        uint64_t word;
-        std::memcpy(&word, text + i, sizeof word);
-        const uint64_t hits = CsvMatchBytes(word, '"') | CsvMatchBytes(word, '\n') | CsvMatchBytes(word, '\r');
-        if (hits != 0)
-        {
-            if constexpr (std::endian::native == std::endian::little)
-                return i + std::countr_zero(hits) / 8;
-            else
-                return i + std::countl_zero(hits) / 8;
-        }
-    }
-    for (; i < length; ++i)
-        if (text[i] == '"' || CsvIsBreak(text[i])) return i;
-    return length;
+    uint32_t bits = 0;
+    const int64_t count = readable < 16 ? readable : 16;
+    for (int64_t k = 0; k < count; ++k)
+        if (((at[k] == Marks) || ...)) bits |= 1u << k;
+    return bits;
 }
+
+// The positions of the marks in a text, in order: the text is tested sixteen bytes at a time and
+// each step's marks are then taken from its bits, so a byte is looked at once.
+template <char... Marks> class CsvMarkScan
+{
+  public:
+    CsvMarkScan(const char* text, int64_t length) : m_text(text), m_length(length) {}
+
+    // The position of the next mark, or the text's length when there is none left.
+    int64_t Next()
+    {
+        while (m_bits == 0)
+        {
+            m_step += 16;
+            if (m_step >= m_length) return m_length;
+            m_bits = CsvMarkBits<Marks...>(m_text + m_step, m_length - m_step);
+        }
+        const int64_t at = m_step + std::countr_zero(m_bits);
+        m_bits &= m_bits - 1;
+        return at;
+    }
+
+  private:
+    const char* m_text;
+    int64_t m_length;
+    int64_t m_step = -16;
+    uint32_t m_bits = 0;
+};
 
 // Calls visit(start, length) for every row (a non-empty line) of the text, in order; visit returns
 // false to stop. Breaks inside quotes belong to their line.
 template <typename Visit> void CsvForEachRow(const char* text, int64_t length, Visit visit)
 {
+    CsvMarkScan<'"', '\n', '\r'> marks(text, length);
     bool quoted = false;
     int64_t start = 0;
-    for (int64_t i = 0;;)
+    for (;;)
     {
-        i = CsvNextSpecial(text, i, length, quoted);
+        const int64_t i = marks.Next();
         if (i == length)
         {
             if (i > start) visit(start, i - start);
@@ -84,12 +83,11 @@ template <typename Visit> void CsvForEachRow(const char* text, int64_t length, V
         }
         if (text[i] == '"')
             quoted = !quoted; // a doubled quote toggles twice and stays inside
-        else
+        else if (!quoted)
         {
             if (i > start && !visit(start, i - start)) return;
             start = i + 1;
         }
-        ++i;
     }
 }
 
@@ -108,76 +106,121 @@ int32_t CsvCellCount(const char* line, int64_t length)
     return cells;
 }
 
-// The first ',', '"' or NUL in [at, end), or `end` when there is none. Sixteen bytes are tested at
-// a time while they lie before `readable` (the end of the bytes that may be read).
-const char* CsvNextCellMark(const char* at, const char* end, const char* readable)
+// A cell being read: where it starts in the text and, once it holds quotes, how far it is unquoted.
+struct CsvCell
 {
-#if defined(__SSE2__)
-    const __m128i comma = _mm_set1_epi8(','), quote = _mm_set1_epi8('"'), zero = _mm_setzero_si128();
-    for (; at < end && at + 16 <= readable; at += 16)
+    int64_t start = 0;
+    int64_t piece = -1; // the start of the bytes not yet unquoted; -1 before the cell's first quote
+    char* put = nullptr; // where they go
+
+    // Unquotes the cell's bytes up to the quote at `quote` into `out` at the cell's offset.
+    void Unquote(const char* text, char* out, int64_t quote)
     {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const int hits = _mm_movemask_epi8(
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, quote)), _mm_cmpeq_epi8(v, zero)));
-        if (hits != 0)
+        if (piece < 0)
         {
-            const char* mark = at + std::countr_zero(static_cast<unsigned>(hits));
-            return mark < end ? mark : end;
+            if (out != text) std::memcpy(out + start, text + start, static_cast<size_t>(quote - start));
+            put = out + quote;
+            return;
         }
+        std::memmove(put, text + piece, static_cast<size_t>(quote - piece));
+        put += quote - piece;
     }
-    if (at >= end) return end;
-#else
-    (void)readable;
-#endif
-    while (at < end && *at != ',' && *at != '"' && *at != '\0')
-        ++at;
-    return at;
+    // The cell's text, ending at `end`: in the text, or unquoted into `out` when it holds quotes.
+    std::string_view Finish(const char* text, char* out, int64_t end)
+    {
+        if (piece < 0) return {text + start, static_cast<size_t>(end - start)};
+        std::memmove(put, text + piece, static_cast<size_t>(end - piece));
+        put += end - piece;
+        piece = -1;
+        return {out + start, static_cast<size_t>(put - (out + start))};
+    }
+};
+
+// Stores a cell's text in the grid's cell `slot` at (column, row), as a new string.
+inline void CsvStoreCell(RValue* slot, int32_t gridIndex, int32_t column, int32_t row, std::string_view cell)
+{
+    const int64_t length = static_cast<int64_t>(cell.size());
+    if ((slot->kind & KIND_MASK) == VALUE_REAL)
+        RValue_SetStringLength(slot, cell.data(), length); // a number holds nothing to release
+    else
+    {
+        RValue value;
+        RValue_SetStringLength(&value, cell.data(), length);
+        DsGrid_Set(gridIndex, column, row, &value);
+    }
 }
 
-// Stores the cells of one row, [at, end) up to its first NUL, in the grid's row `row`: cell j at
-// column j, cells beyond the grid dropped, columns beyond the row's cells left as they are. A cell
-// without quotes is taken as it stands; one with quotes is unquoted into `cell`. Bytes up to
-// `readable` (at or after `end`) may be read.
-void CsvFillRow(CDsGrid* grid, int32_t gridIndex, int32_t row, const char* at, const char* end,
-                const char* readable, std::string* cell)
+// Stores the cells of the text's rows in the grid's rows `row` up to `rowEnd`: cell j of a row at
+// column j, cells beyond the grid dropped, columns beyond the row's cells left as they are, a row's
+// cells ending at its first NUL. A cell without quotes is taken as it stands in the text; one with
+// quotes is unquoted into `out` at the cell's own offset. `out` may be the text itself, as the
+// unquoted bytes never pass the ones still to be read. With `BreaksEndRows` false the whole text is
+// one row and its line breaks are bytes of its cells.
+template <bool BreaksEndRows>
+void CsvFillRows(CDsGrid* grid, int32_t gridIndex, int32_t row, int32_t rowEnd, const char* text, int64_t length,
+                 char* out)
 {
+    const int32_t width = grid->m_width;
+    if (row >= rowEnd || width <= 0) return;
+    CsvMarkScan<',', '"', '\n', '\r', '\0'> marks(text, length);
     RValue* cells = grid->Cell(0, row);
-    for (int32_t column = 0; column < grid->m_width; ++column)
+    int32_t column = 0;
+    int64_t lineStart = 0;
+    CsvCell cell;
+    bool quoted = false;
+    bool cellsEnded = false; // at a NUL or past the grid's last column
+    for (;;)
     {
-        const char* start = at;
-        at = CsvNextCellMark(at, end, readable);
-        const char* text = start;
-        int64_t length = at - start;
-        if (at < end && *at == '"')
+        const int64_t i = marks.Next();
+        if (i == length)
         {
-            cell->assign(start, static_cast<size_t>(length));
-            bool quoted = false;
-            for (; at < end && *at != '\0' && (quoted || *at != ','); ++at)
+            if (!cellsEnded && (!BreaksEndRows || i > lineStart))
+                CsvStoreCell(cells + column, gridIndex, column, row, cell.Finish(text, out, i));
+            return;
+        }
+        const char c = text[i];
+        if (c == ',')
+        {
+            // Inside quotes a comma belongs to the cell.
+            if (quoted || cellsEnded) continue;
+            CsvStoreCell(cells + column, gridIndex, column, row, cell.Finish(text, out, i));
+            cell.start = i + 1;
+            cellsEnded = ++column == width;
+        }
+        else if (c == '"')
+        {
+            if (!cellsEnded)
             {
-                if (*at != '"')
-                    cell->push_back(*at);
-                else if (quoted && at + 1 < end && at[1] == '"')
+                cell.Unquote(text, out, i);
+                if (quoted && i + 1 < length && text[i + 1] == '"')
                 {
-                    cell->push_back('"');
-                    ++at;
+                    // Two quotes inside quotes stand for one, and the cell stays inside.
+                    *cell.put++ = '"';
+                    cell.piece = i + 2;
+                    marks.Next();
+                    continue;
                 }
-                else
-                    quoted = !quoted;
+                cell.piece = i + 1;
             }
-            text = cell->data();
-            length = static_cast<int64_t>(cell->size());
+            quoted = !quoted;
         }
-        RValue* slot = cells + column;
-        if ((slot->kind & KIND_MASK) == VALUE_REAL)
-            RValue_SetStringLength(slot, text, length); // a number holds nothing to release
-        else
+        else if (c == '\0')
         {
-            RValue value;
-            RValue_SetStringLength(&value, text, length);
-            DsGrid_Set(gridIndex, column, row, &value);
+            if (!cellsEnded) CsvStoreCell(cells + column, gridIndex, column, row, cell.Finish(text, out, i));
+            cellsEnded = true;
         }
-        if (at >= end || *at == '\0') break;
-        ++at; // the comma
+        else if (BreaksEndRows && !quoted) // a break inside quotes belongs to the cell
+        {
+            if (i > lineStart)
+            {
+                if (!cellsEnded) CsvStoreCell(cells + column, gridIndex, column, row, cell.Finish(text, out, i));
+                if (++row == rowEnd) return;
+                cells += width;
+                column = 0;
+                cellsEnded = false;
+            }
+            lineStart = cell.start = i + 1;
+        }
     }
 }
 } // namespace
@@ -216,13 +259,15 @@ bool Support_FillGridFromCSV(char** lines, int32_t lineCount, int32_t gridIndex)
 {
     CDsGrid* grid = DsTable_Get(&g_DsGridTable, gridIndex);
     if (grid == nullptr) return false;
-    std::string cell;
+    // The caller's lines stay as they are: quoted cells are unquoted into a buffer of their own.
+    std::string unquoted;
     for (int32_t row = 0; row < lineCount && row < grid->m_height; ++row)
     {
-        const char* at = lines[row];
-        if (at == nullptr) break;
-        const char* end = at + std::strlen(at);
-        CsvFillRow(grid, gridIndex, row, at, end, end, &cell);
+        const char* line = lines[row];
+        if (line == nullptr) break;
+        const int64_t length = static_cast<int64_t>(std::strlen(line));
+        unquoted.resize(static_cast<size_t>(length));
+        CsvFillRows<false>(grid, gridIndex, row, row + 1, line, length, unquoted.data());
     }
     return true;
 }
@@ -242,20 +287,12 @@ int32_t Support_LoadCSV(const char* name)
     Support_CountCSV(text, length, &rows, &columns);
     int32_t grid = -1;
     // The rows are walked again as the count walked them, each filled where it stands: no table of
-    // line starts, and the text is not changed. A text starting with NUL holds no row.
+    // line starts, and quoted cells are unquoted in place, as the text is ours and read once more.
+    // A text starting with NUL holds no row.
     if (rows > 0 && text[0] != '\0')
     {
         grid = DsGrid_CreateSlot(columns, rows);
-        if (grid >= 0)
-        {
-            CDsGrid* cells = DsTable_Get(&g_DsGridTable, grid);
-            std::string cell;
-            int32_t row = 0;
-            CsvForEachRow(text, length, [&](int64_t start, int64_t rowLength) {
-                CsvFillRow(cells, grid, row, text + start, text + start + rowLength, text + length, &cell);
-                return ++row < rows;
-            });
-        }
+        if (grid >= 0) CsvFillRows<true>(DsTable_Get(&g_DsGridTable, grid), grid, 0, rows, text, length, text);
     }
     MEM_FREE(bytes);
     return grid;
