@@ -185,6 +185,12 @@ void ProfilerFrames(const char* name, void (*body)())
                 measuredUs, Profiler::PairResidualNanos());
     std::printf("  ratio measured / unprofiled: %.3f (aim: within 5%%, 0.95 .. 1.05)\n",
                 measuredUs / plainUs);
+    // The fastest frames of each kind: those the loaded machine interrupted least.
+    const double fastestPlain = plain.empty() ? 0.0 : *std::min_element(plain.begin(), plain.end());
+    const double fastestMeasured = measured.empty() ? 0.0 : *std::min_element(measured.begin(), measured.end());
+    std::printf("  fastest frames: unprofiled %.1f us, measured %.1f us, ratio %.3f (inner residual %.1f ns)\n",
+                fastestPlain, fastestMeasured, fastestPlain > 0.0 ? fastestMeasured / fastestPlain : 0.0,
+                Profiler::InnerResidualNanos());
 }
 
 // The overlay's frame with 12 timing markers (Total and 11 of the frame's own).

@@ -21,6 +21,14 @@ int64_t ReadClock(clockid_t id)
 }
 } // namespace
 
+int64_t Clock_NowNanos()
+{
+    if (g_testMode.load(std::memory_order_acquire)) return g_testTime.load(std::memory_order_acquire) * 1000;
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
 int64_t Clock_NowMicros()
 {
     if (g_testMode.load(std::memory_order_acquire)) return g_testTime.load(std::memory_order_acquire);

@@ -294,6 +294,50 @@ TEST_F(ProfilerTest, PairResidualIsLeftOutOfTheEnclosingSectionsAndTheFrame)
     m_profiler.EndFrame();
 }
 
+// The part of a pair's residual inside its own section (from Push's last reading to Pop's) is left
+// out of the closed section's own time; the enclosing section and the frame leave out the whole
+// residual once, the inner part included. An inner part above the residual is taken as the residual.
+TEST_F(ProfilerTest, InnerResidualIsLeftOutOfTheClosedSectionItself)
+{
+    struct Case
+    {
+        double inner;
+        double innerTaken;
+        uint64_t childNanos, parentNanos;
+    };
+    const Case cases[] = {
+        {0.0, 0.0, 40000, 38000},
+        {200.0, 200.0, 39200, 37800},
+        {500.0, 500.0, 38000, 37500},
+        {900.0, 500.0, 38000, 37500},
+    };
+    for (const Case& c : cases)
+    {
+        g_fakeNow = 1000;
+        Profiler::SetClock(FakeClock, 500.0, c.inner);
+        EXPECT_DOUBLE_EQ(Profiler::InnerResidualNanos(), c.innerTaken) << c.inner;
+        m_profiler.Init(nullptr, 0);
+        m_profiler.SetEnabled(true);
+        m_profiler.BeginFrame();
+        m_profiler.Push(PROFILE_KIND_SECTION, PROFILE_HandleStep);
+        for (int i = 0; i < 4; ++i)
+            Section(PROFILE_KIND_CODE, 3, 10);
+        m_profiler.Pop(); // 40 us open, 4 x 500 ns of residual inside
+        m_profiler.EndFrame();
+
+        const std::vector<ProfileNode>& nodes = m_profiler.Nodes();
+        ASSERT_EQ(nodes.size(), 3u);
+        EXPECT_EQ(nodes[2].totalNanos, c.childNanos) << c.inner;
+        EXPECT_EQ(nodes[2].total, c.childNanos / 1000) << c.inner;
+        EXPECT_EQ(nodes[1].totalNanos, c.parentNanos) << c.inner;
+        EXPECT_EQ(nodes[1].total, c.parentNanos / 1000) << c.inner;
+        std::vector<uint8_t> reply;
+        m_profiler.WriteDebugData(reply);
+        EXPECT_FLOAT_EQ(F32At(reply, 4), 0.038f) << c.inner; // 40 us less 2 us of whole residual
+        m_profiler.Free();
+    }
+}
+
 // Children are found by their parent and key however many a node has; the table that finds them
 // grows with the tree and the sibling links keep the order of creation.
 TEST_F(ProfilerTest, ManyChildrenKeepTheirPathsAndOrder)

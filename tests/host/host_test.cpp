@@ -31,6 +31,23 @@ TEST(HostClock, TestTimeIsSettableAndSleepIsVirtual)
     EXPECT_GE(host::Clock_NowMicros() - a, 2'000);
 }
 
+// The nanosecond reading is the microsecond one's finer form, in test time and in real time.
+TEST(HostClock, NanosecondsAgreeWithMicroseconds)
+{
+    {
+        host::TestClock clock(5'000);
+        EXPECT_EQ(host::Clock_NowNanos(), 5'000'000);
+        clock.Advance(7);
+        EXPECT_EQ(host::Clock_NowNanos(), host::Clock_NowMicros() * 1000);
+    }
+    const int64_t before = host::Clock_NowNanos();
+    const int64_t micros = host::Clock_NowMicros();
+    const int64_t after = host::Clock_NowNanos();
+    EXPECT_LE(before / 1000, micros);
+    EXPECT_LE(micros, after / 1000);
+    EXPECT_LE(before, after);
+}
+
 TEST(HostLog, CollectorCapturesLines)
 {
     host::LogCollector log;

@@ -21,11 +21,28 @@ bool g_profilerPaused = false;
 ProfilerHost g_profilerHost;
 int64_t (*g_profilerClock)() = nullptr;
 double g_profilerClockResidual = 0.0;
+double g_profilerClockInner = 0.0;
 
+// The clock in nanoseconds: a replaced clock counts microseconds.
 uint64_t Now()
 {
-    return static_cast<uint64_t>(g_profilerClock != nullptr ? g_profilerClock() : Timing_GetTime());
+    return static_cast<uint64_t>(g_profilerClock != nullptr ? g_profilerClock() * 1000 : Timing_GetTimeNanos());
 }
+
+// Nanoseconds as (fractional) microseconds, and as milliseconds.
+double Micros(uint64_t nanos)
+{
+    return static_cast<double>(nanos) / 1000.0;
+}
+
+double Millis(uint64_t nanos)
+{
+    return Micros(nanos) / 1000.0;
+}
+
+// The residual's carry counts 1/256 ns; it moves into the overhead a whole microsecond at a time.
+constexpr uint64_t kResidualScale = 256;
+constexpr uint64_t kResidualWhole = 1000 * kResidualScale;
 
 constexpr const char* kSectionNames[PROFILE_SECTION_COUNT] = {
     "HandleCollision", "Collision_Instance", "Compute_BoundingBox", "PreciseCollision", "HandleStep",
@@ -44,10 +61,13 @@ constexpr size_t kInitialNodes = 128;
 constexpr size_t kStackStep = 10;
 constexpr size_t kInitialChildSlots = 2 * kInitialNodes;
 
-// The pair residual measured once per process on the real clock; below 0 until then.
+// The pair residual and its inner part, measured once per process on the real clock; below 0
+// until then.
 double g_profilerMeasuredResidual = -1.0;
-constexpr int32_t kCalibrationRounds = 7;
-constexpr int32_t kCalibrationRuns = 5000;
+double g_profilerMeasuredInner = 0.0;
+// Many short rounds: a round the machine interrupted reads long, and short ones are seldom hit.
+constexpr int32_t kCalibrationRounds = 63;
+constexpr int32_t kCalibrationRuns = 64;
 constexpr int32_t kCalibrationCallsPerRun = 3;
 constexpr int32_t kCalibrationBreadth = 64;
 
@@ -101,13 +121,13 @@ struct ProfileEntry
 {
     uint32_t key;
     uint64_t calls;
-    uint64_t total;
+    uint64_t totalNanos;
 };
 
 // Larger totals first.
 bool ProfileEntry_Compare(const ProfileEntry& a, const ProfileEntry& b)
 {
-    return a.total > b.total;
+    return a.totalNanos > b.totalNanos;
 }
 } // namespace
 
@@ -132,16 +152,23 @@ const ProfilerHost& Profiler::Host()
     return g_profilerHost;
 }
 
-void Profiler::SetClock(int64_t (*clock)(), double pairResidualNanos)
+void Profiler::SetClock(int64_t (*clock)(), double pairResidualNanos, double innerResidualNanos)
 {
     g_profilerClock = clock;
     g_profilerClockResidual = clock != nullptr ? std::max(0.0, pairResidualNanos) : 0.0;
+    g_profilerClockInner = clock != nullptr ? std::clamp(innerResidualNanos, 0.0, g_profilerClockResidual) : 0.0;
 }
 
 double Profiler::PairResidualNanos()
 {
     if (g_profilerClock != nullptr) return g_profilerClockResidual;
     return g_profilerMeasuredResidual < 0.0 ? 0.0 : g_profilerMeasuredResidual;
+}
+
+double Profiler::InnerResidualNanos()
+{
+    if (g_profilerClock != nullptr) return g_profilerClockInner;
+    return g_profilerMeasuredResidual < 0.0 ? 0.0 : g_profilerMeasuredInner;
 }
 
 void Profiler::ResetTree()
@@ -203,7 +230,7 @@ void Profiler::Init(const char* dumpPath, int32_t dumpSeconds)
     m_stepTotal = 0;
     m_lastStepTime = 0;
     m_overhead = 0;
-    m_residualNanos = 0.0;
+    m_residualCarry = 0;
     m_stack.clear();
     m_stack.reserve(kStackStep);
     m_nodes.clear();
@@ -211,7 +238,8 @@ void Profiler::Init(const char* dumpPath, int32_t dumpSeconds)
     std::vector<ChildSlot>(kInitialChildSlots).swap(m_childSlots);
     ResetTree();
     g_ProfilerActive = false;
-    m_pairResidualNanos = 0.0;
+    m_pairResidual = 0;
+    m_innerResidual = 0;
     m_dumpPath.clear();
     if (m_dumpToFile)
     {
@@ -229,7 +257,8 @@ void Profiler::UsePairResidual()
 {
     if (g_profilerClock == nullptr && g_profilerMeasuredResidual < 0.0)
         g_profilerMeasuredResidual = MeasurePairResidual();
-    m_pairResidualNanos = PairResidualNanos();
+    m_pairResidual = static_cast<uint64_t>(std::llround(PairResidualNanos() * kResidualScale));
+    m_innerResidual = std::llround(InnerResidualNanos());
 }
 
 double Profiler::MeasurePairResidual()
@@ -237,17 +266,20 @@ double Profiler::MeasurePairResidual()
     // Pairs that hold no work of their own: all of their time is the profiler's, and what their
     // clock readings leave out of the overhead is the residual. They are laid out as a frame's
     // measurements usually are, runs of code each holding a few built-in calls, over a tree of some
-    // breadth. The median round is taken, since a round the machine interrupted reads long. They
-    // run on a profiler of their own: the one being switched on may hold a tree already.
+    // breadth. The built-in calls' pairs hold nothing at all: the time they count is the inner part
+    // of the residual. The median round of each is taken, since a round the machine interrupted
+    // reads long. They run on a profiler of their own: the one being switched on may hold a tree
+    // already.
     Profiler scratch;
     scratch.m_initialised = true;
     scratch.m_nodes.reserve(kInitialNodes);
     scratch.ResetTree();
-    std::vector<double> rounds;
+    std::vector<double> rounds, inner;
     bool moved = false;
     for (int32_t round = 0; round < kCalibrationRounds; ++round)
     {
         scratch.m_overhead = 0;
+        for (ProfileNode& node : scratch.m_nodes) node.totalNanos = 0;
         const uint64_t begin = Now();
         for (int32_t run = 0; run < kCalibrationRuns; ++run)
         {
@@ -262,11 +294,17 @@ double Profiler::MeasurePairResidual()
         const uint64_t wall = Now() - begin;
         moved = moved || wall > 0;
         const double unseen = static_cast<double>(wall) - static_cast<double>(scratch.m_overhead);
-        rounds.push_back(std::max(0.0, unseen * 1000.0 / (kCalibrationRuns * (1 + kCalibrationCallsPerRun))));
+        rounds.push_back(std::max(0.0, unseen / (kCalibrationRuns * (1 + kCalibrationCallsPerRun))));
+        uint64_t empty = 0;
+        for (const ProfileNode& node : scratch.m_nodes)
+            if (node.key >> 28 == PROFILE_KIND_BUILTIN) empty += node.totalNanos;
+        inner.push_back(static_cast<double>(empty) / (kCalibrationRuns * kCalibrationCallsPerRun));
     }
     // A clock that stood still (a test clock) measured nothing: the next start measures again.
     if (!moved) return -1.0;
     std::sort(rounds.begin(), rounds.end());
+    std::sort(inner.begin(), inner.end());
+    g_profilerMeasuredInner = std::min(inner[inner.size() / 2], rounds[rounds.size() / 2]);
     return rounds[rounds.size() / 2];
 }
 
@@ -285,9 +323,9 @@ void Profiler::BeginFrame()
         return;
     }
     m_inFrame = true;
-    g_ProfilerLastOverhead = m_overhead;
+    g_ProfilerLastOverhead = m_overhead / 1000;
     m_overhead = 0;
-    m_residualNanos = 0.0;
+    m_residualCarry = 0;
     m_stack.clear();
     m_current = 0;
     const uint64_t t = Now();
@@ -335,21 +373,26 @@ void Profiler::Pop()
     const uint64_t t = Now();
     const ProfileStackEntry entry = m_stack.back();
     m_stack.pop_back();
-    // Only the calibrated residual can make it negative (by its error): nothing is counted then.
-    const int64_t open = static_cast<int64_t>(t) - static_cast<int64_t>(m_overhead) - entry.start;
-    const uint32_t elapsed = open > 0 ? static_cast<uint32_t>(open) : 0u;
+    // The section's own time leaves out the part of its own pair inside it. Only the calibrated
+    // residual can make it negative (by its error): nothing is counted then.
+    const int64_t open =
+        static_cast<int64_t>(t) - static_cast<int64_t>(m_overhead) - entry.start - m_innerResidual;
     ProfileNode& node = m_nodes[entry.node];
     node.calls += 1;
-    node.total += elapsed;
+    if (open > 0)
+    {
+        node.totalNanos += static_cast<uint64_t>(open);
+        node.total = node.totalNanos / 1000;
+    }
     m_current = m_stack.empty() ? 0 : m_stack.back().node;
     // What the clock readings of this pair left out (Pop's own work, the calls and the readings'
     // outer halves) belongs to the enclosing sections' overhead too.
-    m_residualNanos += m_pairResidualNanos;
-    if (m_residualNanos >= 1000.0)
+    m_residualCarry += m_pairResidual;
+    if (m_residualCarry >= kResidualWhole)
     {
-        const double whole = std::floor(m_residualNanos / 1000.0);
-        m_overhead += static_cast<uint64_t>(whole);
-        m_residualNanos -= whole * 1000.0;
+        const uint64_t whole = m_residualCarry / kResidualWhole;
+        m_overhead += whole * 1000;
+        m_residualCarry -= whole * kResidualWhole;
     }
 }
 
@@ -380,7 +423,7 @@ void Profiler::EndFrame()
     {
         if (m_lastDumpTime == 0)
             m_lastDumpTime = t;
-        else if (t - m_lastDumpTime > static_cast<uint64_t>(m_dumpSeconds) * 1000000ull)
+        else if (t - m_lastDumpTime > static_cast<uint64_t>(m_dumpSeconds) * 1000000000ull)
         {
             Dump();
             m_lastDumpTime = t;
@@ -453,11 +496,11 @@ void Profiler::Dump()
         const ProfileNode& node = m_nodes[i];
         auto it = std::find_if(entries.begin(), entries.end(), [&](const ProfileEntry& e) { return e.key == node.key; });
         if (it == entries.end())
-            entries.push_back(ProfileEntry{node.key, node.calls, node.total});
+            entries.push_back(ProfileEntry{node.key, node.calls, node.totalNanos});
         else
         {
             it->calls += node.calls;
-            it->total += node.total;
+            it->totalNanos += node.totalNanos;
         }
     }
     std::stable_sort(entries.begin(), entries.end(), ProfileEntry_Compare);
@@ -465,14 +508,14 @@ void Profiler::Dump()
     const double frames = m_frameCount;
     DumpLine(file, "%s (%s)\n", g_profilerHost.gameFilePath.c_str(), Profiler_PlatformName(g_profilerHost.platform));
     DumpLine(file, "%-30s %d", "Frame Count:", m_frameCount);
-    DumpLine(file, "%-30s %d", "Frame total ms:", static_cast<int32_t>(static_cast<float>(m_frameTotal / 1000.0)));
-    DumpLine(file, "%-30s %.2f", "Average frame time(ms):", Ratio(m_frameTotal / 1000.0, frames));
-    DumpLine(file, "%-30s %.2f", "Average step time(ms):", Ratio(m_stepTotal / 1000.0, frames));
+    DumpLine(file, "%-30s %d", "Frame total ms:", static_cast<int32_t>(static_cast<float>(Millis(m_frameTotal))));
+    DumpLine(file, "%-30s %.2f", "Average frame time(ms):", Ratio(Millis(m_frameTotal), frames));
+    DumpLine(file, "%-30s %.2f", "Average step time(ms):", Ratio(Millis(m_stepTotal), frames));
     DumpLine(file, "%s", "");
     DumpLine(file, "%-50s %-12s %-12s %s", "CALL", "MS/FRAME", "MS/CALL", "CALLS/FRAME");
     for (const ProfileEntry& entry : entries)
     {
-        const double total = static_cast<double>(entry.total);
+        const double total = Micros(entry.totalNanos);
         DumpLine(file, "%-50s %-12.3f %-12.3f %.3f", Label(entry.key).c_str(),
                  static_cast<double>(Ratio(total * 0.001, frames)), static_cast<double>(Ratio(total * 0.001, static_cast<double>(entry.calls))),
                  static_cast<double>(Ratio(static_cast<double>(entry.calls), frames)));
@@ -493,9 +536,9 @@ void Profiler::WriteDebugData(std::vector<uint8_t>& reply)
         return;
     }
     PutU32(reply, static_cast<uint32_t>(m_frameCount));
-    PutF32(reply, static_cast<float>(m_frameTotal / 1000.0));
-    PutF32(reply, static_cast<float>(m_stepTotal / 1000.0));
-    PutF32(reply, static_cast<float>(m_framePeriodTotal / 1000.0));
+    PutF32(reply, static_cast<float>(Millis(m_frameTotal)));
+    PutF32(reply, static_cast<float>(Millis(m_stepTotal)));
+    PutF32(reply, static_cast<float>(Millis(m_framePeriodTotal)));
     PutU32(reply, static_cast<uint32_t>(m_nodes.size()));
     if (m_nodes.size() >= 2)
     {

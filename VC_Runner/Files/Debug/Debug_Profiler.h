@@ -54,7 +54,8 @@ struct ProfileNode
 {
     uint32_t key = 0; // kind << 28 | id
     uint64_t calls = 0;
-    uint64_t total = 0;
+    uint64_t total = 0;      // microseconds: the whole ones of totalNanos
+    uint64_t totalNanos = 0; // nanoseconds
     int32_t firstChild = -1;
     int32_t nextSibling = -1;
 };
@@ -65,7 +66,7 @@ struct ProfileStackEntry
     int32_t kind = 0;
     int32_t id = 0;
     int32_t node = 0;
-    int64_t start = 0; // the clock less the overhead total when the section opened
+    int64_t start = 0; // the clock (ns) less the overhead total when the section opened
 };
 
 // What the profiler needs from the layers above it, installed by the runner at start: the game
@@ -110,14 +111,20 @@ class Profiler
 
     static void SetHost(const ProfilerHost& host);
     static const ProfilerHost& Host();
-    // The clock the profiler reads (Timing_GetTime unless replaced; null restores it), and the
-    // residual a replaced clock's pairs take (see PairResidualNanos).
-    static void SetClock(int64_t (*clock)(), double pairResidualNanos = 0.0);
+    // The clock the profiler reads in microseconds (the engine clock, read in nanoseconds, unless
+    // replaced; null restores it), and the residuals a replaced clock's pairs take (see
+    // PairResidualNanos and InnerResidualNanos).
+    static void SetClock(int64_t (*clock)(), double pairResidualNanos = 0.0, double innerResidualNanos = 0.0);
     // The cost, in nanoseconds, of the part of a Push/Pop pair that its own clock readings cannot
     // see: Pop's work, the calls, and the halves of the readings outside their samples. Measured
     // once per process on the real clock by back-to-back pairs; each Pop adds it to the overhead,
     // so that the enclosing sections, the step and the frame leave the profiler's whole cost out.
     static double PairResidualNanos();
+    // The part of that residual that lies inside the pair's own section (from Push's last reading
+    // to Pop's reading: the end of Push, the call to Pop, the halves of the two readings): each
+    // closed section leaves it out of its own time. Measured with the pair residual, as the time
+    // of pairs that hold nothing.
+    static double InnerResidualNanos();
 
   private:
     // Where a (parent node, key) pair's child is found without walking the siblings.
@@ -135,11 +142,13 @@ class Profiler
     void AddChildSlot(int32_t parent, uint32_t key, int32_t node);
     std::string Label(uint32_t key) const;
 
+    // The profiler's own time in this frame, in nanoseconds.
     uint64_t m_overhead = 0;
-    // The calibrated residual of the pairs closed this frame not yet whole microseconds of
-    // m_overhead, in nanoseconds.
-    double m_residualNanos = 0.0;
-    double m_pairResidualNanos = 0.0;
+    // The calibrated residual of the pairs closed this frame not yet moved into m_overhead (it
+    // moves in whole microseconds), in 1/256 ns.
+    uint64_t m_residualCarry = 0;
+    uint64_t m_pairResidual = 0;  // 1/256 ns
+    int64_t m_innerResidual = 0;  // ns
     std::vector<ProfileStackEntry> m_stack;
     std::vector<ProfileNode> m_nodes;
     std::vector<ChildSlot> m_childSlots; // open addressing, a power of two, at most half full
@@ -153,6 +162,7 @@ class Profiler
     bool m_haveCodeNames = false;
     std::vector<std::string> m_codeNames;
     int32_t m_frameCount = 0;
+    // Times and totals in nanoseconds.
     uint64_t m_frameStart = 0;
     uint64_t m_frameTotal = 0;
     uint64_t m_framePeriodTotal = 0;
@@ -165,7 +175,8 @@ class Profiler
 extern Profiler g_Profiler;
 // The current frame is being profiled: every measuring call site tests it first.
 extern bool g_ProfilerActive;
-// The overhead total of the previous profiled frame, left out of the frame wait.
+// The overhead total of the previous profiled frame (whole microseconds), left out of the frame
+// wait.
 extern uint64_t g_ProfilerLastOverhead;
 
 // The measuring call sites' helpers: open a section when the frame is profiled (the name is the

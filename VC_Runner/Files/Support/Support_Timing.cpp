@@ -42,6 +42,12 @@ int64_t Timing_GetTime()
     return host::Clock_NowMicros() - g_base.load(std::memory_order_acquire);
 }
 
+int64_t Timing_GetTimeNanos()
+{
+    EnsureBase();
+    return host::Clock_NowNanos() - g_base.load(std::memory_order_acquire) * 1000;
+}
+
 int64_t Timing_GetBase()
 {
     return g_baseCopy;

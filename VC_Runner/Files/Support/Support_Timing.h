@@ -7,6 +7,8 @@
 void Timing_Init();
 // Microseconds since the base (the first call sets the base when Timing_Init has not run).
 int64_t Timing_GetTime();
+// The same clock in nanoseconds since the base (Timing_GetTime is this divided by 1000).
+int64_t Timing_GetTimeNanos();
 // The base, in the host clock's microseconds (kept for seeding).
 int64_t Timing_GetBase();
 // Sleeps min(n, 3,000,000) microseconds; nothing for n <= 0.

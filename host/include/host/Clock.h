@@ -8,6 +8,9 @@ namespace host
 {
 // Microseconds of monotonic time (an arbitrary origin), or the test time while it is set.
 int64_t Clock_NowMicros();
+// The same clock in nanoseconds (Clock_NowMicros is this divided by 1000), or the test time in
+// nanoseconds while it is set.
+int64_t Clock_NowNanos();
 
 // Switches the clock to test time, starting at `micros`.
 void Clock_SetTestTime(int64_t micros);
