@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "Buffer/IBuffer.h"
@@ -201,6 +202,38 @@ TEST_F(RenderStates, FlushAppliesInStateOrderWithTheMappedValues)
                                           {"StencilFunc", {Enum(GL_ALWAYS), 2, 4294967295.0}}};
     EXPECT_EQ(recorder.Calls(), expected);
     EXPECT_FALSE(States().AnyDirty());
+}
+
+TEST_F(RenderStates, EveryColourBlendFactorReachesGLAsItsOwnFactor)
+{
+    // Indexed by the state value; 0, 1 and anything past 11 are zero.
+    const GLenum expected[] = {GL_ZERO,
+                               GL_ZERO,
+                               GL_ONE,
+                               GL_SRC_COLOR,
+                               GL_ONE_MINUS_SRC_COLOR,
+                               GL_SRC_ALPHA,
+                               GL_ONE_MINUS_SRC_ALPHA,
+                               GL_DST_ALPHA,
+                               GL_ONE_MINUS_DST_ALPHA,
+                               GL_DST_COLOR,
+                               GL_ONE_MINUS_DST_COLOR,
+                               GL_SRC_ALPHA_SATURATE,
+                               GL_ZERO,
+                               GL_ZERO};
+    for (uint32_t value = 0; value < std::size(expected); ++value)
+    {
+        StartDevice(kWidth, kHeight);
+        host::GLRecorder recorder;
+        States().SetRenderState(RS_SRCBLEND, value);
+        States().SetRenderState(RS_DESTBLEND, value == 13 ? 0xFFFFFFFF : value);
+        States().Flush();
+        const GLCall blend = {"BlendFuncSeparate",
+                              {Enum(expected[value]), Enum(expected[value]), Enum(GL_SRC_ALPHA),
+                               Enum(GL_ONE_MINUS_SRC_ALPHA)}};
+        ASSERT_FALSE(recorder.Calls().empty()) << "value " << value;
+        EXPECT_EQ(recorder.Calls().back(), blend) << "value " << value;
+    }
 }
 
 TEST_F(RenderStates, TheStackHoldsThirtyOneSnapshots)

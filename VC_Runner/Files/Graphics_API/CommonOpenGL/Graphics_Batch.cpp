@@ -179,7 +179,7 @@ void GR_Batch_Flush()
     b.perDrawFilled = 0;
     if (GR_IsDeviceReady())
     {
-        if (g_RenderStateManager.AnyPending()) g_RenderStateManager.FlushOnReadyDevice();
+        g_RenderStateManager.FlushOnReadyDevice();
         if (g_GraphicsApi == 1) ShaderManager_Apply();
     }
     b.flushing = false;

@@ -87,31 +87,19 @@ RenderStateApplyShadow g_applyShadow;
 
 GLenum RenderStateColourFactor(uint32_t v)
 {
-    switch (v)
-    {
-        case 2:
-            return GL_ONE;
-        case 3:
-            return GL_SRC_COLOR;
-        case 4:
-            return GL_ONE_MINUS_SRC_COLOR;
-        case 5:
-            return GL_SRC_ALPHA;
-        case 6:
-            return GL_ONE_MINUS_SRC_ALPHA;
-        case 7:
-            return GL_DST_ALPHA;
-        case 8:
-            return GL_ONE_MINUS_DST_ALPHA;
-        case 9:
-            return GL_DST_COLOR;
-        case 10:
-            return GL_ONE_MINUS_DST_COLOR;
-        case 11:
-            return GL_SRC_ALPHA_SATURATE;
-        default:
-            return GL_ZERO;
-    }
+    static constexpr GLenum kColourFactor[12] = {GL_ZERO,
+                                                 GL_ZERO,
+                                                 GL_ONE,
+                                                 GL_SRC_COLOR,
+                                                 GL_ONE_MINUS_SRC_COLOR,
+                                                 GL_SRC_ALPHA,
+                                                 GL_ONE_MINUS_SRC_ALPHA,
+                                                 GL_DST_ALPHA,
+                                                 GL_ONE_MINUS_DST_ALPHA,
+                                                 GL_DST_COLOR,
+                                                 GL_ONE_MINUS_DST_COLOR,
+                                                 GL_SRC_ALPHA_SATURATE};
+    return v < 12 ? kColourFactor[v] : GL_ZERO;
 }
 
 GLenum RenderStateAlphaFactor(uint32_t v)
@@ -196,6 +184,12 @@ GLenum RenderStateEquation(uint32_t v)
     }
 }
 
+// The four blend factors from the shadows (one of them just changed).
+void RenderStateBlendFunc(const RenderStateApplyShadow& s)
+{
+    g_GL.BlendFuncSeparate(s.colourSource, s.colourDest, s.alphaSource, s.alphaDest);
+}
+
 void RenderStateEnable(GLenum cap, uint32_t on)
 {
     if (on != 0)
@@ -230,23 +224,6 @@ void RenderStateManager::Init()
     m_samplerDirty[0] = m_samplerDirty[1] = ~0ull;
     for (CGLTexture*& texture : m_stageTextures)
         texture = nullptr;
-}
-
-inline uint64_t RenderStateManager::TakeRenderChanges() const
-{
-    static_assert(kRenderChangedWords == 5, "one line below per word of notes");
-    // The eight notes of a word (bytes of 0 or 1) gathered into its top byte, note i as bit i: the
-    // product's partial terms all fall on different bits, so none carries into another.
-    constexpr uint64_t kGather = 0x0102040810204080ull;
-    const auto gathered = [this](int32_t k)
-    {
-        uint64_t word;
-        std::memcpy(&word, m_renderChanged + k * 8, sizeof word);
-        return ((word * kGather) >> 56) << (k * 8);
-    };
-    const uint64_t changed = gathered(0) | gathered(1) | gathered(2) | gathered(3) | gathered(4);
-    std::memset(m_renderChanged, 0, sizeof m_renderChanged);
-    return changed;
 }
 
 void RenderStateManager::FoldRenderChangesNow() const
@@ -385,15 +362,15 @@ void RenderStateManager::Flush()
     if (GR_IsDeviceReady()) FlushOnReadyDevice();
 }
 
-void RenderStateManager::FlushOnReadyDevice()
+void RenderStateManager::ApplyPending(uint64_t changed)
 {
     // The fold is made on the way: a state set to a new value since the last fold is applied
     // only when it differs from the applied value, any other state only when its bit is set.
-    const uint64_t changed = TakeRenderChanges();
-    for (uint64_t mask = m_renderDirty | changed; mask != 0; mask &= mask - 1)
+    constexpr uint64_t kRenderStateBits = (1ull << RENDERSTATE_COUNT) - 1;
+    std::memset(m_renderChanged, 0, sizeof m_renderChanged);
+    for (uint64_t mask = (m_renderDirty | changed) & kRenderStateBits; mask != 0; mask &= mask - 1)
     {
         const uint32_t n = static_cast<uint32_t>(__builtin_ctzll(mask));
-        if (n >= RENDERSTATE_COUNT) break;
         const uint32_t value = m_render[n];
         if (((changed >> n) & 1) != 0 && value == m_appliedRender[n]) continue;
         GR_ApplyRenderState(n, value);
@@ -443,15 +420,17 @@ void GR_ApplyRenderState(uint32_t state, uint32_t value)
             s.shader.alphaTest = value != 0;
             break;
         case RS_SRCBLEND:
+            s.colourSource = RenderStateColourFactor(value);
+            return RenderStateBlendFunc(s);
         case RS_DESTBLEND:
+            s.colourDest = RenderStateColourFactor(value);
+            return RenderStateBlendFunc(s);
         case RS_SRCBLENDALPHA:
+            s.alphaSource = RenderStateAlphaFactor(value);
+            return RenderStateBlendFunc(s);
         case RS_DESTBLENDALPHA:
-            if (state == RS_SRCBLEND) s.colourSource = RenderStateColourFactor(value);
-            if (state == RS_DESTBLEND) s.colourDest = RenderStateColourFactor(value);
-            if (state == RS_SRCBLENDALPHA) s.alphaSource = RenderStateAlphaFactor(value);
-            if (state == RS_DESTBLENDALPHA) s.alphaDest = RenderStateAlphaDestFactor(value);
-            g_GL.BlendFuncSeparate(s.colourSource, s.colourDest, s.alphaSource, s.alphaDest);
-            break;
+            s.alphaDest = RenderStateAlphaDestFactor(value);
+            return RenderStateBlendFunc(s);
         case RS_CULLMODE:
             s.shader.cullMode = value;
             if (value == 1 || value == 2)

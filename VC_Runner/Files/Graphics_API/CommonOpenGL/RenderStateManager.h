@@ -8,6 +8,9 @@
 
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 class CGLTexture;
 class IBuffer;
@@ -111,8 +114,13 @@ class RenderStateManager
 
     // Applies every dirty state to GL, in increasing state order.
     void Flush();
-    // Flush for a caller that has found the device ready (the batch's flush).
-    void FlushOnReadyDevice();
+    // Flush for a caller that has found the device ready (the batch's flush): nothing when no
+    // state was set to a new value and nothing is dirty, which costs one read of the notes.
+    void FlushOnReadyDevice()
+    {
+        const uint64_t changed = RenderChangeMask();
+        if ((changed | m_renderDirty | m_samplerDirty[0] | m_samplerDirty[1]) != 0) ApplyPending(changed);
+    }
     // Everything dirty, then Flush.
     void FlushAll();
     // Something waits to be applied (the batch checks this before every reservation).
@@ -125,7 +133,7 @@ class RenderStateManager
     // whether it was set back (cheaper than AnyDirty, for a caller about to flush anyway).
     bool AnyPending() const
     {
-        return (RenderChangeWords() | m_renderDirty | m_samplerDirty[0] | m_samplerDirty[1]) != 0;
+        return (RenderChangeMask() | m_renderDirty | m_samplerDirty[0] | m_samplerDirty[1]) != 0;
     }
     uint64_t RenderDirtyMask() const
     {
@@ -154,27 +162,44 @@ class RenderStateManager
         if (AnyRenderChange()) FoldRenderChangesNow();
     }
     void FoldRenderChangesNow() const;
-    bool AnyRenderChange() const { return RenderChangeWords() != 0; }
-    // The words of notes or'd together (0 when no note is set).
-    uint64_t RenderChangeWords() const
+    bool AnyRenderChange() const { return RenderChangeMask() != 0; }
+    // The states noted as changed, as a mask (bit n for state n); the notes stay.
+    uint64_t RenderChangeMask() const
     {
-        uint64_t any = 0;
-        for (int32_t k = 0; k < kRenderChangedWords; ++k)
+#if defined(__SSE2__)
+        // Each note's bit 0 moved to its byte's top bit, and the top bits of 16 notes gathered.
+        uint64_t mask = 0;
+        for (int32_t k = 0; k < kRenderChangedBlocks; ++k)
         {
-            uint64_t word;
-            std::memcpy(&word, m_renderChanged + k * 8, sizeof word);
-            any |= word;
+            const __m128i notes = _mm_load_si128(reinterpret_cast<const __m128i*>(m_renderChanged) + k);
+            mask |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_slli_epi16(notes, 7))))
+                    << (16 * k);
         }
-        return any;
+        return mask;
+#else
+        uint64_t mask = 0;
+        for (int32_t n = 0; n < RENDERSTATE_COUNT; ++n)
+            mask |= static_cast<uint64_t>(m_renderChanged[n] != 0) << n;
+        return mask;
+#endif
     }
+    // Applies the states in `changed` that differ from their applied values and every dirty state,
+    // then the dirty sampler states; the notes are cleared.
+    void ApplyPending(uint64_t changed);
     // The states noted as changed, as a mask, and the notes cleared.
-    uint64_t TakeRenderChanges() const;
+    uint64_t TakeRenderChanges() const
+    {
+        const uint64_t changed = RenderChangeMask();
+        std::memset(m_renderChanged, 0, sizeof m_renderChanged);
+        return changed;
+    }
 
     // Kept up to date lazily by FoldRenderChanges (hence mutable: reading the mask folds).
     mutable uint64_t m_renderDirty = 0;
-    // 1 for each state set to a new value since the last fold (whole words, read eight at a time).
-    static constexpr int32_t kRenderChangedWords = (RENDERSTATE_COUNT + 7) / 8;
-    alignas(8) mutable uint8_t m_renderChanged[kRenderChangedWords * 8] = {};
+    // 1 for each state set to a new value since the last fold (whole 16-byte blocks, read sixteen
+    // notes at a time).
+    static constexpr int32_t kRenderChangedBlocks = (RENDERSTATE_COUNT + 15) / 16;
+    alignas(16) mutable uint8_t m_renderChanged[kRenderChangedBlocks * 16] = {};
     uint64_t m_samplerDirty[2] = {0, 0};
     uint32_t m_appliedRender[RENDERSTATE_COUNT] = {};
     uint32_t m_appliedSampler[RENDERSTATE_STAGE_COUNT * RENDERSTATE_SAMPLER_COUNT] = {};
