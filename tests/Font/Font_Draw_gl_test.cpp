@@ -186,6 +186,44 @@ TEST_F(FontDraw, EveryCornerIsItsEdgesMergeAtItsPlace)
     }
 }
 
+// Each line of a text spreads the corner colours over its own width, in the straight and the
+// transformed draw and whatever the alignment: the single glyph of the short second line ends at
+// the right edge's colour, not half way along the first line's.
+TEST_F(FontDraw, EachLineMergesAlongItsOwnWidth)
+{
+    struct Case
+    {
+        const char* what;
+        bool transformed;
+        int32_t hAlign;
+    } const cases[] = {
+        {"straight, left", false, 0},
+        {"straight, centred", false, 1},
+        {"transformed, left", true, 0},
+        {"transformed, right", true, 2},
+    };
+    const uint32_t c1 = 0x0000FF, c2 = 0x00FF00, c3 = 0xFF0000, c4 = 0x808080;
+    const auto rgb = [](uint32_t c) { return c & 0xFFFFFF; };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GR_Text_SetHAlign(c.hAlign);
+        if (c.transformed)
+            GR_Text_DrawTransformedColour("AB\nA", -1, -1, c1, c2, c3, c4, 10, 10, 1, 1, 0, 1);
+        else
+            GR_Text_DrawColour("AB\nA", -1, -1, c1, c2, c3, c4, 10, 10, 1);
+        const std::vector<GRVertex24> v = DrawTest_Pending<GRVertex24>();
+        GR_Batch_Reset();
+        ASSERT_EQ(v.size(), 18u);
+        // The first line's second glyph spans [0.5, 1) of its line; the second line's glyph all of its own.
+        EXPECT_EQ(rgb(v[6].colour), Colour_Merge(c1, c2, 0.5f));
+        EXPECT_EQ(rgb(v[12].colour), c1);
+        EXPECT_EQ(rgb(v[13].colour), Colour_Merge(c1, c2, 1.0f));
+        EXPECT_EQ(rgb(v[14].colour), Colour_Merge(c4, c3, 1.0f));
+    }
+    GR_Text_SetHAlign(0);
+}
+
 TEST_F(FontDraw, CornerIdsMarkTheQuadCorners)
 {
     GR_SetCornerIdOption(true);

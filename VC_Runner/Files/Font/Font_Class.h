@@ -190,14 +190,16 @@ class CFont
     // A new plain struct of the effect values into *result.
     void GetEffects(RValue* result) const;
 
-    // Line drawing (one zero-terminated line of code points each); colours 0xBBGGRR.
+    // Line drawing (one zero-terminated line of code points each); colours 0xBBGGRR. The colour forms
+    // spread their corner colours over the line's width: `width` is TextWidth(line, 0) when the
+    // caller has measured the line already, and -1 to have it measured here.
     void Draw(const uint32_t* line, uint32_t colour, float x, float y, double alpha);
     void DrawTransformed(const uint32_t* line, uint32_t colour, float x, float y, float xscale, float yscale,
                          float angle, double alpha);
     void DrawColour(const uint32_t* line, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float x, float y,
-                    double alpha);
+                    double alpha, int32_t width = -1);
     void DrawTransformedColour(const uint32_t* line, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float x,
-                               float y, float xscale, float yscale, float angle, double alpha);
+                               float y, float xscale, float yscale, float angle, double alpha, int32_t width = -1);
     void DrawElement(const uint32_t* line, uint32_t colour, bool baseline, float x, float y, double alpha,
                      int32_t characterSpacing, float spaceExtra);
 

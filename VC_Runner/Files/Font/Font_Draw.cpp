@@ -268,11 +268,11 @@ void CFont::DrawTransformed(const uint32_t* line, uint32_t colour, float x, floa
 }
 
 void CFont::DrawColour(const uint32_t* line, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float x, float y,
-                       double alpha)
+                       double alpha, int32_t width)
 {
     const float sx = scaleX, sy = scaleY;
     const float top = y - sy * static_cast<float>(ascenderOffset);
-    const float w = static_cast<float>(TextWidth(line, 0));
+    const float w = static_cast<float>(width >= 0 ? width : TextWidth(line, 0));
     uint32_t corner[4];
     float along = 0;
     if (sprite >= 0)
@@ -327,12 +327,12 @@ void CFont::DrawColour(const uint32_t* line, uint32_t c1, uint32_t c2, uint32_t 
 }
 
 void CFont::DrawTransformedColour(const uint32_t* line, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float x,
-                                  float y, float xscale, float yscale, float angle, double alpha)
+                                  float y, float xscale, float yscale, float angle, double alpha, int32_t width)
 {
     const float sx = xscale, sy = yscale;
     const float radians = angle * 0.017453292f;
     const float s = std::sin(radians), c = std::cos(radians);
-    const float w = static_cast<float>(TextWidth(line, 0));
+    const float w = static_cast<float>(width >= 0 ? width : TextWidth(line, 0));
     uint32_t corner[4];
     float along = 0;
     if (sprite >= 0)

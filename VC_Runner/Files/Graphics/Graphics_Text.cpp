@@ -344,7 +344,7 @@ void TextDrawStraight(const char* text, int32_t separation, int32_t wrapWidth, c
             if (colours == nullptr)
                 font->Draw(line->text, colour, lx, ly, alpha);
             else
-                font->DrawColour(line->text, colours[0], colours[1], colours[2], colours[3], lx, ly, alpha);
+                font->DrawColour(line->text, colours[0], colours[1], colours[2], colours[3], lx, ly, alpha, w);
         }
     }
 }
@@ -404,7 +404,8 @@ void TextDrawTurned(const char* text, int32_t separation, int32_t wrapWidth, con
         for (const TStringLine* line = lines.head; line != nullptr; line = line->next, ++i)
         {
             if (line->text[0] == 0) continue;
-            const float w = static_cast<float>(font->TextWidth(line->text, 0));
+            const int32_t width = font->TextWidth(line->text, 0);
+            const float w = static_cast<float>(width);
             const float h = g_text.hAlign == 1 ? -0.5f * xscale * w : (g_text.hAlign == 2 ? -xscale * w : 0.0f);
             const float lx = px + static_cast<float>(i) * stepX + h * c;
             const float ly = py + static_cast<float>(i) * stepY - h * s;
@@ -412,7 +413,7 @@ void TextDrawTurned(const char* text, int32_t separation, int32_t wrapWidth, con
                 font->DrawTransformed(line->text, GR_GetColour(), lx, ly, fx, fy, angle, alpha);
             else
                 font->DrawTransformedColour(line->text, colours[0], colours[1], colours[2], colours[3], lx, ly, fx, fy,
-                                            angle, alpha);
+                                            angle, alpha, width);
         }
     }
 }
