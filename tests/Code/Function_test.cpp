@@ -258,6 +258,84 @@ TEST_F(Functions, CallsPadTheBlockToTheRegisteredCountAndNameTheCurrentBuiltin)
 
 namespace
 {
+// A pointer form that serves a first argument of 1 (answering 99) and hands the rest on.
+int32_t g_formCalls = 0;
+RValue* ServesOne(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, int32_t index, RValue** args)
+{
+    ++g_formCalls;
+    if (argc >= 1 && args[0]->val == 1)
+    {
+        result->SetReal(99);
+        return result;
+    }
+    return KQCallBuiltinCopied(self, other, result, argc, index, args);
+}
+} // namespace
+
+// KQCallBuiltin hands a built-in with a pointer form the call as it is; what the form does not
+// serve, and every call once the implementation is replaced or the table freed, reaches the
+// implementation as before.
+TEST_F(Functions, PointerFormsTakeTheirCallsUntilReplacedOrFreed)
+{
+    Code_Function_Add("forty_two", FortyTwo, 1); // 0
+    Code_Function_Add("other", Other, 0);        // 1
+    Code_Function_SetPointerForm("no such function", ServesOne);
+    EXPECT_EQ(g_BuiltinPointerFormCount, 0);
+    Code_Function_SetPointerForm("forty_two", ServesOne);
+    Code_Function_Add("nothing", Nothing, 0); // 2: past the forms' table
+    EXPECT_EQ(g_BuiltinPointerFormCount, 2);
+
+    RValue one = RValue::MakeReal(1);
+    RValue two = RValue::MakeReal(2);
+    RValue* args[] = {&one};
+    RValue* others[] = {&two};
+    RValue result;
+    g_formCalls = 0;
+    struct Case
+    {
+        int32_t index;
+        RValue** args;
+        double answer;
+        int32_t formCalls; // so far
+    };
+    const Case cases[] = {
+        {0, args, 99, 1},   // served by the form
+        {0, others, 42, 2}, // handed on to the implementation
+        {2, args, -1, 2},   // no form: the implementation (which leaves the result undefined)
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.index);
+        result = Str("released first");
+        KQCallBuiltin(nullptr, nullptr, &result, 1, c.index, c.args);
+        if (c.answer < 0)
+            EXPECT_EQ(result.Kind(), VALUE_UNDEFINED);
+        else
+            EXPECT_EQ(result.val, c.answer);
+        EXPECT_EQ(g_formCalls, c.formCalls);
+        EXPECT_EQ(g_pCurrentBuiltin, nullptr);
+    }
+
+    // A replaced implementation gets every call; the form can be given again.
+    Code_Function_Replace("forty_two", FortyTwo);
+    KQCallBuiltin(nullptr, nullptr, &result, 1, 0, args);
+    EXPECT_EQ(result.val, 42);
+    EXPECT_EQ(g_formCalls, 2);
+    Code_Function_SetPointerForm("forty_two", ServesOne);
+    KQCallBuiltin(nullptr, nullptr, &result, 1, 0, args);
+    EXPECT_EQ(result.val, 99);
+
+    Code_Function_Free();
+    EXPECT_EQ(g_BuiltinPointerForms, nullptr);
+    EXPECT_EQ(g_BuiltinPointerFormCount, 0);
+    Code_Function_Add("forty_two", FortyTwo, 1);
+    KQCallBuiltin(nullptr, nullptr, &result, 1, 0, args);
+    EXPECT_EQ(result.val, 42);
+    EXPECT_EQ(g_formCalls, 3);
+}
+
+namespace
+{
 struct ExtensionSeen
 {
     int32_t index = -1;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Code/Code_Array.h"
+#include "Code/Code_Call.h"
 #include "Code/Code_Compiled.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Nursery.h"
@@ -578,6 +579,93 @@ TEST_F(DataStructures, GridAccessorsReadEveryArgumentForm)
     Code_Function_Call(getId, &result, nullptr, nullptr, 3, args);
     EXPECT_EQ(result.Kind(), VALUE_REAL);
     EXPECT_EQ(result.val, 4);
+}
+
+// KQCallBuiltin hands ds_grid_set and ds_grid_get to their pointer forms, which serve the plain
+// cases themselves: every call gives what the accessor in the table gives (result, cell, console
+// and error alike), checked and unchecked, and a replaced accessor gets every call.
+TEST_F(DataStructures, GridPointerFormsDoWhatTheAccessorsDo)
+{
+    const RValue grid = Call("ds_grid_create", {R(3), R(2)});
+    const RValue map = Call("ds_map_create");
+    struct Case
+    {
+        const char* name;
+        std::vector<RValue> args;
+        RValue preset; // the result before the call
+        RValue cell;   // cell (1, 1) before the call
+    };
+    const Case cases[] = {
+        {"ds_grid_set", {grid, R(1), R(1), R(5)}, RValue(), R(2)},
+        {"ds_grid_set", {R(IndexOf(grid)), R(1.5), R(1), R(5)}, R(3), R(2)},
+        {"ds_grid_set", {grid, R(1), R(1), Str("text")}, RValue(), R(2)},
+        {"ds_grid_set", {grid, R(1), R(1), R(5)}, RValue(), Str("old")},
+        {"ds_grid_set", {grid, R(1), R(1), R(5)}, Str("owned result"), R(2)},
+        {"ds_grid_set", {grid, R(3), R(1), R(5)}, RValue(), R(2)},
+        {"ds_grid_set", {grid, Str("1"), R(1), R(5)}, RValue(), R(2)},
+        {"ds_grid_set", {map, R(1), R(1), R(5)}, RValue(), R(2)},
+        {"ds_grid_set", {grid, R(1), R(1)}, RValue(), R(2)},
+        {"ds_grid_get", {grid, R(1), R(1)}, RValue(), R(2)},
+        {"ds_grid_get", {grid, R(1), R(1)}, Str("owned result"), R(2)},
+        {"ds_grid_get", {grid, R(1), R(1)}, R(8), Str("text")},
+        {"ds_grid_get", {grid, R(1), R(-1)}, R(8), R(2)},
+        {"ds_grid_get", {grid, RValue(), R(1)}, R(8), R(2)},
+        {"ds_grid_get", {grid, R(1)}, R(8), R(2)},
+    };
+    struct Outcome
+    {
+        std::string result, cell, console, error;
+        bool operator==(const Outcome&) const = default;
+    };
+    auto run = [&](const Case& c, bool pointers)
+    {
+        Call("ds_grid_clear", {grid, R(0)});
+        Call("ds_grid_set", {grid, R(1), R(1), c.cell});
+        int32_t id = -1;
+        Code_Function_Find(c.name, &id);
+        std::vector<RValue> args = c.args;
+        std::vector<RValue*> pointerArgs;
+        for (RValue& a : args)
+            pointerArgs.push_back(&a);
+        RValue result = c.preset;
+        const int32_t argc = static_cast<int32_t>(args.size());
+        host::LogCollector log;
+        Outcome out;
+        out.error = ErrorOf(
+            [&]
+            {
+                if (pointers)
+                    KQCallBuiltin(nullptr, nullptr, &result, argc, id, pointerArgs.data());
+                else
+                    Code_Function_Call(id, &result, nullptr, nullptr, argc, args.data());
+            });
+        out.result = std::to_string(result.Kind()) + " " + TextOf(result);
+        out.cell = TextOf(Call("ds_grid_get", {grid, R(1), R(1)}));
+        out.console = log.Text();
+        return out;
+    };
+    for (bool release : {false, true})
+    {
+        Quillfire_SetFastVertexFunctions(release);
+        int32_t row = 0;
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << (release ? "unchecked" : "checked") << " case " << row++);
+            EXPECT_EQ(run(c, true), run(c, false));
+        }
+    }
+    Quillfire_SetFastVertexFunctions(false);
+
+    // A replaced accessor is called for the plain cases too, and the accessors' switch gives the
+    // forms back.
+    Code_Function_Replace("ds_grid_get", [](RValue* r, QFLObject*, QFLObject*, int32_t, RValue*) { r->SetReal(-5); });
+    EXPECT_EQ(run(cases[9], true).result, std::to_string(VALUE_REAL) + " -5");
+    DS_SetGridAccessors(true);
+    EXPECT_EQ(run(cases[9], true).result, std::to_string(VALUE_REAL) + " 2");
+    int32_t getId = -1;
+    Code_Function_Find("ds_grid_get", &getId);
+    ASSERT_LT(getId, g_BuiltinPointerFormCount);
+    EXPECT_NE(g_BuiltinPointerForms[getId], nullptr);
 }
 
 TEST_F(DataStructures, EventMapHelpers)

@@ -310,6 +310,77 @@ TEST(DsMap, KeysOfOneHashFindTheFirstInOrder)
     DS_SetPrecision(1e-08);
 }
 
+// Two real keys equal within the precision whose hashes share their top 16 bits but differ below
+// them: the index tells them apart by the whole hash, so each finds only itself.
+TEST(DsMap, KeysOfOneIndexTagAndTwoHashesStayApart)
+{
+    const double aBits = 3.0;
+    RValue a = RValue::MakeReal(aBits);
+    const uint32_t aHash = CDsMap::KeyHash(&a);
+    RValue b;
+    bool found = false;
+    uint64_t bits = 0;
+    std::memcpy(&bits, &aBits, sizeof(bits));
+    for (uint64_t step = 1; step < (uint64_t{1} << 22) && !found; ++step)
+    {
+        const uint64_t near = bits + step;
+        double d = 0;
+        std::memcpy(&d, &near, sizeof(d));
+        b = RValue::MakeReal(d);
+        const uint32_t hash = CDsMap::KeyHash(&b);
+        found = hash != aHash && (hash >> 16) == (aHash >> 16);
+    }
+    ASSERT_TRUE(found);
+    ASSERT_EQ(RValue_Compare(&a, &b, 0, g_DSPrecision), 0);
+
+    CDsMap map;
+    for (int i = 0; i < 200; ++i)
+    {
+        RValue k = RValue::MakeReal(1000 + i);
+        ASSERT_TRUE(map.Add(&k, &k));
+    }
+    RValue one = RValue::MakeReal(1);
+    ASSERT_TRUE(map.Add(&a, &one));
+    EXPECT_FALSE(map.Exists(&b));
+    RValue two = RValue::MakeReal(2);
+    ASSERT_TRUE(map.Add(&b, &two));
+    EXPECT_EQ(map.Find(&a)->value.val, 1);
+    EXPECT_EQ(map.Find(&b)->value.val, 2);
+    map.Delete(&a);
+    EXPECT_FALSE(map.Exists(&a));
+    EXPECT_EQ(map.Find(&b)->value.val, 2);
+}
+
+// A removed entry's block serves the next entry: once the map has grown (and while its index
+// has room), rounds of deletes and adds of as many keys allocate nothing, and every key reads back.
+TEST(DsMap, RemovedEntriesBlocksServeTheNextEntries)
+{
+    CDsMap map;
+    for (int i = 0; i < 300; ++i)
+    {
+        RValue k = RValue::MakeReal(i);
+        ASSERT_TRUE(map.Add(&k, &k));
+    }
+    const int64_t before = MemoryManager::ThreadAllocationCount();
+    for (int round = 1; round <= 3; ++round)
+        for (int i = 0; i < 300; i += 30)
+        {
+            RValue old = RValue::MakeReal(300 * (round - 1) + i);
+            map.Delete(&old);
+            RValue k = RValue::MakeReal(300 * round + i);
+            ASSERT_TRUE(map.Add(&k, &k));
+        }
+    EXPECT_EQ(MemoryManager::ThreadAllocationCount() - before, 0);
+    EXPECT_EQ(map.Size(), 300);
+    for (int i = 0; i < 300; ++i)
+    {
+        RValue k = RValue::MakeReal(i % 30 == 0 ? 900 + i : i);
+        const DsMapEntry* e = map.Find(&k);
+        ASSERT_NE(e, nullptr) << i;
+        EXPECT_EQ(e->value.val, k.val);
+    }
+}
+
 TEST(DsMap, AssignAndKeyChecks)
 {
     CDsMap map;

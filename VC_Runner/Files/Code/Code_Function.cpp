@@ -12,6 +12,8 @@ BuiltinFunctionEntry* g_BuiltinFunctions = nullptr;
 int32_t g_BuiltinFunctionCount = 0;
 int32_t g_BuiltinFunctionCapacity = 0;
 const BuiltinFunctionEntry* g_pCurrentBuiltin = nullptr;
+BuiltinPointerForm* g_BuiltinPointerForms = nullptr;
+int32_t g_BuiltinPointerFormCount = 0;
 
 void Code_Function_SetCurrent(const BuiltinFunctionEntry* entry)
 {
@@ -48,18 +50,49 @@ void Code_Function_Add(const char* name, BuiltinFunction implementation, int32_t
     g_BuiltinFunctions[g_BuiltinFunctionCount++] = BuiltinFunctionEntry{name, implementation, argc};
 }
 
-void Code_Function_Replace(const char* name, BuiltinFunction implementation)
+namespace
 {
-    if (name == nullptr) return;
+// The table index of the first entry named `name`, or -1.
+int32_t FunctionIndexOfName(const char* name)
+{
+    if (name == nullptr) return -1;
     for (int32_t i = 0; i < g_BuiltinFunctionCount; ++i)
     {
-        BuiltinFunctionEntry& entry = g_BuiltinFunctions[i];
-        if (entry.name != nullptr && std::strcmp(entry.name, name) == 0)
-        {
-            entry.implementation = implementation;
-            return;
-        }
+        const char* entryName = g_BuiltinFunctions[i].name;
+        if (entryName != nullptr && std::strcmp(entryName, name) == 0) return i;
     }
+    return -1;
+}
+} // namespace
+
+void Code_Function_Replace(const char* name, BuiltinFunction implementation)
+{
+    const int32_t i = FunctionIndexOfName(name);
+    if (i < 0) return;
+    g_BuiltinFunctions[i].implementation = implementation;
+    // The form served the old implementation's plain cases; the new one gets every call.
+    if (i < g_BuiltinPointerFormCount) g_BuiltinPointerForms[i] = nullptr;
+}
+
+void Code_Function_SetPointerForm(const char* name, BuiltinPointerForm form)
+{
+    const int32_t i = FunctionIndexOfName(name);
+    if (i < 0) return;
+    if (i >= g_BuiltinPointerFormCount)
+    {
+        if (form == nullptr) return;
+        // The forms' table covers the whole function table as it is now; later entries have none.
+        const int32_t count = g_BuiltinFunctionCount;
+        void* grown = MemoryManager::Reallocate(g_BuiltinPointerForms,
+                                                static_cast<size_t>(count) * sizeof(BuiltinPointerForm), kTableTag,
+                                                __LINE__);
+        if (grown == nullptr) return;
+        g_BuiltinPointerForms = static_cast<BuiltinPointerForm*>(grown);
+        for (int32_t k = g_BuiltinPointerFormCount; k < count; ++k)
+            g_BuiltinPointerForms[k] = nullptr;
+        g_BuiltinPointerFormCount = count;
+    }
+    g_BuiltinPointerForms[i] = form;
 }
 
 void Code_Function_SetExtensionFinder(CodeExtensionFinder finder)
@@ -116,6 +149,9 @@ void Code_Function_Free()
 {
     MEM_FREE(g_BuiltinFunctions);
     g_BuiltinFunctions = nullptr;
+    if (g_BuiltinPointerForms != nullptr) MEM_FREE(g_BuiltinPointerForms);
+    g_BuiltinPointerForms = nullptr;
+    g_BuiltinPointerFormCount = 0;
     g_BuiltinFunctionCount = 0;
     g_BuiltinFunctionCapacity = 0;
     g_pCurrentBuiltin = nullptr;

@@ -44,9 +44,23 @@ void Code_Function_SetCurrent(const BuiltinFunctionEntry* entry);
 // Appends an entry (capacity first grows by 500 when full). Names are not checked for duplicates:
 // every lookup finds the first. The fourth argument is ignored.
 void Code_Function_Add(const char* name, BuiltinFunction implementation, int32_t argc, bool unused = false);
-// Replaces the implementation of the first entry named `name` (byte comparison); name and argc stay.
-// No such entry: nothing happens.
+// Replaces the implementation of the first entry named `name` (byte comparison); name and argc stay,
+// and the entry's pointer form (below) is dropped. No such entry: nothing happens.
 void Code_Function_Replace(const char* name, BuiltinFunction implementation);
+
+// A built-in's pointer form: what KQCallBuiltin (Code/Code_Call.h) calls in its place, with the
+// caller's argument pointers as they are, for a built-in called once per element. It serves the
+// plain cases itself exactly as the implementation would (the result released and set first, no
+// error raised, no argument getter read) and hands every other call to KQCallBuiltinCopied.
+using BuiltinPointerForm = RValue* (*)(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                       int32_t index, RValue** args);
+// The pointer forms by table index, null where an entry has none; indices at or past the count have
+// none. Empty (null, 0) until a form is set.
+extern BuiltinPointerForm* g_BuiltinPointerForms;
+extern int32_t g_BuiltinPointerFormCount;
+// Gives the first entry named `name` the pointer form (null removes it). No such entry, or no
+// memory for the forms' table: nothing happens, and calls take the implementation.
+void Code_Function_SetPointerForm(const char* name, BuiltinPointerForm form);
 // *id = -1 first; null or "" gives false. Then a script of that name gives 100000 + its index, else an
 // extension function 500000 + its id, else the first table entry of that name its index.
 bool Code_Function_Find(const char* name, int32_t* id);
@@ -62,7 +76,7 @@ const char* Code_Function_GetName(const BuiltinFunctionEntry* entry);
 // The entry of a registered built-in whose body this build does not have: raises "%s is not part
 // of this build" with the current built-in's name.
 void Code_Function_NotInThisBuild(RValue* result, QFLObject* self, QFLObject* other, int32_t argc, RValue* args);
-// Frees the table and sets count and capacity to 0 (game end and restart).
+// Frees the table (and the pointer forms) and sets count and capacity to 0 (game end and restart).
 void Code_Function_Free();
 // The number of registered built-ins.
 int32_t Code_Function_Count();

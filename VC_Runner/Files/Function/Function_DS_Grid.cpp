@@ -2,6 +2,7 @@
 // used on the main thread only: nothing here takes "DsMutex". The checked ds_grid_set and
 // ds_grid_get report cells outside the grid on the console; the unchecked ones, which the release
 // mode puts into the table, report nothing but still ignore such a write and read undefined there.
+#include "Code/Code_Call.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
 #include "Function/Function_DS_Internal.h"
@@ -25,6 +26,15 @@ CDsGrid* GridArg(const RValue* args, int32_t i = 0)
     if (argc < 3) return nullptr;
     const int32_t index = DsArg_PlainIndex(&args[0], DS_TYPE_GRID, g_DsGridTable);
     if (index < 0 || !DsArg_PlainInt32(&args[1], x) || !DsArg_PlainInt32(&args[2], y)) return nullptr;
+    CDsGrid* grid = g_DsGridTable.items[index];
+    return grid->Contains(*x, *y) ? grid : nullptr;
+}
+
+// GridPlainCell over the caller's argument pointers (the pointer forms).
+[[gnu::always_inline]] inline CDsGrid* GridPlainCellOf(RValue* const* args, int32_t* x, int32_t* y)
+{
+    const int32_t index = DsArg_PlainIndex(args[0], DS_TYPE_GRID, g_DsGridTable);
+    if (index < 0 || !DsArg_PlainInt32(args[1], x) || !DsArg_PlainInt32(args[2], y)) return nullptr;
     CDsGrid* grid = g_DsGridTable.items[index];
     return grid->Contains(*x, *y) ? grid : nullptr;
 }
@@ -293,6 +303,61 @@ DS_BUILTIN(F_DsGridGetUnchecked)
     GridGetUnchecked(result, args);
 }
 
+// The pointer forms of ds_grid_set and ds_grid_get, for both the checked and the unchecked accessor:
+// a real stored over a real cell, or a real cell read, into a result that owns nothing, with plain
+// arguments naming a cell of the grid. Those are the cases in which either accessor does nothing
+// but the bit copy; any other call goes to the accessor in the table.
+RValue* DS_GridSetPointerForm(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, int32_t index,
+                              RValue** args)
+{
+    int32_t x = 0;
+    int32_t y = 0;
+    if (argc >= 4 && !KindIn(result->kind & KIND_MASK, KIND_MASK_OWNS_REF)) [[likely]]
+        if (const CDsGrid* grid = GridPlainCellOf(args, &x, &y)) [[likely]]
+        {
+            RValue* cell = grid->Cell(x, y);
+            const RValue* value = args[3];
+            if ((value->kind & KIND_MASK) == VALUE_REAL && (cell->kind & KIND_MASK) == VALUE_REAL) [[likely]]
+            {
+                const int64_t bits = value->v64;
+                const uint32_t flags = value->flags;
+                const uint32_t kind = value->kind;
+                cell->v64 = bits;
+                cell->flags = flags;
+                cell->kind = kind;
+                result->SetUndefined();
+                return result;
+            }
+        }
+    return KQCallBuiltinCopied(self, other, result, argc, index, args);
+}
+
+RValue* DS_GridGetPointerForm(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, int32_t index,
+                              RValue** args)
+{
+    int32_t x = 0;
+    int32_t y = 0;
+    if (argc >= 3 && !KindIn(result->kind & KIND_MASK, KIND_MASK_OWNS_REF)) [[likely]]
+        if (const CDsGrid* grid = GridPlainCellOf(args, &x, &y)) [[likely]]
+        {
+            const RValue* cell = grid->Cell(x, y);
+            if ((cell->kind & KIND_MASK) == VALUE_REAL) [[likely]]
+            {
+                result->v64 = cell->v64;
+                result->flags = cell->flags;
+                result->kind = cell->kind;
+                return result;
+            }
+        }
+    return KQCallBuiltinCopied(self, other, result, argc, index, args);
+}
+
+void DS_SetGridPointerForms()
+{
+    Code_Function_SetPointerForm("ds_grid_set", DS_GridSetPointerForm);
+    Code_Function_SetPointerForm("ds_grid_get", DS_GridGetPointerForm);
+}
+
 void DS_RegisterGridFunctions()
 {
     Code_Function_Add("ds_grid_create", F_DsGridCreate, 2);
@@ -336,6 +401,7 @@ void DS_RegisterGridFunctions()
     Code_Function_Add("ds_grid_read", F_DsGridRead, 2);
     Code_Function_Add("ds_grid_sort", F_DsGridSort, 3);
     Code_Function_Add("ds_grid_to_mp_grid", F_DsGridToMpGrid, -1);
+    DS_SetGridPointerForms();
 }
 
 RValue* DsGrid_Create(RValue* result, int32_t width, int32_t height)

@@ -122,3 +122,10 @@ DS_BUILTIN(F_DsGridSet);
 DS_BUILTIN(F_DsGridSetUnchecked);
 DS_BUILTIN(F_DsGridGet);
 DS_BUILTIN(F_DsGridGetUnchecked);
+// Their pointer forms (Code_Function_SetPointerForm), which serve both accessors.
+RValue* DS_GridSetPointerForm(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, int32_t index,
+                              RValue** args);
+RValue* DS_GridGetPointerForm(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, int32_t index,
+                              RValue** args);
+// Gives ds_grid_set and ds_grid_get their pointer forms.
+void DS_SetGridPointerForms();

@@ -117,6 +117,8 @@ void DS_SetGridAccessors(bool checked)
 {
     Code_Function_Replace("ds_grid_set", checked ? F_DsGridSet : F_DsGridSetUnchecked);
     Code_Function_Replace("ds_grid_get", checked ? F_DsGridGet : F_DsGridGetUnchecked);
+    // The replacement drops the forms; they serve either accessor.
+    DS_SetGridPointerForms();
 }
 
 void DS_DestroyAll()

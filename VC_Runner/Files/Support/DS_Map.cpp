@@ -100,9 +100,16 @@ bool MapKeysMatch(const CDsMap::Node* node, const RValue* key, uint32_t hash)
     return node->key == hash && MapKeyEquals(&node->value->key, key);
 }
 
-bool MapEntryMatches(const DsMapEntry* entry, const RValue* key)
+// The entry's node in the chains: every entry is the first member of its block.
+CDsMap::Node* MapEntryNode(DsMapEntry* entry)
 {
-    return MapKeyEquals(&entry->key, key);
+    return &reinterpret_cast<DsMapEntryBlock*>(entry)->node;
+}
+
+// The index tag of a hash: its top 16 bits.
+uint64_t MapIndexTag(uint32_t hash)
+{
+    return static_cast<uint64_t>(hash >> 16) << 48;
 }
 
 bool MapLegalSetKey(uint32_t kind)
@@ -224,7 +231,25 @@ DsMapEntryBlock* CDsMap::TakeBlock()
         m_reservedFree &= m_reservedFree - 1;
         return ReservedBlock(i);
     }
-    return static_cast<DsMapEntryBlock*>(MEM_ALLOC(sizeof(DsMapEntryBlock)));
+    if (DsMapEntryBlock* block = m_givenBack)
+    {
+        m_givenBack = reinterpret_cast<DsMapEntryBlock*>(block->node.next);
+        return block;
+    }
+    if (m_chunks == nullptr || m_chunks->used == m_chunks->capacity)
+    {
+        const int32_t capacity = m_chunks == nullptr ? DS_MAP_FIRST_CHUNK
+                                 : m_chunks->capacity < DS_MAP_LARGEST_CHUNK ? 2 * m_chunks->capacity
+                                                                             : DS_MAP_LARGEST_CHUNK;
+        auto* chunk = static_cast<DsMapEntryChunk*>(
+            MEM_ALLOC(sizeof(DsMapEntryChunk) + sizeof(DsMapEntryBlock) * static_cast<size_t>(capacity)));
+        if (chunk == nullptr) return nullptr;
+        chunk->next = m_chunks;
+        chunk->capacity = capacity;
+        chunk->used = 0;
+        m_chunks = chunk;
+    }
+    return &m_chunks->Blocks()[m_chunks->used++];
 }
 
 void CDsMap::ReleaseBlock(DsMapEntry* entry)
@@ -239,7 +264,11 @@ void CDsMap::ReleaseBlock(DsMapEntry* entry)
              block < m_reserved + (m_reservedCount - DS_MAP_INLINE_ENTRIES))
         m_reservedFree |= uint64_t{1} << (DS_MAP_INLINE_ENTRIES + (block - m_reserved));
     else
-        MEM_FREE(block);
+    {
+        // Out of the chains already: its node's link now links the given-back blocks.
+        block->node.next = reinterpret_cast<Node*>(m_givenBack);
+        m_givenBack = block;
+    }
 }
 
 uint32_t CDsMap::KeyHash(const RValue* key)
@@ -277,16 +306,46 @@ uint32_t CDsMap::KeyHash(const RValue* key)
 
 const CDsMap::IndexSlot* CDsMap::IndexFind(const RValue* key, uint32_t hash) const
 {
+    // The usual lookup: the first slot of the hash whose key compares equal here (two reals, or
+    // one string record) while no two entries share a hash. Anything else goes on from that slot
+    // in IndexFindFrom, the slots before it being no match.
     const uint32_t mask = static_cast<uint32_t>(m_indexCapacity - 1);
-    const IndexSlot* best = nullptr;
+    const uint32_t tag = hash >> 16;
+    const uint32_t keyKind = key->kind & KIND_MASK;
     for (uint32_t i = MapIndexStart(hash, mask);; i = (i + 1) & mask)
     {
         const IndexSlot& slot = m_index[i];
-        if (slot.entry == nullptr) break;
-        if (slot.hash != hash || slot.entry == &g_dsMapTombstone || !MapEntryMatches(slot.entry, key)) continue;
+        if (slot.bits == 0) return nullptr;
+        if (slot.Tag() != tag) continue;
+        const DsMapEntry* entry = slot.Entry();
+        if (entry == &g_dsMapTombstone || entry->hash != hash) continue;
+        const uint32_t storedKind = entry->key.kind & KIND_MASK;
+        if (storedKind == VALUE_REAL && keyKind == VALUE_REAL)
+        {
+            if (!MapKeyEquals(&entry->key, key)) continue;
+        }
+        else if (storedKind != VALUE_STRING || keyKind != VALUE_STRING || entry->key.pString != key->pString ||
+                 key->pString == nullptr)
+            return IndexFindFrom(key, hash, i);
+        return m_indexTwins == 0 ? &slot : IndexFindFrom(key, hash, i);
+    }
+}
+
+const CDsMap::IndexSlot* CDsMap::IndexFindFrom(const RValue* key, uint32_t hash, uint32_t start) const
+{
+    const uint32_t mask = static_cast<uint32_t>(m_indexCapacity - 1);
+    const uint32_t tag = hash >> 16;
+    const IndexSlot* best = nullptr;
+    for (uint32_t i = start;; i = (i + 1) & mask)
+    {
+        const IndexSlot& slot = m_index[i];
+        if (slot.bits == 0) break;
+        if (slot.Tag() != tag) continue;
+        const DsMapEntry* entry = slot.Entry();
+        if (entry == &g_dsMapTombstone || entry->hash != hash || !MapKeyEquals(&entry->key, key)) continue;
         // Without two entries of one hash this match is the only one.
         if (m_indexTwins == 0) return &slot;
-        if (best == nullptr || slot.entry->order < best->entry->order) best = &slot;
+        if (best == nullptr || entry->order < best->Entry()->order) best = &slot;
     }
     return best;
 }
@@ -300,7 +359,7 @@ CDsMap::Node* CDsMap::FindNode(const RValue* key, uint32_t hash) const
         return nullptr;
     }
     const IndexSlot* slot = IndexFind(key, hash);
-    return slot != nullptr ? slot->entry->node : nullptr;
+    return slot != nullptr ? MapEntryNode(slot->Entry()) : nullptr;
 }
 
 DsMapEntry* CDsMap::Find(const RValue* key) const
@@ -313,7 +372,7 @@ DsMapEntry* CDsMap::Find(const RValue* key) const
     }
     // The index slot holds the entry: a lookup reads neither the node nor its chain.
     const IndexSlot* slot = IndexFind(key, hash);
-    return slot != nullptr ? slot->entry : nullptr;
+    return slot != nullptr ? slot->Entry() : nullptr;
 }
 
 void CDsMap::Append(const RValue* key, const RValue* value, uint32_t hash)
@@ -379,7 +438,8 @@ void CDsMap::AddNewInOrder(RValue* keys, const uint32_t* hashes, RValue* values,
         key->SetUndefined();
         value->SetUndefined();
         block->entry.order = m_nextOrder++;
-        block->entry.node = m_table->AppendPastLast(&block->node, hash, &block->entry);
+        block->entry.hash = hash;
+        m_table->AppendPastLast(&block->node, hash, &block->entry);
     }
 }
 
@@ -387,13 +447,13 @@ void CDsMap::LinkBlock(DsMapEntryBlock* block, uint32_t hash)
 {
     DsMapEntry* entry = &block->entry;
     entry->order = m_nextOrder++;
+    entry->hash = hash;
     Node* node = m_table->Link(&block->node, hash, entry);
     if (node == nullptr)
     {
         ReleaseBlock(entry);
         return;
     }
-    entry->node = node;
     if (m_index != nullptr)
         IndexInsert(node);
     else if (m_table->Count() >= DS_MAP_INDEX_FROM)
@@ -508,6 +568,12 @@ void CDsMap::FreeEntries()
     // The walk ends with the last entry and reads only buckets in use; each node is read before
     // its block (which holds it) is given back.
     m_table->Clear([](Node* n, void* self) { static_cast<CDsMap*>(self)->ReleaseBlock(n->value); }, this);
+    m_givenBack = nullptr;
+    while (DsMapEntryChunk* chunk = m_chunks)
+    {
+        m_chunks = chunk->next;
+        MEM_FREE(chunk);
+    }
     if (m_index != nullptr) MEM_FREE(m_index);
     m_index = nullptr;
     m_indexCapacity = 0;
@@ -614,28 +680,37 @@ void CDsMap::MarkValues() const
 
 void CDsMap::IndexInsert(Node* node)
 {
-    if (2 * static_cast<int64_t>(m_indexUsed + 1) > m_indexCapacity)
+    // Eight-byte slots filled up to three quarters: a lookup's probes mostly stay in one cache line.
+    if (4 * static_cast<int64_t>(m_indexUsed + 1) > 3 * static_cast<int64_t>(m_indexCapacity))
     {
         int32_t capacity = m_indexCapacity;
-        while (capacity < 4 * static_cast<int64_t>(m_table->Count()))
+        while (capacity < 2 * static_cast<int64_t>(m_table->Count()))
             capacity *= 2;
         IndexRebuild(capacity); // the rebuild takes the new node from the chains
         return;
     }
+    DsMapEntry* entry = node->value;
+    if ((reinterpret_cast<uintptr_t>(entry) & ~kIndexAddressMask) != 0)
+    {
+        IndexDrop();
+        return;
+    }
     const uint32_t mask = static_cast<uint32_t>(m_indexCapacity - 1);
     const uint32_t hash = node->key;
+    const uint32_t tag = hash >> 16;
     // The new slot is the first free or removed one of the run from the hash's start; the rest of
     // the run, up to its first never-used slot, holds every other entry of the hash.
     IndexSlot* place = nullptr;
     bool twin = false;
     uint32_t i = MapIndexStart(hash, mask);
-    for (; m_index[i].entry != nullptr && (place == nullptr || !twin); i = (i + 1) & mask)
+    for (; m_index[i].bits != 0 && (place == nullptr || !twin); i = (i + 1) & mask)
     {
-        if (m_index[i].entry == &g_dsMapTombstone)
+        const DsMapEntry* held = m_index[i].Entry();
+        if (held == &g_dsMapTombstone)
         {
             if (place == nullptr) place = &m_index[i];
         }
-        else if (m_index[i].hash == hash)
+        else if (m_index[i].Tag() == tag && held->hash == hash)
             twin = true;
     }
     if (twin) ++m_indexTwins;
@@ -644,18 +719,27 @@ void CDsMap::IndexInsert(Node* node)
         place = &m_index[i];
         ++m_indexUsed;
     }
-    *place = {node->value, hash};
+    place->bits = reinterpret_cast<uintptr_t>(entry) | MapIndexTag(hash);
 }
 
 void CDsMap::IndexRemove(Node* node)
 {
     const uint32_t mask = static_cast<uint32_t>(m_indexCapacity - 1);
-    for (uint32_t i = MapIndexStart(node->key, mask); m_index[i].entry != nullptr; i = (i + 1) & mask)
-        if (m_index[i].entry == node->value)
+    for (uint32_t i = MapIndexStart(node->key, mask); m_index[i].bits != 0; i = (i + 1) & mask)
+        if (m_index[i].Entry() == node->value)
         {
-            m_index[i].entry = &g_dsMapTombstone;
+            m_index[i].bits = reinterpret_cast<uintptr_t>(&g_dsMapTombstone);
             return;
         }
+}
+
+void CDsMap::IndexDrop()
+{
+    MEM_FREE(m_index);
+    m_index = nullptr;
+    m_indexCapacity = 0;
+    m_indexUsed = 0;
+    m_indexTwins = 0;
 }
 
 void CDsMap::IndexRebuild(int32_t capacity)
@@ -671,16 +755,23 @@ void CDsMap::IndexRebuild(int32_t capacity)
     for (int32_t b = 0; b < m_table->BucketCount(); ++b)
         for (Node* n = m_table->BucketAt(b).first; n != nullptr; n = n->next)
         {
+            // An address above the slots' 48 bits cannot be indexed: lookups walk the chains.
+            if ((reinterpret_cast<uintptr_t>(n->value) & ~kIndexAddressMask) != 0)
+            {
+                IndexDrop();
+                return;
+            }
             // The run from the hash's start holds every entry of the hash placed before this one.
+            const uint32_t tag = n->key >> 16;
             uint32_t i = MapIndexStart(n->key, mask);
             bool twin = false;
-            while (m_index[i].entry != nullptr)
+            while (m_index[i].bits != 0)
             {
-                twin = twin || m_index[i].hash == n->key;
+                twin = twin || (m_index[i].Tag() == tag && m_index[i].Entry()->hash == n->key);
                 i = (i + 1) & mask;
             }
             if (twin) ++m_indexTwins;
-            m_index[i] = {n->value, n->key};
+            m_index[i].bits = reinterpret_cast<uintptr_t>(n->value) | MapIndexTag(n->key);
             ++m_indexUsed;
         }
 }

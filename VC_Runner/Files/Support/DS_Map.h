@@ -6,8 +6,8 @@
 // data-structure precision; the hash makes equal numbers of different kinds (int32 5, real 5.0)
 // meet, while reals that differ in their last bits stay apart.
 //
-// Large maps also keep an index from the full 32-bit hash to the nodes beside the chains, so that
-// a lookup does not walk a long chain; it changes neither the chains nor their order.
+// Large maps also keep an index from the 32-bit hash to the entries beside the chains, so that a
+// lookup does not walk a long chain; it changes neither the chains nor their order.
 #pragma once
 
 #include <cstdint>
@@ -18,17 +18,32 @@
 struct DsMapEntry
 {
     RValue key;
-    RValue value;
+    uint32_t hash;  // the key's hash, beside the key: a lookup of the index reads both in one line
     uint64_t order; // increases along each chain: the first of several candidates is the lowest
-    DsMapTable::Node* node; // the entry's node in the chains
+    RValue value;
 };
 
-// An entry and its node, which a map allocates (or takes from its reserved blocks) as one.
+// An entry and its node in the chains, which a map allocates (or takes from its reserved blocks)
+// as one.
 struct DsMapEntryBlock
 {
     DsMapEntry entry;
     DsMapTable::Node node;
 };
+
+// The blocks of entries past the reserved ones: a map takes its entries from its chunks in turn, so
+// entries added one after another lie one after another whatever the memory manager's free blocks
+// look like, and a removed entry's block waits in the map for the next entry.
+struct DsMapEntryChunk
+{
+    DsMapEntryChunk* next; // the chunk made before this one
+    int32_t capacity;
+    int32_t used;
+    DsMapEntryBlock* Blocks() { return reinterpret_cast<DsMapEntryBlock*>(this + 1); }
+};
+// The first chunk's blocks; each further chunk doubles up to the largest.
+constexpr int32_t DS_MAP_FIRST_CHUNK = 4;
+constexpr int32_t DS_MAP_LARGEST_CHUNK = 512;
 
 // The reserved entry blocks every map holds inside itself: its first entries take no allocation.
 constexpr int32_t DS_MAP_INLINE_ENTRIES = 2;
@@ -118,45 +133,56 @@ class CDsMap
 
   private:
     uint64_t m_serial;
-    // Sixteen bytes: a lookup reads the entry straight from its slot, and its node through it.
+    // Eight bytes: the entry's address in the low 48 bits (0: never used; the tombstone's marks a
+    // removed entry) and the top 16 bits of its hash above them, so that a lookup reads the entry
+    // of a slot whose hash may match only. A lookup reads the entry straight from its slot.
     struct IndexSlot
     {
-        DsMapEntry* entry; // null: never used; the tombstone marks a removed entry
-        uint32_t hash;
+        uint64_t bits;
+        DsMapEntry* Entry() const { return reinterpret_cast<DsMapEntry*>(bits & kIndexAddressMask); }
+        uint32_t Tag() const { return static_cast<uint32_t>(bits >> 48); }
     };
+    static constexpr uint64_t kIndexAddressMask = (uint64_t{1} << 48) - 1;
 
     Node* FindNode(const RValue* key, uint32_t hash) const;
     // The index slot of the first entry in iteration order whose key equals `key` (null: none);
     // only while the index exists.
     const IndexSlot* IndexFind(const RValue* key, uint32_t hash) const;
+    // The same from slot `start` of the hash's run, every slot before it being no match.
+    [[gnu::noinline]] const IndexSlot* IndexFindFrom(const RValue* key, uint32_t hash, uint32_t start) const;
     // Appends an entry without a duplicate test.
     void Append(const RValue* key, const RValue* value, uint32_t hash);
     // Links a filled entry block into the chains (and the index); a block that cannot be linked is
     // released.
     void LinkBlock(DsMapEntryBlock* block, uint32_t hash);
     void Unlink(Node* node);
-    // An entry block whose fields the caller sets (a reserved one holds the undefined values its
-    // last release left): a free reserved one (lowest first), else a new allocation; null when no
-    // memory.
+    // An entry block whose fields the caller sets (a reserved or given-back one holds the undefined
+    // values its last release left): a free reserved one (lowest first), else the last given back,
+    // else the next of the newest chunk (a new chunk when it is full); null when no memory.
     DsMapEntryBlock* TakeBlock();
-    // Releases the entry's key and value and gives its block back (to the reserved ones, or freed).
+    // Releases the entry's key and value and gives its block back (to the reserved ones, or to the
+    // map's given-back blocks).
     void ReleaseBlock(DsMapEntry* entry);
     // The reserved block i: inline ones first, then the reserved array.
     DsMapEntryBlock* ReservedBlock(int32_t i)
     {
         return i < DS_MAP_INLINE_ENTRIES ? &m_inlineBlocks[i] : &m_reserved[i - DS_MAP_INLINE_ENTRIES];
     }
-    // Frees every entry and node (values released, nested containers kept).
+    // Frees every entry and node (values released, nested containers kept) and the chunks.
     void FreeEntries();
     void IndexInsert(Node* node);
     void IndexRemove(Node* node);
     void IndexRebuild(int32_t capacity);
+    // Frees the index: lookups walk the chains.
+    void IndexDrop();
     void ReadLegacyText(const char* text);
 
     DsMapEntryBlock m_inlineBlocks[DS_MAP_INLINE_ENTRIES];
     DsMapEntryBlock* m_reserved = nullptr; // the reserved array past the inline blocks, if any
     int32_t m_reservedCount = 0;           // inline and array blocks
     uint64_t m_reservedFree = 0;           // bit i: reserved block i is free
+    DsMapEntryChunk* m_chunks = nullptr;   // the newest chunk, which links the older ones
+    DsMapEntryBlock* m_givenBack = nullptr; // chunk blocks given back, linked through node.next
     IndexSlot* m_index = nullptr; // built once the map holds DS_MAP_INDEX_FROM entries
     int32_t m_indexCapacity = 0;  // a power of two
     int32_t m_indexUsed = 0;      // live slots and tombstones
