@@ -143,6 +143,59 @@ QF_CRC32_CLMUL_TARGET uint32_t CRC32_ClmulText(const unsigned char* p, size_t he
                 static_cast<uint64_t>(p[left - 1]) << (8 * (left - 1));
     return CRC32_ClmulTail(reg, bytes << (8 * (8 - left)), left);
 }
+
+// True when one of the bytes is zero.
+inline bool CRC32_ClmulHasZeroByte64(uint64_t word)
+{
+    return ((word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL) != 0;
+}
+inline bool CRC32_ClmulHasZeroByte32(uint32_t word)
+{
+    return ((word - 0x01010101u) & ~word & 0x80808080u) != 0;
+}
+
+// CRC32_StringOfLength of a text of 1 to 16 bytes with no NUL among them and its NUL right after
+// them (a map key's usual case): *reg receives the register, from the text read in two loads of it
+// that may overlap, and one or two steps. False, with *reg unset, for any other text.
+[[gnu::always_inline]] QF_CRC32_CLMUL_TARGET inline bool CRC32_ClmulShortText(const unsigned char* p,
+                                                                              size_t length, uint32_t* reg)
+{
+    if (length - 1 > 15 || p[length] != 0) return false;
+    if (length >= 8)
+    {
+        uint64_t first, last;
+        std::memcpy(&first, p, 8);
+        std::memcpy(&last, p + length - 8, 8);
+        if (CRC32_ClmulHasZeroByte64(first) || CRC32_ClmulHasZeroByte64(last)) return false;
+        const uint32_t head = CRC32_ClmulStep(first ^ 0xFFFFFFFFu);
+        const size_t k = length - 8;
+        if (k == 0)
+            *reg = head;
+        else if (k == 8)
+            *reg = CRC32_ClmulStep(last ^ head);
+        else
+            // The last k bytes are the top k of the last load.
+            *reg = CRC32_ClmulTail(head, last >> (8 * (8 - k)) << (8 * (8 - k)), k);
+        return true;
+    }
+    uint64_t bytes; // the text's bytes from byte 0 up
+    if (length >= 4)
+    {
+        uint32_t first, last;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + length - 4, 4);
+        if (CRC32_ClmulHasZeroByte32(first) || CRC32_ClmulHasZeroByte32(last)) return false;
+        bytes = first | static_cast<uint64_t>(last) << (8 * (length - 4));
+    }
+    else
+    {
+        if (p[0] == 0 || p[length / 2] == 0 || p[length - 1] == 0) return false;
+        bytes = static_cast<uint64_t>(p[0]) | static_cast<uint64_t>(p[length / 2]) << (8 * (length / 2)) |
+                static_cast<uint64_t>(p[length - 1]) << (8 * (length - 1));
+    }
+    *reg = CRC32_ClmulTail(0xFFFFFFFFu, bytes << (8 * (8 - length)), length);
+    return true;
+}
 } // namespace
 #endif
 
@@ -226,12 +279,21 @@ uint32_t CRC32_BytesToNul(uint32_t reg, const unsigned char* p)
 }
 } // namespace
 
+// With the carry-less products allowed in it (used only where the processor has them), so that
+// a short text's steps stand inline here.
+#if QF_CRC32_CLMUL
+QF_CRC32_CLMUL_TARGET
+#endif
 uint32_t CRC32_StringOfLength(const char* text, size_t length)
 {
     if (text == nullptr) return 0xFFFFFFFFu;
     // A long text goes through the general form and its library steps.
     if (length > kCRC32ShortText) return CRC32_String(text);
     const auto* p = reinterpret_cast<const unsigned char*>(text);
+#if QF_CRC32_CLMUL
+    uint32_t shortReg;
+    if (g_crc32Clmul && CRC32_ClmulShortText(p, length, &shortReg)) return shortReg;
+#endif
     const auto& t = kCRC32Slices.entries;
     uint32_t reg = 0xFFFFFFFFu;
     size_t left = length;

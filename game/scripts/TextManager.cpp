@@ -10,17 +10,22 @@ constexpr int32_t kLocaleCount = 12;
 
 // The locale index that a value names: a whole number 0..11 as it is; anything else (a saved
 // locale of 12, -1, undefined) reads locale 0, so no lookup reaches outside the 12 entries.
-[[gnu::always_inline]] inline RValue TextManager_LocaleIndex(const RValue& value)
+[[gnu::always_inline]] inline int32_t TextManager_LocaleNumber(const RValue& value)
 {
-    if (!value.IsNumber()) return qfl::Real(0);
+    if (!value.IsNumber()) return 0;
     double number = value.val;
     if (value.Kind() != VALUE_REAL)
     {
         RValue copy = value;
         number = RValue_ToReal(&copy);
     }
-    if (!(number >= 0 && number < kLocaleCount)) return qfl::Real(0);
-    return qfl::Real(static_cast<double>(static_cast<int32_t>(number)));
+    if (!(number >= 0 && number < kLocaleCount)) return 0;
+    return static_cast<int32_t>(number);
+}
+// The same index as a real.
+[[gnu::always_inline]] inline RValue TextManager_LocaleIndex(const RValue& value)
+{
+    return qfl::Real(static_cast<double>(TextManager_LocaleNumber(value)));
 }
 
 // The pieces of `text` between the one-character separators, as a new list (the caller destroys
@@ -50,6 +55,78 @@ RValue TextManager_Map(const qfl::Frame& frame, QFLObject* self, const RValue& l
     const RValue& texts = qfl::Get(self, game::var::mTexts);
     if (qfl::IsArray(texts)) return qfl::At(texts, static_cast<int32_t>(locale.val));
     return frame.Call(game::fn::array_get, texts, locale);
+}
+
+// The cells get_text reads in place, found once and kept while each can only be the same member:
+// the cell epoch has not moved (no member cell anywhere was removed, moved or freed since), the
+// global object is the one they were found on, its textManager still holds the same struct, and
+// that struct has gained no own member (its GetText is still the one found) and has the same first
+// prototype. Their values are read anew at every lookup. Game code runs on the main thread only.
+struct TextManagerCells
+{
+    uint64_t epoch = 0;
+    const QFLObject* global = nullptr;
+    const RValue* manager = nullptr;   // global.textManager
+    const QFLObject* object = nullptr; // the struct it held
+    const QFLObject* prototype = nullptr;
+    uint32_t stamp = 0;
+    const RValue* method = nullptr; // GetText: the struct's own, else its first prototype's
+    const RValue* locale = nullptr; // mLocale, own
+    const RValue* texts = nullptr;  // mTexts, own
+};
+TextManagerCells g_textManagerCells;
+
+// A plain cell of an object's member (no accessor), own or else of its first prototype, as qfl::Get
+// reads it; null otherwise (also when the member is the first prototype's and `ownOnly`).
+const RValue* TextManager_PlainCell(const QFLObject* object, int32_t slot, bool ownOnly)
+{
+    const RValue* cell = object->FindOwnSlot(slot);
+    if (cell == nullptr && !ownOnly && object->m_prototype != nullptr)
+        cell = object->m_prototype->FindOwnSlot(slot);
+    return cell != nullptr && !qfl_object_detail::IsPropertyValue(cell) ? cell : nullptr;
+}
+
+// Finds the cells anew for the current global object; false when one of them is not a plain
+// cell or textManager holds no struct.
+[[gnu::noinline]] bool TextManager_FindCells(uint64_t epoch)
+{
+    TextManagerCells& cells = g_textManagerCells;
+    cells = TextManagerCells{};
+    const RValue* manager = TextManager_PlainCell(g_pGlobal, game::glob::textManager.slot, true);
+    if (manager == nullptr || manager->Kind() != VALUE_OBJECT || manager->pObj == nullptr) return false;
+    const QFLObject* object = manager->pObj;
+    const RValue* method = TextManager_PlainCell(object, game::var::GetText.slot, false);
+    const RValue* locale = TextManager_PlainCell(object, game::var::mLocale.slot, true);
+    const RValue* texts = TextManager_PlainCell(object, game::var::mTexts.slot, true);
+    if (method == nullptr || locale == nullptr || texts == nullptr) return false;
+    cells = TextManagerCells{epoch,  g_pGlobal, manager, object, object->m_prototype, object->m_memberStamp,
+                             method, locale,    texts};
+    return true;
+}
+
+// get_text(key) without its two calls where they could do nothing else: the global textManager a
+// struct whose GetText is still the class's own (unbound, or bound to the manager), its mLocale and
+// mTexts plain own members (no accessor runs), mTexts an array and the locale's map a map's
+// reference naming a map. The text found (or undefined when the key is absent) goes into *result,
+// and true. Everything here only reads; false leaves *result alone for the calls, which read it all
+// again and raise what they raise.
+[[gnu::always_inline]] inline bool TextManager_GetTextInPlace(RValue* result, const RValue& key)
+{
+    const TextManagerCells& cells = g_textManagerCells;
+    const uint64_t epoch = QFLObject::CellEpoch();
+    if (cells.epoch != epoch || cells.global != g_pGlobal || cells.manager == nullptr ||
+        cells.manager->Kind() != VALUE_OBJECT || cells.manager->pObj != cells.object ||
+        cells.object->m_memberStamp != cells.stamp || cells.object->m_prototype != cells.prototype)
+    {
+        if (!TextManager_FindCells(epoch)) return false;
+    }
+    QFLObject* const manager = cells.manager->pObj;
+    if (!qfl::IsMethodOf(*cells.method, game::qfl_Script_GetText_40_anon_40_100_40_TextManager_40_TextManager,
+                         manager) ||
+        qfl_object_detail::IsPropertyValue(cells.locale) || !qfl::IsArray(*cells.texts))
+        return false;
+    const RValue* map = qfl::ElementAt(*cells.texts, TextManager_LocaleNumber(*cells.locale));
+    return map != nullptr && qfl::MapFindValue(result, *map, key);
 }
 
 // `return map[? key];` of a script frame: the value found straight into the frame's result when the
@@ -234,12 +311,26 @@ RValue* game::qfl_Script_Destroy_40_anon_40_600_40_TextManager_40_TextManager(QF
 }
 
 // function get_text(key) { return textManager.GetText(key); }
+// The lookup is made in place first, before the frame, when nothing in the calls could differ.
+// The calls are a function of their own, so that the lookup in place saves no registers for them.
+namespace
+{
+[[gnu::noinline]] RValue* TextManager_GetTextByCall(QFLObject* self, QFLObject* other, RValue* result,
+                                                    int32_t argc, RValue** args)
+{
+    qfl::ScriptFrame frame(game::info::qfl_Script_get_text, self, other, result, argc, args);
+    frame.Line();
+    return frame.Return(
+        frame.CallMember(qfl::Global(game::glob::textManager), game::var::GetText, frame.Arg(0)));
+}
+} // namespace
+
 RValue* game::qfl_Script_get_text(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
                                   RValue** args)
 {
-    qfl::ScriptFrame frame(info::qfl_Script_get_text, self, other, result, argc, args);
-    frame.Line();
-    return frame.Return(frame.CallMember(qfl::Global(glob::textManager), var::GetText, frame.Arg(0)));
+    result->Clear();
+    if (TextManager_GetTextInPlace(result, qfl::ScriptFrame::ArgOf(argc, args, 0))) return result;
+    return TextManager_GetTextByCall(self, other, result, argc, args);
 }
 
 // function get_text_ext(key, locale = 0) {

@@ -107,7 +107,8 @@ TEST(CRC32, TablesAndCarrylessProductsGiveTheSameRegisters)
 {
     // Both ways of taking eight bytes a step, on texts of every length past the short-text head,
     // each in a block of its own exact size (a read past the terminator would be caught), starting
-    // at every byte of an eight-byte word, with bytes spread over 1..255; and numbers of eight bytes.
+    // at every byte of an eight-byte word, with bytes spread over 1..255, as they are and cut by a
+    // NUL in their middle; and numbers of eight bytes.
     std::vector<std::string> texts;
     for (int length = 1; length <= 48; ++length)
         for (int shift = 0; shift < 8; ++shift)
@@ -136,6 +137,15 @@ TEST(CRC32, TablesAndCarrylessProductsGiveTheSameRegisters)
                 std::memcpy(block.get() + offset, text.c_str(), text.size() + 1);
                 ASSERT_EQ(CRC32_String(block.get() + offset), Reference(text))
                     << "carryless " << carryless << ", length " << text.size() << ", offset " << offset;
+                // The length-given form reads its short texts in loads that may overlap: never past
+                // the terminator, with a NUL among the bytes ending the text there.
+                ASSERT_EQ(CRC32_StringOfLength(block.get() + offset, text.size()), Reference(text))
+                    << "carryless " << carryless << ", length " << text.size() << ", offset " << offset;
+                const size_t cut = text.size() / 2;
+                block[offset + cut] = '\0';
+                ASSERT_EQ(CRC32_StringOfLength(block.get() + offset, text.size()),
+                          Reference(text.substr(0, cut)))
+                    << "carryless " << carryless << ", length " << text.size() << ", cut at " << cut;
             }
         for (const uint64_t word : words)
         {

@@ -420,6 +420,119 @@ TEST(GameStartup, TheTextManagerReadsItsTableFile)
     }
 }
 
+TEST(GameStartup, GetTextGivesWhatItsMethodCallGivesWhateverTheManagerHolds)
+{
+    // get_text answers in place while its manager holds what the class made; any other manager,
+    // method, locale, table or key gives what the method call gives, its errors included. Each case
+    // runs on a new manager that is the global one, looked up twice (the method's cache is filled by
+    // the first call).
+    gamefixture::Game game;
+    ASSERT_TRUE(game.Ready()) << game.BootText();
+    auto& f = game.Call().frame;
+    const RValue original = qfl::Global(game::glob::textManager);
+    const std::string header = "|en|br|de|es|fr|it|ru|cn|tw|jp|kr|vi\n";
+    auto row = [](const std::string& key, const std::string& stem)
+    {
+        std::string line = key;
+        for (int32_t i = 0; i < 12; ++i)
+            line += "|" + stem + std::to_string(i);
+        return line + "\n";
+    };
+    StartupWriteFile(StartupSavePath("in_place.csv"),
+                     header + row("settings", "s") + row("a_key_of_twenty_one_", "long") + row("k", "one"));
+    StartupWriteFile(StartupSavePath("bound.csv"), header + row("settings", "bound"));
+    auto newManager = [&](const char* table)
+    {
+        const RValue manager = game.Keep(f.New(game::cls::TextManager));
+        f.CallMember(manager, game::var::Load, qfl::Text(table));
+        qfl::Set(qfl::ToObject(manager), game::var::mLocale, qfl::Real(3));
+        return manager;
+    };
+    // A result as "text:...", "undefined" or "error:..." (the message's first line).
+    auto outcome = [](const std::function<RValue()>& call)
+    {
+        RValue result;
+        const std::string error = ErrorOf([&] { result = call(); });
+        if (!error.empty()) return "error:" + error.substr(0, error.find('\n'));
+        if (qfl::IsUndefined(result)) return std::string("undefined");
+        return "text:" + gamefixture::TextOfValue(result);
+    };
+    auto method = [](QFLObject* bound, CompiledScriptFunction function)
+    {
+        RValue value;
+        qfl::MakeMethod(&value, function, bound);
+        return value;
+    };
+    struct InPlaceCase
+    {
+        const char* what;
+        std::function<RValue()> key;
+        std::function<void(const RValue& manager)> change; // on the manager after its Load
+        const char* expected;                              // the start of the outcome
+    };
+    const std::vector<InPlaceCase> cases = {
+        {"the class's manager", [] { return qfl::Text("settings"); }, [](const RValue&) {}, "text:s3"},
+        {"a one-byte key", [] { return qfl::Text("k"); }, [](const RValue&) {}, "text:one3"},
+        {"a key past sixteen bytes", [] { return qfl::Text("a_key_of_twenty_one_"); }, [](const RValue&) {},
+         "text:long3"},
+        {"an absent key", [] { return qfl::Text("settingz"); }, [](const RValue&) {}, "undefined"},
+        {"a number key", [] { return qfl::Real(3); }, [](const RValue&) {}, "undefined"},
+        {"a locale past 11", [] { return qfl::Text("settings"); },
+         [](const RValue& m) { qfl::Set(qfl::ToObject(m), game::var::mLocale, qfl::Real(12)); }, "text:s0"},
+        {"a locale as a text", [] { return qfl::Text("settings"); },
+         [](const RValue& m) { qfl::Set(qfl::ToObject(m), game::var::mLocale, qfl::Text("5")); }, "text:s0"},
+        {"a locale as a 64-bit integer", [] { return qfl::Text("settings"); },
+         [](const RValue& m) { qfl::Set(qfl::ToObject(m), game::var::mLocale, RValue::MakeInt64(7)); },
+         "text:s7"},
+        {"GetText replaced by GetTextExt, whose missing locale is English",
+         [] { return qfl::Text("settings"); },
+         [&](const RValue& m)
+         {
+             qfl::Set(
+                 qfl::ToObject(m), game::var::GetText,
+                 method(nullptr, game::qfl_Script_GetTextExt_40_anon_40_200_40_TextManager_40_TextManager));
+         },
+         "text:s0"},
+        {"GetText bound to another manager", [] { return qfl::Text("settings"); },
+         [&](const RValue& m)
+         {
+             const RValue other = newManager("bound.csv");
+             qfl::Set(qfl::ToObject(other), game::var::mLocale, qfl::Real(5));
+             qfl::Set(qfl::ToObject(m), game::var::GetText,
+                      method(qfl::ToObject(other),
+                             game::qfl_Script_GetText_40_anon_40_100_40_TextManager_40_TextManager));
+         },
+         "text:bound5"},
+        {"mTexts shorter than the locale", [] { return qfl::Text("settings"); },
+         [&](const RValue& m)
+         { qfl::Set(qfl::ToObject(m), game::var::mTexts, f.Call(game::fn::array_create, qfl::Real(2))); },
+         "error:ds_map_find_value argument 1 incorrect type (undefined) expecting a ds_map"},
+        {"the locale's map destroyed", [] { return qfl::Text("settings"); },
+         [&](const RValue& m)
+         { f.Call(game::fn::ds_map_destroy, qfl::At(qfl::Get(qfl::ToObject(m), game::var::mTexts), 3)); },
+         "error:ds_map_find_value argument 1 invalid reference to (ds_map)"},
+        {"no manager", [] { return qfl::Text("settings"); },
+         [](const RValue&) { qfl::SetGlobal(game::glob::textManager, RValue()); },
+         "error:Unable to find instance for undefined"},
+    };
+    for (const InPlaceCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const RValue manager = newManager("in_place.csv");
+        qfl::SetGlobal(game::glob::textManager, manager);
+        c.change(manager);
+        const RValue key = c.key();
+        const std::string byCall = outcome(
+            [&] { return f.CallMember(qfl::Global(game::glob::textManager), game::var::GetText, key); });
+        EXPECT_EQ(byCall.rfind(c.expected, 0), 0u) << byCall;
+        for (int32_t round = 0; round < 2; ++round)
+            EXPECT_EQ(outcome([&] { return f.Call(game::qfl_Script_get_text, key); }), byCall) << round;
+    }
+    qfl::SetGlobal(game::glob::textManager, original);
+    EXPECT_EQ(gamefixture::TextOfValue(f.Call(game::qfl_Script_get_text, qfl::Text("settings"))),
+              "settings@en");
+}
+
 TEST(GameStartup, LocalesFontsAndTheSystemLocale)
 {
     gamefixture::Game game;

@@ -4,14 +4,15 @@
 #include "Code/Code_Compiled.h"
 #include "Support/DS_Map.h"
 #include "Support/DS_Tables.h"
+#include "Support/DS_TablesLock.h"
 
 bool qfl::MapFindValue(RValue* result, const RValue& map, const RValue& key)
 {
     if ((map.kind & KIND_MASK) != VALUE_REF ||
         static_cast<int32_t>(static_cast<uint64_t>(map.v64) >> 32) != DS_TYPE_MAP)
         return false;
-    // The built-in's lock: maps are also read and filled by other threads.
-    DsMutexScope lock;
+    // The built-in's lock, taken inline: maps are also read and filled by other threads.
+    DsMutexInlineScope lock;
     const CDsMap* found = DsTable_Get(&g_DsMapTable, static_cast<int32_t>(map.v64));
     if (found == nullptr) return false;
     result->Clear();

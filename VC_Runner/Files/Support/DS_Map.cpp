@@ -43,7 +43,7 @@ uint32_t MapIndexStart(uint32_t hash, uint32_t mask)
 // Two texts of one length from 4 to 16 bytes with the same bytes, read in two overlapping loads of
 // each (every record's text ends at its length): a matching key's usual case. False leaves the pair
 // to strcmp.
-bool MapShortTextsSame(const QFLString* a, const QFLString* b)
+[[gnu::always_inline]] inline bool MapShortTextsSame(const QFLString* a, const QFLString* b)
 {
     const uint32_t length = static_cast<uint32_t>(a->Length());
     if (length != static_cast<uint32_t>(b->Length()) || length - 4 > 12) return false;
@@ -89,9 +89,17 @@ bool MapShortTextsSame(const QFLString* a, const QFLString* b)
         if (std::isnan(d)) d = (std::isinf(stored->val) && std::isinf(key->val)) ? 0.0 : 2.0 * g_DSPrecision;
         return std::fabs(d) <= g_DSPrecision;
     }
-    // One string record is one text: equal without reading it (a null text is the empty one).
-    if (ks == VALUE_STRING && kk == VALUE_STRING && stored->pString == key->pString && stored->pString != nullptr)
-        return true;
+    if (ks == VALUE_STRING && kk == VALUE_STRING)
+    {
+        const QFLString* a = stored->pString;
+        const QFLString* b = key->pString;
+        // One string record is one text: equal without reading it (a null text is the empty one).
+        if (a == b && a != nullptr) return true;
+        // Two records of one short text, the usual match of a key made apart from the stored one.
+        if (a != nullptr && b != nullptr && a->text != nullptr && b->text != nullptr &&
+            MapShortTextsSame(a, b))
+            return true;
+    }
     return MapKeyEqualsSlow(stored, key);
 }
 
@@ -364,7 +372,29 @@ CDsMap::Node* CDsMap::FindNode(const RValue* key, uint32_t hash) const
 
 DsMapEntry* CDsMap::Find(const RValue* key) const
 {
-    const uint32_t hash = KeyHash(key);
+    // A string key, the usual one, is hashed here without KeyHash's switch.
+    const QFLString* record = key->pString;
+    const bool text = (key->kind & KIND_MASK) == VALUE_STRING && record != nullptr;
+    const uint32_t hash =
+        text ? CRC32_StringOfLength(record->text, static_cast<size_t>(record->Length())) : KeyHash(key);
+    if (text && record->text != nullptr && m_index != nullptr && m_indexTwins == 0)
+    {
+        // IndexFind of a text key in an index without two entries of one hash, inline: the key's
+        // side of MapKeyEquals is known, and the first match is the only one.
+        const uint32_t mask = static_cast<uint32_t>(m_indexCapacity - 1);
+        for (uint32_t i = MapIndexStart(hash, mask);; i = (i + 1) & mask)
+        {
+            const IndexSlot& slot = m_index[i];
+            if (slot.entry == nullptr) return nullptr;
+            if (slot.hash != hash || slot.entry == &g_dsMapTombstone) continue;
+            const RValue& stored = slot.entry->key;
+            const QFLString* a = stored.pString;
+            if ((stored.kind & KIND_MASK) == VALUE_STRING && a != nullptr &&
+                (a == record || (a->text != nullptr && MapShortTextsSame(a, record))))
+                return slot.entry;
+            if (MapKeyEqualsSlow(&stored, key)) return slot.entry;
+        }
+    }
     if (m_index == nullptr)
     {
         Node* n = FindNode(key, hash);

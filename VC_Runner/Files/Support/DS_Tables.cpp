@@ -10,6 +10,7 @@
 #include "Support/DS_List.h"
 #include "Support/DS_Map.h"
 #include "Support/DS_Priority.h"
+#include "Support/DS_TablesLock.h"
 
 DsTable<CDsStack> g_DsStackTable = {0, nullptr, 0};
 DsTable<CDsQueue> g_DsQueueTable = {0, nullptr, 0};
@@ -18,8 +19,6 @@ DsTable<CDsMap> g_DsMapTable = {0, nullptr, 0};
 DsTable<CDsPriority> g_DsPriorityTable = {0, nullptr, 0};
 DsTable<CDsGrid> g_DsGridTable = {0, nullptr, 0};
 
-namespace
-{
 // "DsMutex" is a lock word, constant-initialised (it exists before any constructor runs, for
 // whichever thread locks it first, and is never destroyed: other threads may lock it to the end):
 // 0 free, 1 held, 2 held with a thread waiting. Taking it free and giving it back with no thread
@@ -28,7 +27,7 @@ namespace
 // outermost lock and unlock touch the word, which the map built-ins take on every call.
 std::atomic<int32_t> g_dsTablesLock{0};
 // How often this thread holds "DsMutex".
-thread_local int32_t g_dsMutexDepth = 0;
+thread_local constinit int32_t g_dsMutexDepth = 0;
 
 // The lock taken when it was held: marked as waited for, then slept on until it is free.
 [[gnu::noinline]] void DsTablesLockContended()
@@ -37,6 +36,8 @@ thread_local int32_t g_dsMutexDepth = 0;
         g_dsTablesLock.wait(2, std::memory_order_relaxed);
 }
 
+namespace
+{
 template <typename T> int32_t DsTablesStats(const DsTable<T>& table, int32_t* highest, int32_t* count)
 {
     int32_t occupied = 0;
@@ -55,17 +56,13 @@ template <typename T> int32_t DsTablesStats(const DsTable<T>& table, int32_t* hi
 
 void DsMutex_Lock()
 {
-    if (g_dsMutexDepth++ != 0) return;
-    int32_t free = 0;
-    if (!g_dsTablesLock.compare_exchange_strong(free, 1, std::memory_order_acquire, std::memory_order_relaxed))
-        DsTablesLockContended();
+    DsMutex_LockInline();
 }
 
 void DsMutex_Unlock()
 {
     QF_ASSERT(g_dsMutexDepth > 0);
-    if (--g_dsMutexDepth != 0) return;
-    if (g_dsTablesLock.exchange(0, std::memory_order_release) == 2) g_dsTablesLock.notify_one();
+    DsMutex_UnlockInline();
 }
 
 bool DsMutex_HeldHere()
