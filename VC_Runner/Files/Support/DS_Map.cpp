@@ -382,17 +382,20 @@ DsMapEntry* CDsMap::Find(const RValue* key) const
         // IndexFind of a text key in an index without two entries of one hash, inline: the key's
         // side of MapKeyEquals is known, and the first match is the only one.
         const uint32_t mask = static_cast<uint32_t>(m_indexCapacity - 1);
+        const uint32_t tag = hash >> 16;
         for (uint32_t i = MapIndexStart(hash, mask);; i = (i + 1) & mask)
         {
             const IndexSlot& slot = m_index[i];
-            if (slot.entry == nullptr) return nullptr;
-            if (slot.hash != hash || slot.entry == &g_dsMapTombstone) continue;
-            const RValue& stored = slot.entry->key;
+            if (slot.bits == 0) return nullptr;
+            if (slot.Tag() != tag) continue;
+            DsMapEntry* entry = slot.Entry();
+            if (entry == &g_dsMapTombstone || entry->hash != hash) continue;
+            const RValue& stored = entry->key;
             const QFLString* a = stored.pString;
             if ((stored.kind & KIND_MASK) == VALUE_STRING && a != nullptr &&
                 (a == record || (a->text != nullptr && MapShortTextsSame(a, record))))
-                return slot.entry;
-            if (MapKeyEqualsSlow(&stored, key)) return slot.entry;
+                return entry;
+            if (MapKeyEqualsSlow(&stored, key)) return entry;
         }
     }
     if (m_index == nullptr)
