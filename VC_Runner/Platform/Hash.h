@@ -18,8 +18,10 @@ bool Hash_PointerEqual(const void* a, const void* b);
 
 // The chained hash map of the platform folder: a power-of-two array of buckets {first, last} and
 // nodes {previous, next, 32-bit key, value pointer}. The bucket of a key is key & mask; insertion
-// appends to the bucket's list, lookup walks it comparing keys, removal unlinks and frees the node.
-// The map does not own the values. The sized form keeps exactly the bucket count it is given (mask
+// appends to the bucket's list, lookup walks it comparing keys, removal unlinks the node and keeps
+// it for the next insert (a map whose entries come and go, as the instance id map's do, takes no
+// allocation per insert once it has held as many); Clear and the destructor free every node. The
+// map does not own the values. The sized form keeps exactly the bucket count it is given (mask
 // n - 1, so a count that is not a power of two leaves some buckets always empty).
 #include "Platform/MemoryManager.h"
 
@@ -69,7 +71,12 @@ template <typename T> class Hash
     // Appends a node for the key at the tail of its bucket and returns it.
     Node* Insert(uint32_t key, T* value)
     {
-        Node* node = static_cast<Node*>(MEM_ALLOC_ZERO(sizeof(Node)));
+        Node* node = m_spare;
+        if (node != nullptr)
+            m_spare = node->next;
+        else
+            node = static_cast<Node*>(MEM_ALLOC(sizeof(Node)));
+        node->next = nullptr;
         node->key = key;
         node->value = value;
         Bucket& b = m_buckets[key & static_cast<uint32_t>(m_mask)];
@@ -113,7 +120,8 @@ template <typename T> class Hash
             n->next->prev = n->prev;
         else
             b.last = n->prev;
-        MEM_FREE(n);
+        n->next = m_spare;
+        m_spare = n;
         --m_count;
     }
     void Clear()
@@ -132,6 +140,11 @@ template <typename T> class Hash
             m_buckets[i].first = m_buckets[i].last = nullptr;
         }
         m_count = 0;
+        while (Node* n = m_spare)
+        {
+            m_spare = n->next;
+            MEM_FREE(n);
+        }
     }
     int32_t Count() const { return m_count; }
     int32_t BucketCount() const { return m_mask + 1; }
@@ -142,6 +155,7 @@ template <typename T> class Hash
 
   private:
     Bucket* m_buckets = nullptr;
+    Node* m_spare = nullptr; // unlinked nodes, linked through next, for the next inserts
     int32_t m_mask = 0;
     int32_t m_count = 0;
 };

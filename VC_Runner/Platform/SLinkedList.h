@@ -155,6 +155,14 @@ template <typename T> struct SLinkedList
         const int32_t place = walk.place + ahead;
         return walk.removals == removals && place < ordered ? order[place].item : nullptr;
     }
+    // The item the array holds `ahead` places past the walk's place, only to fetch its memory early:
+    // after a removal it may be another node's or one no longer in the list (a fetch of it is
+    // harmless), so it is not checked against the removal count. Null past the array's end.
+    const T* ItemToFetch(const Walk& walk, int32_t ahead) const
+    {
+        const int32_t place = walk.place + ahead;
+        return place < ordered ? order[place].item : nullptr;
+    }
     // Starts a walk at the first node (null for an empty list).
     void StartWalk(Walk* walk) const
     {

@@ -18,14 +18,22 @@ bool Instance_CollidesWithRectangle(Instance* instance, bool precise, float x1, 
 // current, no mask skeleton is to be made or freed, and the point lies outside the box (widened by a
 // pixel right and down under the whole-pixel option). A walk over many instances tests this inline and calls the
 // full test only for the others.
-inline bool Instance_PointOutsideCurrentBox(const Instance* instance, float x, float y)
+inline bool Instance_PointOutsideCurrentBox(const Instance* instance, float x, float y, float widen)
 {
-    const float widen = g_GameOptions.wholePixelCollisions ? 1.0f : 0.0f;
     if ((instance->m_instanceFlags & INSTANCE_BBOX_DIRTY) != 0 || instance->mask_index >= 0 ||
         instance->maskSkeleton != nullptr)
         return false;
     const float* box = instance->bbox;
     return !(box[0] <= x && x < box[2] + widen && box[1] <= y && y < box[3] + widen);
+}
+// The widening of the box test above under the current whole-pixel option: a walk reads it once.
+inline float Instance_PointBoxWidening()
+{
+    return g_GameOptions.wholePixelCollisions ? 1.0f : 0.0f;
+}
+inline bool Instance_PointOutsideCurrentBox(const Instance* instance, float x, float y)
+{
+    return Instance_PointOutsideCurrentBox(instance, x, y, Instance_PointBoxWidening());
 }
 bool Instance_CollidesWithLine(Instance* instance, bool precise, float x1, float y1, float x2, float y2);
 // The ellipse inscribed in the rectangle.

@@ -1,12 +1,14 @@
 #include "Object/Object_Main.h"
 
 #include <cstring>
+#include <algorithm>
 #include <string>
 
 #include "Instance/Instance_Iterator.h"
 #include "Object/Object_Class.h"
 #include "Platform/ConsoleOutput.h"
 #include "Platform/Hash.h"
+#include "Platform/MemoryManager.h"
 #include "Runner/Runner_Header.h"
 #include "Runner/Runner_Load.h"
 #include "Support/Support_Timing.h"
@@ -20,11 +22,33 @@ namespace
 constexpr const char* kInternalPrefix = "__KQInternalObject__";
 
 Hash<CObject>* g_objects = nullptr;
+// The record the map finds first for each index, by index, so that a lookup is one array read: the
+// event passes, the instance constructor and every event performed look objects up by index.
+// Trivially destructible, so that a lookup during the process's exit still finds it whole.
+struct ObjectIndexTable
+{
+    CObject** records = nullptr;
+    int32_t count = 0;
+};
+ObjectIndexTable g_objectsByIndex;
 
 void Add(CObject* object)
 {
     if (g_objects == nullptr) g_objects = new Hash<CObject>(512);
     g_objects->Insert(static_cast<uint32_t>(object->m_index), object);
+    ObjectIndexTable& table = g_objectsByIndex;
+    const int32_t index = object->m_index;
+    if (index < 0) return;
+    if (index >= table.count)
+    {
+        const int32_t count = std::max(index + 1, table.count * 2);
+        auto* grown =
+            static_cast<CObject**>(MEM_REALLOC(table.records, sizeof(CObject*) * static_cast<size_t>(count)));
+        std::fill(grown + table.count, grown + count, nullptr);
+        table.records = grown;
+        table.count = count;
+    }
+    if (table.records[index] == nullptr) table.records[index] = object;
 }
 
 // Cuts the parent link of every record whose parent chain leads back to it.
@@ -129,8 +153,8 @@ bool Object_Prepare()
 
 CObject* Object_Get(int32_t index)
 {
-    if (g_objects == nullptr || index < 0) return nullptr;
-    return g_objects->Find(static_cast<uint32_t>(index));
+    if (index < 0 || index >= g_objectsByIndex.count) return nullptr;
+    return g_objectsByIndex.records[index];
 }
 
 bool Object_Exists(int32_t index)
@@ -188,6 +212,8 @@ void Object_FreeAll()
         delete g_objects;
         g_objects = nullptr;
     }
+    MEM_FREE(g_objectsByIndex.records);
+    g_objectsByIndex = ObjectIndexTable{};
     Object_Count = 0;
     Object_InternalIndex = 0;
     g_ObjectAnyManaged = false;

@@ -23,12 +23,21 @@ void InputDispatch(int32_t type, int32_t subtype)
                           [type, subtype](Instance* i) { PerformEventOnInstance(i, i, type, subtype); });
 }
 
-// The mouse point of the running phase, read once per phase.
+// The mouse point of the running phase, read once per phase, and the box test's widening, read at
+// the start of each walk (a walk keeps its copy in registers across the events it performs).
 struct MousePoint
 {
     float roomX = 0, roomY = 0, guiX = 0, guiY = 0;
+    float widen = 0;
 };
 MousePoint g_mousePoint;
+
+MousePoint InputWalkPoint()
+{
+    MousePoint point = g_mousePoint;
+    point.widen = Instance_PointBoxWidening();
+    return point;
+}
 
 // The instances that the enter and leave walks will perform on this frame (storage kept).
 struct InputHoverCandidate
@@ -44,29 +53,27 @@ struct InputHoverCandidates
 InputHoverCandidates g_hoverCandidates;
 
 // Most instances of a phase lie away from the point: their box answers inline.
-inline bool InputMouseHits(Instance* i)
+inline bool InputMouseHits(Instance* i, const MousePoint& point)
 {
     const bool gui = (i->m_instanceFlags & INSTANCE_TREE_2) != 0;
-    const float x = gui ? g_mousePoint.guiX : g_mousePoint.roomX, y = gui ? g_mousePoint.guiY : g_mousePoint.roomY;
-    return !Instance_PointOutsideCurrentBox(i, x, y) && Instance_CollidesWithPoint(i, true, x, y);
+    const float x = gui ? point.guiX : point.roomX, y = gui ? point.guiY : point.roomY;
+    return !Instance_PointOutsideCurrentBox(i, x, y, point.widen) && Instance_CollidesWithPoint(i, true, x, y);
 }
 
 // Mouse-over word: bit 0 inside, bit 1 outside at the last check; bits 2 and 3 mark a change of
 // bit 0 and bit 1 at that check.
-void InputUpdateHover(Instance* i, int64_t stamp)
+void InputUpdateHover(Instance* i, int64_t stamp, const MousePoint& point)
 {
     if (i->creationStamp >= stamp) return;
     i->creationStamp = stamp;
-    const uint16_t f = InputMouseHits(i) ? 1 : 2;
+    const uint16_t f = InputMouseHits(i, point) ? 1 : 2;
     i->hoverState = static_cast<int16_t>((((i->hoverState & 3) ^ f) << 2) | f);
 }
 } // namespace
 
 bool Run_PointHitsInstance(Instance* instance, float roomX, float roomY, float guiX, float guiY)
 {
-    const bool gui = (instance->m_instanceFlags & INSTANCE_TREE_2) != 0;
-    const float x = gui ? guiX : roomX, y = gui ? guiY : roomY;
-    return !Instance_PointOutsideCurrentBox(instance, x, y) && Instance_CollidesWithPoint(instance, true, x, y);
+    return InputMouseHits(instance, MousePoint{roomX, roomY, guiX, guiY, Instance_PointBoxWidening()});
 }
 
 void Run_KeyboardEvent(int32_t subtype)
@@ -121,9 +128,11 @@ void Run_MouseEventAll(int32_t subtype)
 
 void Run_MouseEventHit(int32_t subtype)
 {
-    ForEachListedInstance(EVENT_MOUSE, subtype, INSTANCE_SKIP_MASK, Instance_TakePassStamp(), [subtype](Instance* i) {
-        if (InputMouseHits(i)) PerformEventOnInstance(i, i, EVENT_MOUSE, subtype);
-    });
+    const MousePoint point = InputWalkPoint();
+    ForEachListedInstance(EVENT_MOUSE, subtype, INSTANCE_SKIP_MASK, Instance_TakePassStamp(),
+                          [subtype, point](Instance* i) {
+                              if (InputMouseHits(i, point)) PerformEventOnInstance(i, i, EVENT_MOUSE, subtype);
+                          });
 }
 
 void Run_MouseEnterLeave()
@@ -139,18 +148,19 @@ void Run_MouseEnterLeave()
     // Every instance of the objects with either event is checked once; the instances whose check
     // gave an enter or a leave are noted in the order the event walks would meet them.
     const int64_t stamp = Instance_TakePassStamp();
-    auto check = [stamp](int32_t objectIndex, std::vector<InputHoverCandidate>* entering,
-                         std::vector<InputHoverCandidate>* leaving) {
+    const MousePoint point = InputWalkPoint();
+    auto check = [stamp, point](int32_t objectIndex, std::vector<InputHoverCandidate>* entering,
+                                std::vector<InputHoverCandidate>* leaving) {
         const CObject* object = Object_Get(objectIndex);
         if (object == nullptr) return;
         SLinkedList<Instance>::Walk walk;
         for (object->m_instances.StartWalk(&walk); walk.node != nullptr; object->m_instances.StepWalk(&walk))
         {
             Instance* i = walk.item;
-            if (const Instance* ahead = object->m_instances.ItemAhead(walk, kInstanceWalkAhead))
+            if (const Instance* ahead = object->m_instances.ItemToFetch(walk, kInstanceWalkAhead))
                 __builtin_prefetch(&ahead->m_instanceFlags);
             if ((i->m_instanceFlags & INSTANCE_SKIP_MASK) != 0 || i->creationStamp >= stamp) continue;
-            InputUpdateHover(i, stamp);
+            InputUpdateHover(i, stamp, point);
             if (entering != nullptr && (i->hoverState & 5) == 5) entering->push_back({objectIndex, i->m_id});
             if (leaving != nullptr && (i->hoverState & 10) == 10) leaving->push_back({objectIndex, i->m_id});
         }

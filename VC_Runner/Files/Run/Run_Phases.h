@@ -28,7 +28,7 @@ template <typename F> void ForEachListedInstance(int32_t type, int32_t subtype, 
         for (object->m_instances.StartWalk(&walk); walk.node != nullptr;)
         {
             Instance* instance = walk.item;
-            if (const Instance* ahead = object->m_instances.ItemAhead(walk, kInstanceWalkAhead))
+            if (const Instance* ahead = object->m_instances.ItemToFetch(walk, kInstanceWalkAhead))
                 __builtin_prefetch(&ahead->m_instanceFlags);
             object->m_instances.StepWalk(&walk);
             if ((instance->m_instanceFlags & skipMask) == 0 && !Instance_CreatedDuringPass(instance, stamp))
