@@ -8,6 +8,8 @@
 // "hype-shader" and "hype-plain" hold 20 frames of each.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "BenchGame.h"
 #include "Game.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Batch.h"
+#include "host/GLTable.h"
 
 namespace
 {
@@ -175,6 +178,47 @@ void BM_HypeFramePlainEchoes(benchmark::State& state)
 }
 BENCHMARK(BM_HypeFramePlainEchoes)->Unit(benchmark::kMicrosecond);
 
+// The two sides in alternating rounds of 20 frames, each round finished by glFinish inside its own
+// time (so that llvmpipe's drawing of the round is in it), each side's figure the median of its 21
+// rounds: a change in the machine's load falls on both sides alike.
+constexpr int kHypeRounds = 21;
+constexpr int kHypeFramesPerRound = 20;
+double g_roundsShader = 0, g_roundsPlain = 0;
+
+double HypeBenchMedian(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void BM_HypeFrameRounds(benchmark::State& state)
+{
+    if (!g_hype->Ready()) return state.SkipWithError("the game did not start");
+    for (auto _ : state)
+    {
+        std::vector<double> shader, plain;
+        const auto timeRound = [](bool withShader)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < kHypeFramesPerRound; ++i)
+                g_hype->Frame(withShader);
+            host::g_GL.Finish();
+            const auto end = std::chrono::steady_clock::now();
+            return std::chrono::duration<double, std::micro>(end - start).count() / kHypeFramesPerRound;
+        };
+        timeRound(true);
+        timeRound(false);
+        for (int round = 0; round < kHypeRounds; ++round)
+        {
+            shader.push_back(timeRound(true));
+            plain.push_back(timeRound(false));
+        }
+        g_roundsShader = HypeBenchMedian(shader);
+        g_roundsPlain = HypeBenchMedian(plain);
+    }
+}
+BENCHMARK(BM_HypeFrameRounds)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 BenchGLCounts g_callsShader, g_callsPlain;
 
 // Not timed: the GL calls of a frame of each side, and the frames callgrind counts.
@@ -206,6 +250,10 @@ int main(int argc, char** argv)
         "%d of 102\n",
         shaded, plain, plain > 0 ? shaded / plain : 0, g_flushesShader, g_flushesPlain, g_liveShader,
         g_livePlain);
+    std::printf("  alternating rounds to glFinish (medians of %d rounds of %d frames): shader %.1f us, plain %.1f "
+                "us, ratio %.2f (aim: at most 1.5)\n",
+                kHypeRounds, kHypeFramesPerRound, g_roundsShader, g_roundsPlain,
+                g_roundsPlain > 0 ? g_roundsShader / g_roundsPlain : 0);
     std::printf("  GL calls per frame: shader %s\n", g_callsShader.Describe().c_str());
     std::printf("                      plain  %s\n", g_callsPlain.Describe().c_str());
     return 0;
