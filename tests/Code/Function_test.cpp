@@ -265,6 +265,8 @@ RValue* ServesOne(QFLObject* self, QFLObject* other, RValue* result, int32_t arg
     ++g_formCalls;
     if (argc >= 1 && args[0]->val == 1)
     {
+        // As a form must: the result released first.
+        result->Release();
         result->SetReal(99);
         return result;
     }

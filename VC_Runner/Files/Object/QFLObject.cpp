@@ -303,10 +303,8 @@ void QFLObject::Free(QFLObject* object, bool keepHash)
     object->m_className = nullptr;
     object->m_flags = OBJECT_FLAG_EXTENSIBLE;
     const int32_t kind = object->m_objectKind;
-    // A base object of a kind that is not pooled has no FreeMembers of its own that deletes it. An
-    // object of the instance kind is always an Instance, whose FreeMembers deletes it: its type
-    // name need not be compared.
-    const bool plainBase = kind != OBJECT_KIND_INSTANCE && typeid(*object) == typeid(QFLObject);
+    // A base object of a kind that is not pooled has no FreeMembers of its own that deletes it.
+    const bool plainBase = typeid(*object) == typeid(QFLObject);
     object->FreeMembers(keepHash);
     if (IsPooledKind(kind))
     {
