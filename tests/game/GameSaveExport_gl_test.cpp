@@ -185,14 +185,17 @@ TEST(GameSaveExport, TheRecordIsPostedWholeAndItsTokenOpensTheDownloadPage)
 TEST(GameSaveExport, EachExportHandlesOnlyItsOwnReplyAndOutlivesARoomChange)
 {
     ExportTrust trust;
-    // The first request is answered at once, the second after a while.
+    // The first request is answered at once, the second once the test lets it go (at most 15 s
+    // later): however slowly the frames run, it is still waiting while the first is handled.
     std::atomic<int> answered{0};
+    std::atomic<bool> releaseSecond{false};
     LocalHttpServer server(
         [&](const LocalRequest&)
         {
             const int n = answered.fetch_add(1);
             LocalResponse r{200, "OK", {}, n == 0 ? "tok_first_0123456789" : "tok_second_0123456789"};
-            if (n > 0) r.delayMs = 1500;
+            for (int waited = 0; n > 0 && !releaseSecond.load() && waited < 3000; ++waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
             return r;
         },
         &trust.leaf);
@@ -223,6 +226,7 @@ TEST(GameSaveExport, EachExportHandlesOnlyItsOwnReplyAndOutlivesARoomChange)
     g.game.Frames(3);
     EXPECT_EQ(Run_RoomIndex, game::rm::menu.index);
     EXPECT_EQ(g.Instances(), instances + 1);
+    releaseSecond = true;
     ASSERT_TRUE(g.RunUntil([&] { return g.Instances() == instances; }));
     EXPECT_EQ(ExportOpened(),
               (std::vector<std::string>{
