@@ -2,10 +2,10 @@
 // after-images, 50 smoke puffs and the 12 orbs of the burst, one frame of their update and draw
 // (then the batch flushed). Beside it the same frame with the echoes drawn as plain sprites, without
 // the shader switch and its colour uniform. The game is the generated bundle started in this
-// process, headless on EGL's surfaceless platform. Prints µs per frame of both, the ratio (aim: at
-// most 1.5), the batch flushes per frame of each (aim: at most one more per echo) and the GL calls
-// of one frame of each; under callgrind (--collect-atstart=no, --benchmark_filter=Counts) the parts
-// "hype-shader" and "hype-plain" hold 20 frames of each.
+// process, headless on EGL's surfaceless platform. Prints µs per frame of both, each frame timed to
+// glFinish, the ratio (aim: at most 1.5), the batch flushes per frame of each (aim: at most one more
+// per echo) and the GL calls of one frame of each; under callgrind (--collect-atstart=no,
+// --benchmark_filter=Counts) the parts "hype-shader" and "hype-plain" hold 20 frames of each.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -158,10 +158,17 @@ int32_t g_flushesShader = -1, g_flushesPlain = -1, g_liveShader = -1, g_livePlai
 void RunHypeFrames(benchmark::State& state, bool shader, int32_t* flushes, int32_t* live)
 {
     if (!g_hype->Ready()) return state.SkipWithError("the game did not start");
+    // Each frame is timed to glFinish: llvmpipe draws a flushed batch on its own threads and does not
+    // hold the caller back, so frames timed without it queue their drawing (thousands of frames,
+    // drawn later in the next side's time or at the next finish) and time only their submission.
     for (int i = 0; i < 5; ++i)
         g_hype->Frame(shader);
+    host::g_GL.Finish();
     for (auto _ : state)
+    {
         *flushes = g_hype->Frame(shader);
+        host::g_GL.Finish();
+    }
     *live = g_hype->Live();
     state.SetItemsProcessed(state.iterations());
 }
@@ -170,13 +177,13 @@ void BM_HypeFrame(benchmark::State& state)
 {
     RunHypeFrames(state, true, &g_flushesShader, &g_liveShader);
 }
-BENCHMARK(BM_HypeFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HypeFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_HypeFramePlainEchoes(benchmark::State& state)
 {
     RunHypeFrames(state, false, &g_flushesPlain, &g_livePlain);
 }
-BENCHMARK(BM_HypeFramePlainEchoes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HypeFramePlainEchoes)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The two sides in alternating rounds of 20 frames, each round finished by glFinish inside its own
 // time (so that llvmpipe's drawing of the round is in it), each side's figure the median of its 21
@@ -240,13 +247,13 @@ int main(int argc, char** argv)
 {
     ItemsPerSecondReporter reporter;
     if (const int status = Bench_RunWithGame(argc, argv, reporter, &g_hype); status != 0) return status;
-    const double shaded = reporter.NsPerItem("BM_HypeFrame") / 1000;
-    const double plain = reporter.NsPerItem("BM_HypeFramePlainEchoes") / 1000;
+    const double shaded = reporter.NsPerItem("BM_HypeFrame/real_time") / 1000;
+    const double plain = reporter.NsPerItem("BM_HypeFramePlainEchoes/real_time") / 1000;
     std::printf("\nHype mode at its busiest (10 echoes, 40 red trails, 50 smoke puffs, 12 orbs), echoes "
                 "through sh_FlatColor against plain sprites (aim: ratio at most 1.5, at most one flush "
                 "more per echo):\n");
     std::printf(
-        "  shader %.1f us, plain %.1f us, ratio %.2f; flushes per frame %d and %d; live effects %d and "
+        "  each frame to glFinish: shader %.1f us, plain %.1f us, ratio %.2f; flushes per frame %d and %d; live effects %d and "
         "%d of 102\n",
         shaded, plain, plain > 0 ? shaded / plain : 0, g_flushesShader, g_flushesPlain, g_liveShader,
         g_livePlain);
