@@ -160,6 +160,24 @@ RValue* game::qfl_Script_Update_40_anon_40_200_40_CloudRenderer_40_CloudRenderer
     {
         QFLObject* p = qfl::ToObject(qfl::At(particles, i));
         if (p == nullptr) continue;
+        // On reals the step is worked out in place, as the operators and max of two reals give
+        // it (max(0, v) is v only when v is greater, so NaN gives 0); any other value takes them.
+        const RValue& radius = qfl::Get(p, var::radius);
+        const RValue& shrinkSpeed = qfl::Get(p, var::shrinkSpeed);
+        const RValue& life = qfl::Get(p, var::life);
+        const RValue& y = qfl::Get(p, var::y);
+        const RValue& moveSpeed = qfl::Get(p, var::moveSpeed);
+        if (dt.Kind() == VALUE_REAL && radius.Kind() == VALUE_REAL && shrinkSpeed.Kind() == VALUE_REAL &&
+            life.Kind() == VALUE_REAL && y.Kind() == VALUE_REAL && moveSpeed.Kind() == VALUE_REAL)
+        {
+            const double newRadius = radius.val - shrinkSpeed.val * dt.val;
+            const double newLife = life.val - dt.val;
+            const double newY = y.val + moveSpeed.val * dt.val;
+            qfl::Set(p, var::radius, qfl::Real(newRadius > 0.0 ? newRadius : 0.0));
+            qfl::Set(p, var::life, qfl::Real(newLife > 0.0 ? newLife : 0.0));
+            qfl::Set(p, var::y, qfl::Real(newY));
+            continue;
+        }
         qfl::Set(
             p, var::radius,
             frame.Call(fn::max, qfl::Real(0), qfl::Get(p, var::radius) - qfl::Get(p, var::shrinkSpeed) * dt));

@@ -12,6 +12,7 @@
 #include "Code/Code_Compiled.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_GC.h"
+#include "Code/GC_Bookkeeping.h"
 #include "ObjectCleanup.h"
 #include "Platform/MemoryManager.h"
 #include "ScriptTest.h"
@@ -318,6 +319,62 @@ TEST(CompiledVocabulary, ArrayReadsInPlaceFindWhatTheScriptLoopFinds)
     EXPECT_EQ(qfl::ElementAt(elements, -1), nullptr);
     EXPECT_TRUE(qfl::IsUndefined(qfl::At(elements, 7)));
     EXPECT_EQ(ErrorOf([] { qfl::ElementAt(qfl::Unset(), 0); }), "ARRAY argument is unset");
+}
+
+// A member store gives what the store through the collector's context gives, for every kind over
+// every kind and over a missing member: the same kind, flags and payload, the same references held
+// by the stored string and array, the dropped-object note, and the context stack as it was.
+TEST(CompiledVocabulary, MemberStoresOfEveryKindOverEveryKindGiveTheContextStore)
+{
+    RValue objectHolder;
+    RValue_NewStruct(&objectHolder);
+    const RValue text = qfl::Text("stored text");
+    const RValue array = VocabularyArray({qfl::Real(1)});
+    RValue ptr;
+    ptr.kind = VALUE_PTR;
+    ptr.ptr = &ptr;
+    RValue flagged = qfl::Real(2);
+    flagged.flags = VALUE_FLAG_WRITABLE | VALUE_FLAG_ENUMERABLE;
+    const std::vector<std::pair<const char*, RValue>> values = {
+        {"real", qfl::Real(1.5)},     {"flagged real", flagged},
+        {"int32", RValue::MakeInt32(-4)}, {"int64", RValue::MakeInt64(1LL << 40)},
+        {"bool", qfl::Bool(true)},    {"undefined", qfl::Undefined()},
+        {"unset", Kind(VALUE_UNSET)}, {"ptr", ptr},
+        {"text", text},               {"array", array},
+        {"object", objectHolder}};
+    const VariableNameRecord member{"compiled_store_member",
+                                    Code_Variable_FindOrAdd("compiled_store_member")};
+    const auto refs = [&] { return std::pair{text.pString->refCount, array.pArray->refCount}; };
+    const int32_t depth = g_GCContextStack.count;
+    for (size_t old = 0; old <= values.size(); ++old) // values.size(): the member is missing
+        for (const auto& [name, value] : values)
+        {
+            const std::string label =
+                std::string(name) + " over " + (old < values.size() ? values[old].first : "nothing");
+            RValue fastHolder, trackedHolder;
+            QFLObject* fast = RValue_NewStruct(&fastHolder);
+            QFLObject* tracked = RValue_NewStruct(&trackedHolder);
+            if (old < values.size())
+                for (QFLObject* o : {fast, tracked})
+                    qfl::detail::SetTracked(o, member.slot, values[old].second);
+            const auto refsBefore = refs();
+            g_GCDroppedMark = -1;
+            qfl::Set(fast, member, value);
+            const auto refsFast = refs();
+            const int32_t droppedFast = g_GCDroppedMark;
+            g_GCDroppedMark = -1;
+            qfl::detail::SetTracked(tracked, member.slot, value);
+            EXPECT_EQ(g_GCDroppedMark, droppedFast) << label;
+            const RValue& a = qfl::Get(fast, member);
+            const RValue& b = qfl::Get(tracked, member);
+            EXPECT_EQ(a.kind, b.kind) << label;
+            EXPECT_EQ(a.flags, b.flags) << label;
+            EXPECT_EQ(a.v64, b.v64) << label;
+            // The tracked store took (and the old value released) as many references as the first.
+            EXPECT_EQ(refs().first - refsFast.first, refsFast.first - refsBefore.first) << label;
+            EXPECT_EQ(refs().second - refsFast.second, refsFast.second - refsBefore.second) << label;
+            EXPECT_EQ(g_GCContextStack.count, depth) << label;
+        }
 }
 
 // A frame of its own for the try tests: self and other are its own variables.

@@ -256,13 +256,31 @@ inline RValue* WriteCell(QFLObject* object, int32_t slot)
     RValue* cell = object->FindOwnSlot(slot);
     return cell != nullptr ? cell : object->GetMemberForWrite(slot);
 }
-} // namespace detail
-// Stores into member `variable` of an object, with the object as the collector's context.
-inline void Set(QFLObject* object, const VariableNameRecord& variable, const RValue& value)
+// A store that the collector sees (a reference stored or overwritten, or a new member), with the
+// object as its context. Out of line: the plain store below stays a few instructions.
+[[gnu::noinline]] inline void SetTracked(QFLObject* object, int32_t slot, const RValue& value)
 {
     GC_PushContext(object);
-    *detail::WriteCell(object, variable.slot) = value;
+    *WriteCell(object, slot) = value;
     GC_PopContext(1);
+}
+} // namespace detail
+// Stores into member `variable` of an object, with the object as the collector's context.
+// A value that holds no reference over an own cell that holds none (a real over a real, the usual
+// store) only copies bits and tells the collector nothing, so it takes no context.
+[[gnu::always_inline]] inline void Set(QFLObject* object, const VariableNameRecord& variable,
+                                       const RValue& value)
+{
+    constexpr uint32_t kTracked = KIND_MASK_OWNS_REF | KIND_MASK_DROPPABLE;
+    RValue* own = object->FindOwnSlot(variable.slot);
+    if (own != nullptr && !KindIn(own->Kind(), kTracked) && !KindIn(value.Kind(), kTracked))
+    {
+        own->v64 = value.v64;
+        own->flags = value.flags;
+        own->kind = value.kind;
+        return;
+    }
+    detail::SetTracked(object, variable.slot, value);
 }
 // variable_struct_exists(object, name) for a linked name: the object or one of its prototypes has
 // the member (an instance: a value that is set).
