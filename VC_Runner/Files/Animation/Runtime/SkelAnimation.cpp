@@ -1,6 +1,7 @@
 #include "SkelAnimation.h"
 
 #include <cmath>
+#include <cstddef>
 
 #include "SkelAttachment.h"
 #include "SkelSkeleton.h"
@@ -59,11 +60,11 @@ template <int C>
 [[gnu::always_inline]] inline bool AnimationKeyValues(const SkelTimeline* t, float time, float* out,
                                                      int* lastKey)
 {
-    constexpr int stride = C + 1;
+    constexpr ptrdiff_t stride = C + 1;
     const int n = t->frameCount;
     const float* times = t->frames.Data();
-    const int last = lastKey != nullptr ? *lastKey : -1;
-    int frame = -1;
+    const ptrdiff_t last = lastKey != nullptr ? *lastKey : -1;
+    ptrdiff_t frame = -1;
     SkelCurveType curve;
     // A remembered key has one after it; a span that holds the time ends later than it starts, so
     // its curve applies as it is. Past the remembered span the time may be in the next one.
@@ -73,10 +74,10 @@ template <int C>
         if (time < remembered[stride])
             frame = last;
         else if (last + 2 < n && time < remembered[2 * stride])
-            frame = last + 1, *lastKey = frame;
+            frame = last + 1, *lastKey = static_cast<int>(frame);
     }
     if (frame >= 0)
-        curve = t->curveTypes[frame];
+        curve = t->curveTypes[static_cast<int>(frame)];
     else
     {
         if (n == 0 || !(time >= times[0])) return false;
@@ -91,26 +92,28 @@ template <int C>
             else
                 frame = t->SearchFrame(time);
         }
-        curve = frame + 1 < n ? t->curveTypes[frame] : SKEL_CURVE_STEPPED;
+        curve = frame + 1 < n ? t->curveTypes[static_cast<int>(frame)] : SKEL_CURVE_STEPPED;
         if (curve != SKEL_CURVE_STEPPED && !(times[(frame + 1) * stride] > times[frame * stride]))
             curve = SKEL_CURVE_STEPPED;
-        if (last >= 0 && frame + 1 < n) *lastKey = frame;
+        if (last >= 0 && frame + 1 < n) *lastKey = static_cast<int>(frame);
     }
     const float* key = times + frame * stride;
     const float* next = key + stride;
-    if (curve == SKEL_CURVE_STEPPED)
-    {
-        for (int ch = 0; ch < C; ++ch) out[ch] = key[1 + ch];
-        return true;
-    }
-    float t0 = key[0], t1 = next[0];
+    // The last key is stepped: only a linear or Bezier key reads the next one.
     if (curve == SKEL_CURVE_LINEAR)
     {
-        float f = (time - t0) / (t1 - t0);
+        float f = (time - key[0]) / (next[0] - key[0]);
+#pragma GCC unroll 4
         for (int ch = 0; ch < C; ++ch) out[ch] = key[1 + ch] + (next[1 + ch] - key[1 + ch]) * f;
         return true;
     }
-    t->BezierValues(frame, t0, t1, time, out);
+    if (curve == SKEL_CURVE_STEPPED)
+    {
+#pragma GCC unroll 4
+        for (int ch = 0; ch < C; ++ch) out[ch] = key[1 + ch];
+        return true;
+    }
+    t->BezierValues(static_cast<int>(frame), key[0], next[0], time, out);
     return true;
 }
 
@@ -143,9 +146,8 @@ template <int C>
 }
 
 // Translate, scale and shear: an x and a y value (or one of them) of C channels. Translate and
-// shear keys give offsets from the setup value, scale keys factors of it. Both: the timeline keys
-// both axes (C is 2), so no channel mask is read.
-template <int C, bool Both = false>
+// shear keys give offsets from the setup value, scale keys factors of it.
+template <int C>
 [[gnu::always_inline]] inline void AnimationApplyBoneAxes(const SkelTimeline* t, SkelTimelineType type,
                                                          SkelBone* bone, float time, float alpha,
                                                          SkelMixBlend blend, int* lastKey)
@@ -160,7 +162,7 @@ template <int C, bool Both = false>
         value[0] = &bone->scaleX, value[1] = &bone->scaleY, setupValue[0] = setup->scaleX, setupValue[1] = setup->scaleY;
     else
         value[0] = &bone->shearX, value[1] = &bone->shearY, setupValue[0] = setup->shearX, setupValue[1] = setup->shearY;
-    const int mask = Both ? SKEL_CHANNEL_X | SKEL_CHANNEL_Y : t->channelMask;
+    const int mask = t->channelMask;
     float v[2];
     if (!AnimationKeyValues<C>(t, time, v, lastKey))
     {
@@ -178,6 +180,27 @@ template <int C, bool Both = false>
         if (channel + 1 < C) ++channel;
         AnimationMixValue(value[axis], setupValue[axis], keyed, alpha, blend);
     }
+}
+
+// Both axes of a translate, scale or shear timeline (the bone's X and Y members, the setup's SX
+// and SY), as AnimationApplyBoneAxes mixes them.
+template <float SkelBone::*X, float SkelBone::*Y, float SkelBoneData::*SX, float SkelBoneData::*SY, bool Factor>
+[[gnu::always_inline]] inline void AnimationApplyBothAxes(const SkelTimeline* t, SkelBone* bone, float time,
+                                                         float alpha, SkelMixBlend blend, int* lastKey)
+{
+    const SkelBoneData* setup = bone->data;
+    const float setupX = setup->*SX, setupY = setup->*SY;
+    float v[2];
+    if (!AnimationKeyValues<2>(t, time, v, lastKey))
+    {
+        if (blend != SKEL_MIX_SETUP && blend != SKEL_MIX_FIRST) return;
+        float a = blend == SKEL_MIX_SETUP ? 1 : alpha;
+        bone->*X += (setupX - bone->*X) * a;
+        bone->*Y += (setupY - bone->*Y) * a;
+        return;
+    }
+    AnimationMixValue(&(bone->*X), setupX, Factor ? v[0] * setupX : setupX + v[0], alpha, blend);
+    AnimationMixValue(&(bone->*Y), setupY, Factor ? v[1] * setupY : setupY + v[1], alpha, blend);
 }
 
 // The deform of the slot's vertex attachment: per key the whole deform, mixed into the slot's.
@@ -672,18 +695,20 @@ float SkelTimeline_ApplySteps(SkelTimelineStep* steps, int count, SkelSkeleton* 
                 break;
             case SKEL_STEP_TRANSLATE:
                 if (target < boneCount)
-                    AnimationApplyBoneAxes<2, true>(t, SKEL_TIMELINE_TRANSLATE, bones[target], time, mix.alpha,
-                                                    mix.blend, &step->lastKey);
+                    AnimationApplyBothAxes<&SkelBone::x, &SkelBone::y, &SkelBoneData::x, &SkelBoneData::y, false>(
+                        t, bones[target], time, mix.alpha, mix.blend, &step->lastKey);
                 break;
             case SKEL_STEP_SCALE:
                 if (target < boneCount)
-                    AnimationApplyBoneAxes<2, true>(t, SKEL_TIMELINE_SCALE, bones[target], time, mix.alpha, mix.blend,
-                                                    &step->lastKey);
+                    AnimationApplyBothAxes<&SkelBone::scaleX, &SkelBone::scaleY, &SkelBoneData::scaleX,
+                                           &SkelBoneData::scaleY, true>(t, bones[target], time, mix.alpha, mix.blend,
+                                                                        &step->lastKey);
                 break;
             case SKEL_STEP_SHEAR:
                 if (target < boneCount)
-                    AnimationApplyBoneAxes<2, true>(t, SKEL_TIMELINE_SHEAR, bones[target], time, mix.alpha, mix.blend,
-                                                    &step->lastKey);
+                    AnimationApplyBothAxes<&SkelBone::shearX, &SkelBone::shearY, &SkelBoneData::shearX,
+                                           &SkelBoneData::shearY, false>(t, bones[target], time, mix.alpha, mix.blend,
+                                                                         &step->lastKey);
                 break;
             case SKEL_STEP_AXIS:
                 if (target < boneCount)
@@ -700,6 +725,8 @@ float SkelTimeline_ApplySteps(SkelTimelineStep* steps, int count, SkelSkeleton* 
             case SKEL_STEP_OTHER:
                 SkelTimeline_Apply(t, skeleton, time, mix.alpha, mix.blend, mix.out, &step->lastKey);
                 break;
+            default:
+                __builtin_unreachable();
         }
     }
     return totalAlpha;
