@@ -130,19 +130,12 @@ template <int C>
         bone->rotation += AnimationWrapDegrees(setup->rotation - bone->rotation) * a;
         return;
     }
-    switch (blend)
-    {
-        case SKEL_MIX_SETUP:
-            bone->rotation = setup->rotation + r * alpha;
-            break;
-        case SKEL_MIX_FIRST:
-        case SKEL_MIX_REPLACE:
-            bone->rotation += AnimationWrapDegrees(setup->rotation + r - bone->rotation) * alpha;
-            break;
-        case SKEL_MIX_ADD:
-            bone->rotation += r * alpha;
-            break;
-    }
+    if (blend == SKEL_MIX_SETUP)
+        bone->rotation = setup->rotation + r * alpha;
+    else if (blend != SKEL_MIX_ADD)
+        bone->rotation += AnimationWrapDegrees(setup->rotation + r - bone->rotation) * alpha;
+    else
+        bone->rotation += r * alpha;
 }
 
 // Translate, scale and shear: an x and a y value (or one of them) of C channels. Translate and
