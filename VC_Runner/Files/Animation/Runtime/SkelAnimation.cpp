@@ -113,7 +113,11 @@ template <int C>
         for (int ch = 0; ch < C; ++ch) out[ch] = key[1 + ch];
         return true;
     }
-    t->BezierValues(static_cast<int>(frame), key[0], next[0], time, out);
+    // Through a copy: `out` itself never escapes, so the other keys' values stay in registers.
+    float curved[C];
+    t->BezierValues(static_cast<int>(frame), key[0], next[0], time, curved);
+#pragma GCC unroll 4
+    for (int ch = 0; ch < C; ++ch) out[ch] = curved[ch];
     return true;
 }
 
