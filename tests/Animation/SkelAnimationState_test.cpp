@@ -3,7 +3,8 @@
 // animation, clearing tracks, rewinding through written times, the mixes set, the listener's
 // notifications and listeners that change the state while being notified, entries queued with
 // delays, entry listeners, holding the previous entry and the thresholds of an entry mixing out,
-// and the keys an entry remembers giving the searched pose.
+// the keys an entry remembers giving the searched pose, and the state's appliers of each bone and
+// colour timeline giving the pose the timeline gives applied alone.
 #include <memory>
 #include <string>
 #include <vector>
@@ -690,6 +691,83 @@ TEST_F(SkelAnimationStateTest, RememberedKeysGiveTheSearchedPose)
             ASSERT_EQ(b->rotation, reference->rotation) << "at " << t;
             ASSERT_EQ(b->x, reference->x) << "at " << t;
             ASSERT_EQ(Slot("s")->color.g, searched->FindSlot("s")->color.g) << "at " << t;
+        }
+    }
+}
+
+// The state applies a rotation, both axes and one axis of a translate, scale and shear, and a
+// four-channel colour through appliers of their own: each pose is the one the timelines give
+// applied alone (to a second skeleton, by the blend and alpha the state uses), bit for bit, from a
+// pose away from the setup, before, between and past the keys, on either track at full and part
+// alpha.
+TEST_F(SkelAnimationStateTest, TimelineKindsGiveThePoseTheyGiveAlone)
+{
+    Start(R"({"skeleton": {"spine": "3.8.99"},
+"bones": [{"name": "root"}, {"name": "b", "parent": "root", "x": 1.5, "y": -2, "rotation": 30, "scaleX": 1.25,
+  "scaleY": 0.75, "shearX": 4, "shearY": -3}, {"name": "c", "parent": "b", "x": 2, "scaleX": 2, "shearY": 5}],
+"slots": [{"name": "s", "bone": "b", "color": "80c040ff"}],
+"animations": {"a": {
+  "bones": {"b": {
+    "rotate": [{"time": 0.3, "angle": 20}, {"time": 0.9, "angle": -170, "curve": "stepped"}, {"time": 1.4, "angle": 95}],
+    "translate": [{"time": 0.3, "x": 4, "y": 2}, {"time": 1, "x": -8, "y": 6}],
+    "scale": [{"time": 0.3, "x": 0.5, "y": 3}, {"time": 1.2, "x": 2.5, "y": -1}],
+    "shear": [{"time": 0.3, "x": 10, "y": -20}, {"time": 1.1, "x": 30, "y": 40}]
+  }, "c": {
+    "translatey": [{"time": 0.3, "value": 3}, {"time": 1, "value": -5}],
+    "scalex": [{"time": 0.3, "value": 1.5}, {"time": 1.3, "value": 0.25}],
+    "sheary": [{"time": 0.3, "value": 12}, {"time": 0.8, "value": -7}]
+  }},
+  "slots": {"s": {"color": [{"time": 0.3, "color": "00000000"}, {"time": 1.25, "color": "ff8020c0"}]}}
+}}})");
+    std::unique_ptr<SkelSkeleton, void (*)(SkelSkeleton*)> alone(SkelSkeleton::Create(data_), SkelSkeleton::Dispose);
+    const SkelAnimation* animation = data_->FindAnimation("a");
+    ASSERT_NE(animation, nullptr);
+    // A pose away from the setup, which the first and replacing blends mix from.
+    auto move = [](SkelSkeleton* skeleton) {
+        for (SkelBone* bone : skeleton->bones)
+        {
+            bone->x = 7, bone->y = -9, bone->rotation = -140, bone->scaleX = 0.5f, bone->scaleY = 4;
+            bone->shearX = 25, bone->shearY = -35;
+        }
+        skeleton->slots[0]->color = {0.2f, 0.9f, 0.4f, 0.6f};
+    };
+    const struct
+    {
+        int track;
+        float alpha;
+    } cases[] = {{0, 1}, {0, 0.5f}, {1, 1}, {1, 0.25f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "track " << c.track << " alpha " << c.alpha);
+        state_->ClearTracks();
+        SkelTrackEntry* entry = state_->SetAnimationByName(c.track, "a", false);
+        ASSERT_NE(entry, nullptr);
+        entry->alpha = c.alpha;
+        // What the state mixes a timeline by that no other track keys.
+        SkelMixBlend blend = c.track == 0 && c.alpha == 1 ? SKEL_MIX_FIRST : SKEL_MIX_SETUP;
+        for (float t = 0; t < 1.6f; t += 0.05f)
+        {
+            move(skeleton_), move(alone.get());
+            entry->trackTime = t;
+            state_->Apply(skeleton_);
+            for (const SkelTimeline* timeline : animation->timelines)
+                SkelTimeline_Apply(timeline, alone.get(), entry->AnimationTime(), c.alpha, blend, false);
+            for (int i = 0; i < skeleton_->bones.Size(); ++i)
+            {
+                const SkelBone* b = skeleton_->bones[i];
+                const SkelBone* reference = alone->bones[i];
+                const float got[] = {b->x, b->y, b->rotation, b->scaleX, b->scaleY, b->shearX, b->shearY};
+                const float want[] = {reference->x,      reference->y,      reference->rotation, reference->scaleX,
+                                      reference->scaleY, reference->shearX, reference->shearY};
+                for (int v = 0; v < 7; ++v)
+                    ASSERT_EQ(got[v], want[v]) << "bone " << i << " value " << v << " at " << t;
+            }
+            const SkelColor& got = skeleton_->slots[0]->color;
+            const SkelColor& want = alone->slots[0]->color;
+            ASSERT_EQ(got.r, want.r) << "at " << t;
+            ASSERT_EQ(got.g, want.g) << "at " << t;
+            ASSERT_EQ(got.b, want.b) << "at " << t;
+            ASSERT_EQ(got.a, want.a) << "at " << t;
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "SkelAnimation.h"
 
 #include <cmath>
+#include <cstddef>
 
 #include "SkelAttachment.h"
 #include "SkelSkeleton.h"
@@ -59,19 +60,24 @@ template <int C>
 [[gnu::always_inline]] inline bool AnimationKeyValues(const SkelTimeline* t, float time, float* out,
                                                      int* lastKey)
 {
-    constexpr int stride = C + 1;
+    constexpr ptrdiff_t stride = C + 1;
     const int n = t->frameCount;
     const float* times = t->frames.Data();
-    const int last = lastKey != nullptr ? *lastKey : -1;
-    int frame;
+    const ptrdiff_t last = lastKey != nullptr ? *lastKey : -1;
+    ptrdiff_t frame = -1;
     SkelCurveType curve;
     // A remembered key has one after it; a span that holds the time ends later than it starts, so
-    // its curve applies as it is.
-    if (last >= 0 && times[last * stride] <= time && time < times[(last + 1) * stride])
-        frame = last, curve = t->curveTypes[frame];
-    else if (last >= 0 && last + 2 < n && times[(last + 1) * stride] <= time &&
-             time < times[(last + 2) * stride])
-        frame = last + 1, curve = t->curveTypes[frame];
+    // its curve applies as it is. Past the remembered span the time may be in the next one.
+    if (last >= 0 && times[last * stride] <= time)
+    {
+        const float* remembered = times + last * stride;
+        if (time < remembered[stride])
+            frame = last;
+        else if (last + 2 < n && time < remembered[2 * stride])
+            frame = last + 1, *lastKey = static_cast<int>(frame);
+    }
+    if (frame >= 0)
+        curve = t->curveTypes[static_cast<int>(frame)];
     else
     {
         if (n == 0 || !(time >= times[0])) return false;
@@ -86,26 +92,32 @@ template <int C>
             else
                 frame = t->SearchFrame(time);
         }
-        curve = frame + 1 < n ? t->curveTypes[frame] : SKEL_CURVE_STEPPED;
+        curve = frame + 1 < n ? t->curveTypes[static_cast<int>(frame)] : SKEL_CURVE_STEPPED;
         if (curve != SKEL_CURVE_STEPPED && !(times[(frame + 1) * stride] > times[frame * stride]))
             curve = SKEL_CURVE_STEPPED;
+        if (last >= 0 && frame + 1 < n) *lastKey = static_cast<int>(frame);
     }
-    if (last >= 0 && frame + 1 < n) *lastKey = frame;
     const float* key = times + frame * stride;
     const float* next = key + stride;
-    if (curve == SKEL_CURVE_STEPPED)
-    {
-        for (int ch = 0; ch < C; ++ch) out[ch] = key[1 + ch];
-        return true;
-    }
-    float t0 = key[0], t1 = next[0];
+    // The last key is stepped: only a linear or Bezier key reads the next one.
     if (curve == SKEL_CURVE_LINEAR)
     {
-        float f = (time - t0) / (t1 - t0);
+        float f = (time - key[0]) / (next[0] - key[0]);
+#pragma GCC unroll 4
         for (int ch = 0; ch < C; ++ch) out[ch] = key[1 + ch] + (next[1 + ch] - key[1 + ch]) * f;
         return true;
     }
-    t->BezierValues(frame, t0, t1, time, out);
+    if (curve == SKEL_CURVE_STEPPED)
+    {
+#pragma GCC unroll 4
+        for (int ch = 0; ch < C; ++ch) out[ch] = key[1 + ch];
+        return true;
+    }
+    // Through a copy: `out` itself never escapes, so the other keys' values stay in registers.
+    float curved[C];
+    t->BezierValues(static_cast<int>(frame), key[0], next[0], time, curved);
+#pragma GCC unroll 4
+    for (int ch = 0; ch < C; ++ch) out[ch] = curved[ch];
     return true;
 }
 
@@ -122,54 +134,70 @@ template <int C>
         bone->rotation += AnimationWrapDegrees(setup->rotation - bone->rotation) * a;
         return;
     }
-    switch (blend)
-    {
-        case SKEL_MIX_SETUP:
-            bone->rotation = setup->rotation + r * alpha;
-            break;
-        case SKEL_MIX_FIRST:
-        case SKEL_MIX_REPLACE:
-            bone->rotation += AnimationWrapDegrees(setup->rotation + r - bone->rotation) * alpha;
-            break;
-        case SKEL_MIX_ADD:
-            bone->rotation += r * alpha;
-            break;
-    }
+    if (blend == SKEL_MIX_SETUP)
+        bone->rotation = setup->rotation + r * alpha;
+    else if (blend != SKEL_MIX_ADD)
+        bone->rotation += AnimationWrapDegrees(setup->rotation + r - bone->rotation) * alpha;
+    else
+        bone->rotation += r * alpha;
 }
 
 // Translate, scale and shear: an x and a y value (or one of them) of C channels. Translate and
 // shear keys give offsets from the setup value, scale keys factors of it.
 template <int C>
-[[gnu::always_inline]] inline void AnimationApplyBoneAxes(const SkelTimeline* t, SkelBone* bone, float time,
-                                                         float alpha, SkelMixBlend blend, int* lastKey)
+[[gnu::always_inline]] inline void AnimationApplyBoneAxes(const SkelTimeline* t, SkelTimelineType type,
+                                                         SkelBone* bone, float time, float alpha,
+                                                         SkelMixBlend blend, int* lastKey)
 {
     const SkelBoneData* setup = bone->data;
     float* value[2];
     float setupValue[2];
-    const bool factor = t->type == SKEL_TIMELINE_SCALE;
-    if (t->type == SKEL_TIMELINE_TRANSLATE)
+    const bool factor = type == SKEL_TIMELINE_SCALE;
+    if (type == SKEL_TIMELINE_TRANSLATE)
         value[0] = &bone->x, value[1] = &bone->y, setupValue[0] = setup->x, setupValue[1] = setup->y;
     else if (factor)
         value[0] = &bone->scaleX, value[1] = &bone->scaleY, setupValue[0] = setup->scaleX, setupValue[1] = setup->scaleY;
     else
         value[0] = &bone->shearX, value[1] = &bone->shearY, setupValue[0] = setup->shearX, setupValue[1] = setup->shearY;
+    const int mask = t->channelMask;
     float v[2];
     if (!AnimationKeyValues<C>(t, time, v, lastKey))
     {
         if (blend != SKEL_MIX_SETUP && blend != SKEL_MIX_FIRST) return;
         float a = blend == SKEL_MIX_SETUP ? 1 : alpha;
         for (int axis = 0; axis < 2; ++axis)
-            if (t->channelMask & (SKEL_CHANNEL_X << axis)) *value[axis] += (setupValue[axis] - *value[axis]) * a;
+            if (mask & (SKEL_CHANNEL_X << axis)) *value[axis] += (setupValue[axis] - *value[axis]) * a;
         return;
     }
     int channel = 0;
     for (int axis = 0; axis < 2; ++axis)
     {
-        if (!(t->channelMask & (SKEL_CHANNEL_X << axis))) continue;
+        if (!(mask & (SKEL_CHANNEL_X << axis))) continue;
         float keyed = factor ? v[channel] * setupValue[axis] : setupValue[axis] + v[channel];
         if (channel + 1 < C) ++channel;
         AnimationMixValue(value[axis], setupValue[axis], keyed, alpha, blend);
     }
+}
+
+// Both axes of a translate, scale or shear timeline (the bone's X and Y members, the setup's SX
+// and SY), as AnimationApplyBoneAxes mixes them.
+template <float SkelBone::*X, float SkelBone::*Y, float SkelBoneData::*SX, float SkelBoneData::*SY, bool Factor>
+[[gnu::always_inline]] inline void AnimationApplyBothAxes(const SkelTimeline* t, SkelBone* bone, float time,
+                                                         float alpha, SkelMixBlend blend, int* lastKey)
+{
+    const SkelBoneData* setup = bone->data;
+    const float setupX = setup->*SX, setupY = setup->*SY;
+    float v[2];
+    if (!AnimationKeyValues<2>(t, time, v, lastKey))
+    {
+        if (blend != SKEL_MIX_SETUP && blend != SKEL_MIX_FIRST) return;
+        float a = blend == SKEL_MIX_SETUP ? 1 : alpha;
+        bone->*X += (setupX - bone->*X) * a;
+        bone->*Y += (setupY - bone->*Y) * a;
+        return;
+    }
+    AnimationMixValue(&(bone->*X), setupX, Factor ? v[0] * setupX : setupX + v[0], alpha, blend);
+    AnimationMixValue(&(bone->*Y), setupY, Factor ? v[1] * setupY : setupY + v[1], alpha, blend);
 }
 
 // The deform of the slot's vertex attachment: per key the whole deform, mixed into the slot's.
@@ -609,41 +637,93 @@ void SkelTimeline_ApplyToBone(const SkelTimeline* timeline, SkelSkeleton* skelet
     if (timeline->type == SKEL_TIMELINE_ROTATE)
         AnimationApplyRotate(timeline, bone, time, alpha, blend, lastKey);
     else if (timeline->channels == 2)
-        AnimationApplyBoneAxes<2>(timeline, bone, time, alpha, blend, lastKey);
+        AnimationApplyBoneAxes<2>(timeline, timeline->type, bone, time, alpha, blend, lastKey);
     else
-        AnimationApplyBoneAxes<1>(timeline, bone, time, alpha, blend, lastKey);
+        AnimationApplyBoneAxes<1>(timeline, timeline->type, bone, time, alpha, blend, lastKey);
 }
 
-float SkelTimeline_ApplyMixed(const SkelArray<SkelTimeline*>& timelines, SkelSkeleton* skeleton, float time,
-                              const int* mixOf, const SkelTimelineMix* mixes, int* lastKeys)
+SkelTimelineStep SkelTimeline_Step(const SkelTimeline* timeline, int mix)
 {
-    const int boneCount = skeleton->bones.Size();
-    float totalAlpha = 0;
-    for (int i = 0; i < timelines.Size(); ++i)
+    SkelTimelineStep step = {timeline, mix, -1, timeline->target, SKEL_STEP_OTHER};
+    const bool both = timeline->channels == 2 && timeline->channelMask == (SKEL_CHANNEL_X | SKEL_CHANNEL_Y);
+    switch (timeline->type)
     {
-        if (mixOf[i] < 0) continue;
-        const SkelTimelineMix& mix = mixes[mixOf[i]];
+        case SKEL_TIMELINE_ROTATE:
+            step.kind = SKEL_STEP_ROTATE;
+            break;
+        case SKEL_TIMELINE_TRANSLATE:
+        case SKEL_TIMELINE_SCALE:
+        case SKEL_TIMELINE_SHEAR:
+            if (both)
+                step.kind = timeline->type == SKEL_TIMELINE_TRANSLATE ? SKEL_STEP_TRANSLATE
+                            : timeline->type == SKEL_TIMELINE_SCALE   ? SKEL_STEP_SCALE
+                                                                      : SKEL_STEP_SHEAR;
+            else if (timeline->channels == 1)
+                step.kind = SKEL_STEP_AXIS;
+            break;
+        case SKEL_TIMELINE_COLOR:
+            if (AnimationIsColor4(timeline)) step.kind = SKEL_STEP_COLOR4;
+            break;
+        default:
+            break;
+    }
+    bool remembered = SkelTimeline_IsBone(timeline) || timeline->type == SKEL_TIMELINE_COLOR;
+    if (remembered && timeline->frameCount >= 2 && timeline->KeysInOrder()) step.lastKey = 0;
+    return step;
+}
+
+float SkelTimeline_ApplySteps(SkelTimelineStep* steps, int count, SkelSkeleton* skeleton, float time,
+                              const SkelTimelineMix* mixes)
+{
+    const int boneCount = skeleton->bones.Size(), slotCount = skeleton->slots.Size();
+    SkelBone* const* bones = skeleton->bones.Data();
+    float totalAlpha = 0;
+    for (SkelTimelineStep *step = steps, *end = steps + count; step != end; ++step)
+    {
+        const SkelTimelineMix& mix = mixes[step->mix];
         if (!mix.apply) continue;
         totalAlpha += mix.alpha;
-        const SkelTimeline* t = timelines[i];
-        if (t->type == SKEL_TIMELINE_COLOR)
+        const SkelTimeline* t = step->timeline;
+        const int target = step->target;
+        switch (step->kind)
         {
-            if (t->target >= skeleton->slots.Size()) continue;
-            SkelSlot* slot = skeleton->slots[t->target];
-            if (!AnimationIsColor4(t) || !AnimationApplyColor4(t, slot, time, mix.alpha, mix.blend, &lastKeys[i]))
-                AnimationApplySlot(t, slot, time, mix.alpha, mix.blend, mix.out, &lastKeys[i]);
-        }
-        else if (!SkelTimeline_IsBone(t))
-            SkelTimeline_Apply(t, skeleton, time, mix.alpha, mix.blend, mix.out, &lastKeys[i]);
-        else if (t->target < boneCount)
-        {
-            SkelBone* bone = skeleton->bones[t->target];
-            if (t->type == SKEL_TIMELINE_ROTATE)
-                AnimationApplyRotate(t, bone, time, mix.alpha, mix.blend, &lastKeys[i]);
-            else if (t->channels == 2)
-                AnimationApplyBoneAxes<2>(t, bone, time, mix.alpha, mix.blend, &lastKeys[i]);
-            else
-                AnimationApplyBoneAxes<1>(t, bone, time, mix.alpha, mix.blend, &lastKeys[i]);
+            case SKEL_STEP_ROTATE:
+                if (target < boneCount) AnimationApplyRotate(t, bones[target], time, mix.alpha, mix.blend, &step->lastKey);
+                break;
+            case SKEL_STEP_TRANSLATE:
+                if (target < boneCount)
+                    AnimationApplyBothAxes<&SkelBone::x, &SkelBone::y, &SkelBoneData::x, &SkelBoneData::y, false>(
+                        t, bones[target], time, mix.alpha, mix.blend, &step->lastKey);
+                break;
+            case SKEL_STEP_SCALE:
+                if (target < boneCount)
+                    AnimationApplyBothAxes<&SkelBone::scaleX, &SkelBone::scaleY, &SkelBoneData::scaleX,
+                                           &SkelBoneData::scaleY, true>(t, bones[target], time, mix.alpha, mix.blend,
+                                                                        &step->lastKey);
+                break;
+            case SKEL_STEP_SHEAR:
+                if (target < boneCount)
+                    AnimationApplyBothAxes<&SkelBone::shearX, &SkelBone::shearY, &SkelBoneData::shearX,
+                                           &SkelBoneData::shearY, false>(t, bones[target], time, mix.alpha, mix.blend,
+                                                                         &step->lastKey);
+                break;
+            case SKEL_STEP_AXIS:
+                if (target < boneCount)
+                    AnimationApplyBoneAxes<1>(t, t->type, bones[target], time, mix.alpha, mix.blend, &step->lastKey);
+                break;
+            case SKEL_STEP_COLOR4:
+                if (target < slotCount)
+                {
+                    SkelSlot* slot = skeleton->slots[target];
+                    if (!AnimationApplyColor4(t, slot, time, mix.alpha, mix.blend, &step->lastKey))
+                        AnimationApplySlot(t, slot, time, mix.alpha, mix.blend, mix.out, &step->lastKey);
+                }
+                break;
+            case SKEL_STEP_OTHER:
+                SkelTimeline_Apply(t, skeleton, time, mix.alpha, mix.blend, mix.out, &step->lastKey);
+                break;
+            default:
+                __builtin_unreachable();
         }
     }
     return totalAlpha;

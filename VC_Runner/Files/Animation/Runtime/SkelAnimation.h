@@ -196,11 +196,36 @@ struct SkelTimelineMix
     bool out;
     bool apply;
 };
-// Applies each of `timelines` in order by mixes[mixOf[i]] (none where mixOf[i] is negative), each
-// remembering its key in lastKeys[i]: the animation state's loop over an entry, with the bone and
-// colour appliers inline. Answers the sum of the alphas it applied them by, in their order.
-float SkelTimeline_ApplyMixed(const SkelArray<SkelTimeline*>& timelines, SkelSkeleton* skeleton, float time,
-                              const int* mixOf, const SkelTimelineMix* mixes, int* lastKeys);
+// How SkelTimeline_ApplySteps applies a timeline, chosen once from its type and channels: a
+// rotation, both axes of a translate, scale or shear, one axis of them, a colour of all four
+// channels, or any other timeline through SkelTimeline_Apply.
+enum SkelStepKind : uint8_t
+{
+    SKEL_STEP_ROTATE,
+    SKEL_STEP_TRANSLATE,
+    SKEL_STEP_SCALE,
+    SKEL_STEP_SHEAR,
+    SKEL_STEP_AXIS,
+    SKEL_STEP_COLOR4,
+    SKEL_STEP_OTHER,
+};
+// One timeline of an entry as the animation state applies it: the mix it takes (an index into the
+// state's mixes), the key it used last (see SkelTimeline_Apply) and its target and kind.
+struct SkelTimelineStep
+{
+    const SkelTimeline* timeline;
+    int mix;
+    int lastKey;
+    int target;
+    SkelStepKind kind;
+};
+// The step of `timeline` taking mixes[mix], its key remembered as SkelTimeline_Apply says.
+SkelTimelineStep SkelTimeline_Step(const SkelTimeline* timeline, int mix);
+// Applies each of the `count` steps in order by its mix (none where the mix does not apply), with
+// the bone and colour appliers inline: the animation state's loop over an entry. Answers the sum
+// of the alphas it applied them by, in their order.
+float SkelTimeline_ApplySteps(SkelTimelineStep* steps, int count, SkelSkeleton* skeleton, float time,
+                              const SkelTimelineMix* mixes);
 inline bool SkelTimeline_IsBone(const SkelTimeline* timeline)
 {
     return timeline->type == SKEL_TIMELINE_ROTATE || timeline->type == SKEL_TIMELINE_TRANSLATE ||

@@ -72,15 +72,9 @@ void StateComputeHold(SkelAnimationState* state, SkelTrackEntry* entry)
     int n = timelines.Size();
     entry->timelineMode.Resize(n);
     entry->timelineHoldMix.Resize(n);
-    entry->timelineKey.Resize(n);
     entry->eventTimelines = false;
     for (int i = 0; i < n; ++i)
-    {
-        const SkelTimeline* t = timelines[i];
-        bool remembered = SkelTimeline_IsBone(t) || t->type == SKEL_TIMELINE_COLOR;
-        entry->timelineKey[i] = remembered && t->frameCount >= 2 && t->KeysInOrder() ? 0 : -1;
-        if (t->type == SKEL_TIMELINE_EVENT) entry->eventTimelines = true;
-    }
+        if (timelines[i]->type == SKEL_TIMELINE_EVENT) entry->eventTimelines = true;
     if (to != nullptr && to->holdPrevious)
     {
         // Everything this entry keys holds under the entry mixing in.
@@ -130,27 +124,27 @@ void StateComputeHold(SkelAnimationState* state, SkelTrackEntry* entry)
     }
 }
 
-// Which mix each of the entry's timelines takes: the hold mix (by the entry it holds for), the
-// attachments and the draw order (by the thresholds) take one of their own; events none.
+// The steps of the entry's timelines: which mix each takes. The hold mix (by the entry it holds
+// for), the attachments and the draw order (by the thresholds) take one of their own; events have
+// no step.
 void StateIndexMixes(SkelTrackEntry* entry)
 {
     const SkelArray<SkelTimeline*>& timelines = entry->animation->timelines;
     int n = timelines.Size();
-    entry->timelineMix.Resize(n);
+    entry->timelineSteps.Clear();
     entry->ownMixTimelines.Clear();
     for (int i = 0; i < n; ++i)
     {
         const SkelTimeline* t = timelines[i];
-        if (t->type == SKEL_TIMELINE_EVENT)
-            entry->timelineMix[i] = -1;
-        else if (entry->timelineMode[i] == STATE_MODE_HOLD_MIX || t->type == SKEL_TIMELINE_ATTACHMENT ||
-                 t->type == SKEL_TIMELINE_DRAW_ORDER)
+        if (t->type == SKEL_TIMELINE_EVENT) continue;
+        int mix = entry->timelineMode[i];
+        if (entry->timelineMode[i] == STATE_MODE_HOLD_MIX || t->type == SKEL_TIMELINE_ATTACHMENT ||
+            t->type == SKEL_TIMELINE_DRAW_ORDER)
         {
-            entry->timelineMix[i] = kStateModeMixes + entry->ownMixTimelines.Size();
+            mix = kStateModeMixes + entry->ownMixTimelines.Size();
             entry->ownMixTimelines.Push(i);
         }
-        else
-            entry->timelineMix[i] = entry->timelineMode[i];
+        entry->timelineSteps.Push(SkelTimeline_Step(t, mix));
     }
 }
 
@@ -270,8 +264,8 @@ float StateApplyMixingFrom(SkelAnimationState* state, SkelTrackEntry* to, SkelSk
         }
         mixes[kStateModeMixes + k] = m;
     }
-    from->totalAlpha = SkelTimeline_ApplyMixed(timelines, skeleton, time, from->timelineMix.Data(), mixes.Data(),
-                                               from->timelineKey.Data());
+    from->totalAlpha = SkelTimeline_ApplySteps(from->timelineSteps.Data(), from->timelineSteps.Size(), skeleton,
+                                               time, mixes.Data());
     if (mix < from->eventThreshold) StateQueueEvents(state, from);
     StateMarkApplied(from);
     if (mix >= 1) from->appliedAtFullMix = true;
@@ -546,7 +540,6 @@ bool SkelAnimationState::Apply(SkelSkeleton* skeleton)
         else if (current->trackTime >= current->trackEnd)
             mix = 0;
         float time = current->AnimationTime();
-        const SkelArray<SkelTimeline*>& timelines = current->animation->timelines;
         const SkelArray<int>& own = current->ownMixTimelines;
         // Every timeline but the subsequent ones (which a lower track or an older entry keys too)
         // mixes from the setup pose, unless on the first track at full strength.
@@ -560,8 +553,8 @@ bool SkelAnimationState::Apply(SkelSkeleton* skeleton)
             bool subsequent = current->timelineMode[own[k]] == STATE_MODE_SUBSEQUENT;
             timelineMixes[kStateModeMixes + k] = {mix, subsequent ? blend : firstBlend, false, true};
         }
-        SkelTimeline_ApplyMixed(timelines, skeleton, time, current->timelineMix.Data(), timelineMixes.Data(),
-                                current->timelineKey.Data());
+        SkelTimeline_ApplySteps(current->timelineSteps.Data(), current->timelineSteps.Size(), skeleton, time,
+                                timelineMixes.Data());
         StateQueueEvents(this, current);
         StateMarkApplied(current);
     }

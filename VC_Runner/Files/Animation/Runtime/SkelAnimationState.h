@@ -102,11 +102,10 @@ struct SkelTrackEntry
     bool appliedAtFullMix = false;
     SkelArray<uint8_t> timelineMode;
     SkelArray<SkelTrackEntry*> timelineHoldMix;
-    // Per timeline, the key it applied last (see SkelTimeline_Apply); -1 where it searches each time.
-    SkelArray<int> timelineKey;
-    // Per timeline, which mix of an application it takes (see SkelTimeline_ApplyMixed): its mode's,
-    // or for a timeline in ownMixTimelines the one of its own there; -1 for an event timeline.
-    SkelArray<int> timelineMix;
+    // The timelines the state applies (all but the event timelines), in their order, each with the
+    // mix of an application it takes (see SkelTimeline_ApplySteps): its mode's, or for a timeline in
+    // ownMixTimelines the one of its own there; and the key it applied last.
+    SkelArray<SkelTimelineStep> timelineSteps;
     SkelArray<int> ownMixTimelines; // the timelines whose mix changes by more than their mode
     bool eventTimelines = false; // whether the animation keys events at all
 };
@@ -154,7 +153,7 @@ struct SkelAnimationState
     };
     SkelArray<QueuedNotification> queue;
     SkelArray<uint32_t> propertyIds;
-    SkelArray<SkelTimelineMix> timelineMixes; // the mixes of the entry Apply applies (see timelineMix)
+    SkelArray<SkelTimelineMix> timelineMixes; // the mixes of the entry Apply applies (see timelineSteps)
     SkelAnimation* emptyAnimation = nullptr;
     bool draining = false;
     bool disposeAfterDrain = false;

@@ -107,16 +107,17 @@ void SkeletonPlaceInMode(SkelBone* bone, SkelTransformMode mode, const SkeletonF
     bone->a = a * sx, bone->b = b * sx, bone->c = c * sy, bone->d = d * sy;
 }
 
-// The world transform from the given local values, which become the applied ones (the body of
-// SkelBone::UpdateWorldTransformWith, inline in the skeleton's loop over its bones).
-[[gnu::always_inline]] inline void SkeletonPlace(SkelBone* bone, float lx, float ly, float lrotation, float lscaleX,
-                                                float lscaleY, float lshearX, float lshearY)
+// The world transform from the given local values, which become the applied ones, with the cosine
+// and sine of the local X axis's turn (rotation + shear x, in radians) already taken: the skeleton's
+// loop takes them first, so that nothing of the bone is held in registers across the call.
+[[gnu::always_inline]] inline void SkeletonPlaceTurned(SkelBone* bone, float lx, float ly, float lrotation,
+                                                      float lscaleX, float lscaleY, float lshearX, float lshearY,
+                                                      float cosX, float sinX)
 {
     bone->ax = lx, bone->ay = ly, bone->arotation = lrotation, bone->ascaleX = lscaleX, bone->ascaleY = lscaleY;
     bone->ashearX = lshearX, bone->ashearY = lshearY;
-    // The local X axis at rotation + shear x, the Y axis a quarter turn on (plus the shear y).
-    float rx = (lrotation + lshearX) * SKEL_DEG_RAD;
-    float cosX = std::cos(rx), sinX = std::sin(rx), cosY = -sinX, sinY = cosX;
+    // The local Y axis a quarter turn on from the X axis (plus the shear y).
+    float cosY = -sinX, sinY = cosX;
     if (lshearY != lshearX)
     {
         float ry = (lrotation + 90 + lshearY) * SKEL_DEG_RAD;
@@ -136,6 +137,15 @@ void SkeletonPlaceInMode(SkelBone* bone, SkelTransformMode mode, const SkeletonF
         return;
     }
     SkeletonPlaceInMode(bone, mode, p, la, lb, lc, ld, lrotation, lscaleX, lscaleY, lshearX, lshearY);
+}
+
+// The world transform from the given local values, which become the applied ones (the body of
+// SkelBone::UpdateWorldTransformWith).
+[[gnu::always_inline]] inline void SkeletonPlace(SkelBone* bone, float lx, float ly, float lrotation, float lscaleX,
+                                                float lscaleY, float lshearX, float lshearY)
+{
+    float rx = (lrotation + lshearX) * SKEL_DEG_RAD;
+    SkeletonPlaceTurned(bone, lx, ly, lrotation, lscaleX, lscaleY, lshearX, lshearY, std::cos(rx), std::sin(rx));
 }
 } // namespace
 
@@ -328,8 +338,10 @@ void SkelSkeleton::UpdateWorldTransform()
 {
     for (SkelBone* bone : bones)
     {
-        SkeletonPlace(bone, bone->x, bone->y, bone->rotation, bone->scaleX, bone->scaleY, bone->shearX,
-                      bone->shearY);
+        float rx = (bone->rotation + bone->shearX) * SKEL_DEG_RAD;
+        float cosX = std::cos(rx), sinX = std::sin(rx);
+        SkeletonPlaceTurned(bone, bone->x, bone->y, bone->rotation, bone->scaleX, bone->scaleY, bone->shearX,
+                            bone->shearY, cosX, sinX);
     }
     int n = bones.Size();
     for (const SkelConstraintRef& constraint : constraints)
