@@ -108,6 +108,50 @@ TEST(IniFile, NamesDifferingInOneByteAreDifferentKeys)
     EXPECT_EQ(Value(ini, "s", "aaaaaaaaaaaaa"), "<none>");
 }
 
+// Names and values of every length up to 40 bytes, in each form of value: quoted to its closing
+// quote, quoted to the line end, unquoted to a comment, and at the very end of the text. Each value
+// is read whole and the key after it is found.
+TEST(IniFile, NamesAndValuesOfEveryLengthAreReadWhole)
+{
+    auto bytes = [](size_t length, char first)
+    {
+        std::string s;
+        for (size_t i = 0; i < length; ++i)
+            s += static_cast<char>(first + i % 26);
+        return s;
+    };
+    struct Form
+    {
+        const char* what;
+        const char* open;  // before the value
+        const char* close; // after the value, before the next key
+    } forms[] = {
+        {"closed quotes", "\"", "\"\r\n"},
+        {"closed quotes, LF only", "\"", "\"\n"},
+        {"quote to the line end", "\"", "\r\n"},
+        {"single quotes", "'", "'\r\n"},
+        {"unquoted, then a comment", "", " ;c\r\n"},
+    };
+    for (const Form& form : forms)
+        for (size_t nameLength = 1; nameLength <= 40; ++nameLength)
+            for (size_t valueLength = 0; valueLength <= 40; ++valueLength)
+            {
+                SCOPED_TRACE(std::string(form.what) + ", name " + std::to_string(nameLength) + ", value " +
+                             std::to_string(valueLength));
+                const std::string name = bytes(nameLength, 'A'), value = bytes(valueLength, 'a');
+                const std::string line = name + "=" + form.open + value;
+                IniFile ini;
+                ASSERT_TRUE(ini.LoadFromString(("[s]\r\n" + line + form.close + "next=1\r\n").c_str()));
+                // An empty unquoted value leaves nothing after '=' on its line: the key is dropped.
+                const bool dropped = valueLength == 0 && form.open[0] == 0;
+                EXPECT_EQ(Value(ini, "s", name.c_str()), dropped ? "<none>" : value);
+                EXPECT_EQ(Value(ini, "s", "next"), "1");
+                IniFile atEnd;
+                ASSERT_TRUE(atEnd.LoadFromString(("[s]\r\n" + line).c_str()));
+                EXPECT_EQ(Value(atEnd, "s", name.c_str()), value);
+            }
+}
+
 TEST(IniFile, LongAndMalformedTextIsReadWithinItsBounds)
 {
     const std::string longValue(1 << 20, 'v');
