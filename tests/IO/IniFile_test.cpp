@@ -285,6 +285,31 @@ TEST(IniFile, ManyKeysOfEveryNameLengthKeepTheirOrder)
     EXPECT_EQ(Value(ini, "many", "z9"), "<none>");
 }
 
+// Sections read from one text share blocks for their keys: a read section that is written past
+// its first room, has keys deleted and is deleted itself leaves the others whole.
+TEST(IniFile, ReadSectionsKeepTheirKeysThroughWritesAndDeletes)
+{
+    std::string text;
+    for (char s = 'a'; s <= 'e'; ++s)
+        text += std::string("[") + s + "]\nx=1\ny=2\n";
+    IniFile ini;
+    ASSERT_TRUE(ini.LoadFromString(text.c_str()));
+    for (int32_t i = 0; i < 40; ++i)
+        ASSERT_TRUE(ini.SetKey("b", ("k" + std::to_string(i)).c_str(), "v"));
+    EXPECT_TRUE(ini.DeleteKey("b", "x"));
+    EXPECT_TRUE(ini.DeleteKey("c", "y"));
+    EXPECT_TRUE(ini.DeleteSection("d"));
+    EXPECT_TRUE(ini.SetKey("c", "y", "3"));
+
+    std::string expected = "[a]\r\nx=\"1\"\r\ny=\"2\"\r\n[b]\r\ny=\"2\"\r\n";
+    for (int32_t i = 0; i < 40; ++i)
+        expected += "k" + std::to_string(i) + "=\"v\"\r\n";
+    expected += "[c]\r\nx=\"1\"\r\ny=\"3\"\r\n[e]\r\nx=\"1\"\r\ny=\"2\"\r\n";
+    EXPECT_EQ(Written(ini), expected);
+    EXPECT_EQ(Value(ini, "b", "k39"), "v");
+    EXPECT_EQ(Value(ini, "e", "y"), "2");
+}
+
 TEST(IniFile, WritesThatWouldNotReadBackAreRefused)
 {
     struct Case

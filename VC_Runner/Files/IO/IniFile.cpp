@@ -252,6 +252,79 @@ IniText::~IniText()
     MEM_FREE(bytes);
 }
 
+IniArena::~IniArena()
+{
+    while (m_newest != nullptr)
+    {
+        char* before;
+        std::memcpy(&before, m_newest, sizeof before);
+        MEM_FREE(m_newest);
+        m_newest = before;
+    }
+}
+
+void* IniArena::Cut(size_t bytes)
+{
+    bytes = (bytes + 7) & ~static_cast<size_t>(7);
+    if (bytes > kBlockBytes - kHeadBytes) return nullptr;
+    if (bytes > kBlockBytes - m_used)
+    {
+        char* block = static_cast<char*>(MEM_ALLOC(kBlockBytes));
+        if (block == nullptr) return nullptr;
+        std::memcpy(block, &m_newest, sizeof m_newest);
+        m_newest = block;
+        m_used = kHeadBytes;
+    }
+    void* cut = m_newest + m_used;
+    m_used += bytes;
+    return cut;
+}
+
+IniKeys::~IniKeys()
+{
+    Truncate(0);
+    if (m_owned) MEM_FREE(m_data);
+}
+
+void IniKeys::Adopt(void* cut, size_t capacity)
+{
+    m_data = static_cast<IniEntry*>(cut);
+    m_capacity = capacity;
+}
+
+void IniKeys::Erase(size_t at)
+{
+    for (size_t i = at + 1; i < m_size; ++i)
+        m_data[i - 1] = std::move(m_data[i]);
+    Truncate(m_size - 1);
+}
+
+void IniKeys::Truncate(size_t count)
+{
+    // Only a key's record needs freeing; the keys read from a text mostly have none.
+    IniEntry* const data = m_data;
+    const size_t size = m_size;
+    m_size = count;
+    for (size_t i = count; i < size; ++i)
+        if (data[i].record) data[i].record.reset();
+}
+
+void IniKeys::Grow(size_t capacity)
+{
+    if (capacity > SIZE_MAX / sizeof(IniEntry)) throw std::bad_alloc();
+    auto* data = static_cast<IniEntry*>(MEM_ALLOC(capacity * sizeof(IniEntry)));
+    if (data == nullptr) throw std::bad_alloc();
+    for (size_t i = 0; i < m_size; ++i)
+    {
+        new (data + i) IniEntry(std::move(m_data[i]));
+        m_data[i].~IniEntry();
+    }
+    if (m_owned) MEM_FREE(m_data);
+    m_data = data;
+    m_capacity = capacity;
+    m_owned = true;
+}
+
 bool IniFile::LoadFromString(const char* text)
 {
     if (text == nullptr) return Parse(false);
@@ -320,7 +393,7 @@ bool IniFile::Parse(bool haveText)
             entry.id = current->nextKeyId++;
             slots[slot] = stored++;
         }
-        keys.erase(keys.begin() + stored, keys.end());
+        keys.Truncate(static_cast<size_t>(stored));
     };
 
     // What comes before the first section header is passed over.
@@ -345,7 +418,11 @@ bool IniFile::Parse(bool haveText)
         {
             current = AddSection(sectionName);
             // A key takes at least two bytes of the text ('=' and the byte that makes it kept).
-            current->keys.reserve(std::min(room, (len - pos) / 2 + 1));
+            const size_t capacity = std::min(room, (len - pos) / 2 + 1);
+            if (void* cut = m_arena.Cut(capacity * sizeof(IniEntry)))
+                current->keys.Adopt(cut, capacity);
+            else
+                current->keys.reserve(capacity);
         }
 
         // The section's keys, up to the next header.
@@ -530,7 +607,7 @@ bool IniFile::DeleteKey(const char* section, const char* key)
     auto nameAt = [&keys](int32_t i) { return keys[static_cast<size_t>(i)].Name(); };
     const int32_t at = IniFind(s->index, key, nameAt);
     if (at < 0) return false;
-    keys.erase(keys.begin() + at);
+    keys.Erase(static_cast<size_t>(at));
     IniRebuild(&s->index, static_cast<int32_t>(keys.size()), nameAt, static_cast<int32_t>(keys.size()) * 2);
     m_dirty = true;
     return true;
