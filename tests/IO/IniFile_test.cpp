@@ -108,6 +108,50 @@ TEST(IniFile, NamesDifferingInOneByteAreDifferentKeys)
     EXPECT_EQ(Value(ini, "s", "aaaaaaaaaaaaa"), "<none>");
 }
 
+// Names and values of every length up to 40 bytes, in each form of value: quoted to its closing
+// quote, quoted to the line end, unquoted to a comment, and at the very end of the text. Each value
+// is read whole and the key after it is found.
+TEST(IniFile, NamesAndValuesOfEveryLengthAreReadWhole)
+{
+    auto bytes = [](size_t length, char first)
+    {
+        std::string s;
+        for (size_t i = 0; i < length; ++i)
+            s += static_cast<char>(first + i % 26);
+        return s;
+    };
+    struct Form
+    {
+        const char* what;
+        const char* open;  // before the value
+        const char* close; // after the value, before the next key
+    } forms[] = {
+        {"closed quotes", "\"", "\"\r\n"},
+        {"closed quotes, LF only", "\"", "\"\n"},
+        {"quote to the line end", "\"", "\r\n"},
+        {"single quotes", "'", "'\r\n"},
+        {"unquoted, then a comment", "", " ;c\r\n"},
+    };
+    for (const Form& form : forms)
+        for (size_t nameLength = 1; nameLength <= 40; ++nameLength)
+            for (size_t valueLength = 0; valueLength <= 40; ++valueLength)
+            {
+                SCOPED_TRACE(std::string(form.what) + ", name " + std::to_string(nameLength) + ", value " +
+                             std::to_string(valueLength));
+                const std::string name = bytes(nameLength, 'A'), value = bytes(valueLength, 'a');
+                const std::string line = name + "=" + form.open + value;
+                IniFile ini;
+                ASSERT_TRUE(ini.LoadFromString(("[s]\r\n" + line + form.close + "next=1\r\n").c_str()));
+                // An empty unquoted value leaves nothing after '=' on its line: the key is dropped.
+                const bool dropped = valueLength == 0 && form.open[0] == 0;
+                EXPECT_EQ(Value(ini, "s", name.c_str()), dropped ? "<none>" : value);
+                EXPECT_EQ(Value(ini, "s", "next"), "1");
+                IniFile atEnd;
+                ASSERT_TRUE(atEnd.LoadFromString(("[s]\r\n" + line).c_str()));
+                EXPECT_EQ(Value(atEnd, "s", name.c_str()), value);
+            }
+}
+
 TEST(IniFile, LongAndMalformedTextIsReadWithinItsBounds)
 {
     const std::string longValue(1 << 20, 'v');
@@ -239,6 +283,31 @@ TEST(IniFile, ManyKeysOfEveryNameLengthKeepTheirOrder)
     for (int32_t i = 0; i < 500; ++i)
         ASSERT_NE(ini.GetKey("many", nameOf(i).c_str()), nullptr) << nameOf(i);
     EXPECT_EQ(Value(ini, "many", "z9"), "<none>");
+}
+
+// Sections read from one text share blocks for their keys: a read section that is written past
+// its first room, has keys deleted and is deleted itself leaves the others whole.
+TEST(IniFile, ReadSectionsKeepTheirKeysThroughWritesAndDeletes)
+{
+    std::string text;
+    for (char s = 'a'; s <= 'e'; ++s)
+        text += std::string("[") + s + "]\nx=1\ny=2\n";
+    IniFile ini;
+    ASSERT_TRUE(ini.LoadFromString(text.c_str()));
+    for (int32_t i = 0; i < 40; ++i)
+        ASSERT_TRUE(ini.SetKey("b", ("k" + std::to_string(i)).c_str(), "v"));
+    EXPECT_TRUE(ini.DeleteKey("b", "x"));
+    EXPECT_TRUE(ini.DeleteKey("c", "y"));
+    EXPECT_TRUE(ini.DeleteSection("d"));
+    EXPECT_TRUE(ini.SetKey("c", "y", "3"));
+
+    std::string expected = "[a]\r\nx=\"1\"\r\ny=\"2\"\r\n[b]\r\ny=\"2\"\r\n";
+    for (int32_t i = 0; i < 40; ++i)
+        expected += "k" + std::to_string(i) + "=\"v\"\r\n";
+    expected += "[c]\r\nx=\"1\"\r\ny=\"3\"\r\n[e]\r\nx=\"1\"\r\ny=\"2\"\r\n";
+    EXPECT_EQ(Written(ini), expected);
+    EXPECT_EQ(Value(ini, "b", "k39"), "v");
+    EXPECT_EQ(Value(ini, "e", "y"), "2");
 }
 
 TEST(IniFile, WritesThatWouldNotReadBackAreRefused)

@@ -74,117 +74,75 @@ constexpr auto kIniByteKinds = []
     return kinds;
 }();
 
-// The parser's cursor over the text. Every read is bounded by the length.
-class Parser
+inline uint8_t IniKind(char c)
 {
-  public:
-    explicit Parser(const IniText& text) : m_t(text.bytes), m_len(text.bytes == nullptr ? 0 : text.length) {}
+    return kIniByteKinds[static_cast<unsigned char>(c)];
+}
 
-    enum class Key
-    {
-        None,    // no key here (end of text, a '[', or no '=' before the end)
-        Dropped, // a key without a value on its line
-        Read,
-    };
+// The parser's steps take the position they start at and give the one they stop at, so that the
+// cursor stays in a register; every read is bounded by the length.
 
-    void SkipBom()
-    {
-        if (m_len > 2 && static_cast<unsigned char>(m_t[0]) == 0xEF &&
-            static_cast<unsigned char>(m_t[1]) == 0xBB && static_cast<unsigned char>(m_t[2]) == 0xBF)
-            m_pos = 3;
-    }
-    bool AtEnd() const { return m_pos >= m_len; }
-    bool AtSectionStart() const { return m_pos < m_len && m_t[m_pos] == '['; }
+// Past a comment: to its line end, then one CR and one LF.
+inline size_t IniSkipComment(const char* t, size_t pos, size_t len)
+{
+    pos = IniScan<'\r', '\r', '\n', '\n'>(t, pos, len);
+    if (pos < len && t[pos] == '\r') ++pos;
+    if (pos < len && t[pos] == '\n') ++pos;
+    return pos;
+}
 
-    // Blanks, tabs, line ends and comments (to the end of their line, the line end with them).
-    // Reports whether a LF or a comment was passed.
-    bool Skip()
+// Past blanks, tabs, line ends and comments (to the end of their line, the line end with them);
+// `passedLine` is set when a LF or a comment was passed.
+[[gnu::always_inline]] inline size_t IniSkip(const char* t, size_t pos, size_t len, bool& passedLine)
+{
+    while (pos < len)
     {
-        bool passedLine = false;
-        while (m_pos < m_len)
+        const uint8_t kind = IniKind(t[pos]);
+        if (kind == kIniOther) break;
+        if (kind == kIniComment)
         {
-            const uint8_t kind = kIniByteKinds[static_cast<unsigned char>(m_t[m_pos])];
-            if (kind == kIniOther) break;
-            if (kind == kIniComment)
-            {
-                passedLine = true;
-                SkipComment();
-                continue;
-            }
-            passedLine |= kind == kIniLineFeed;
-            ++m_pos;
+            passedLine = true;
+            pos = IniSkipComment(t, pos, len);
+            continue;
         }
-        return passedLine;
+        passedLine |= kind == kIniLineFeed;
+        ++pos;
     }
+    return pos;
+}
 
-    bool ReadSection(std::string_view* name)
+// The 32 bytes at a key's start, where its '=' and mostly its whole quoted value are: the bytes
+// equal to one byte are found in them as bits, bit k for the byte at k.
+struct IniWindow
+{
+    static constexpr size_t kSize = 32;
+#if defined(__SSE2__)
+    IniWindow() : low(_mm_setzero_si128()), high(_mm_setzero_si128()) {}
+    explicit IniWindow(const char* at)
+        : low(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))),
+          high(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16)))
     {
-        Skip();
-        while (m_pos < m_len && m_t[m_pos] != '[')
-            ++m_pos;
-        if (m_pos >= m_len) return false;
-        size_t start = ++m_pos;
-        while (m_pos < m_len && m_t[m_pos] != ']')
-            ++m_pos;
-        if (m_pos >= m_len) return false;
-        *name = std::string_view(m_t + start, m_pos - start);
-        ++m_pos;
-        return true;
     }
-
-    Key ReadKey(std::string_view* name, std::string_view* value)
+    static uint32_t Mask(__m128i lowHits, __m128i highHits)
     {
-        Skip();
-        if (m_pos >= m_len || m_t[m_pos] == '[') return Key::None;
-        size_t start = m_pos;
-        m_pos = IniScan<'=', '=', '=', '='>(m_t, m_pos, m_len);
-        if (m_pos >= m_len) return Key::None;
-        size_t end = m_pos;
-        while (end > start && IsNameTrail(m_t[end - 1]))
-            --end;
-        *name = std::string_view(m_t + start, end - start);
-        ++m_pos; // the '='
-
-        if (Skip()) return Key::Dropped;
-        *value = std::string_view();
-        if (m_pos >= m_len) return Key::Read;
-
-        char q = m_t[m_pos];
-        if (q == '"' || q == '\'')
-        {
-            size_t from = ++m_pos;
-            m_pos = q == '"' ? IniScan<'"', '"', '\r', '\n'>(m_t, m_pos, m_len)
-                             : IniScan<'\'', '\'', '\r', '\n'>(m_t, m_pos, m_len);
-            *value = std::string_view(m_t + from, m_pos - from);
-            // What follows the closing quote up to the line end is passed over; mostly the line
-            // end is right there.
-            if (m_pos < m_len && m_t[m_pos] == q && ++m_pos < m_len && m_t[m_pos] != '\r' && m_t[m_pos] != '\n')
-                m_pos = IniScan<'\r', '\r', '\n', '\n'>(m_t, m_pos, m_len);
-            return Key::Read;
-        }
-        size_t from = m_pos;
-        m_pos = IniScan<';', '#', '\r', '\n'>(m_t, m_pos, m_len);
-        size_t to = m_pos;
-        while (to > from && (m_t[to - 1] == ' ' || m_t[to - 1] == '\t'))
-            --to;
-        *value = std::string_view(m_t + from, to - from);
-        return Key::Read;
+        return static_cast<uint32_t>(_mm_movemask_epi8(lowHits)) |
+               static_cast<uint32_t>(_mm_movemask_epi8(highHits)) << 16;
     }
-
-  private:
-    // Blanks, line ends and comment starts: the bytes that Skip passes over.
-    static bool IsNameTrail(char c) { return kIniByteKinds[static_cast<unsigned char>(c)] != kIniOther; }
-
-    void SkipComment()
+    uint32_t Bits(char c) const
     {
-        m_pos = IniScan<'\r', '\r', '\n', '\n'>(m_t, m_pos, m_len);
-        if (m_pos < m_len && m_t[m_pos] == '\r') ++m_pos;
-        if (m_pos < m_len && m_t[m_pos] == '\n') ++m_pos;
+        const __m128i v = _mm_set1_epi8(c);
+        return Mask(_mm_cmpeq_epi8(low, v), _mm_cmpeq_epi8(high, v));
     }
-
-    const char* m_t;
-    size_t m_len;
-    size_t m_pos = 0;
+    // The bytes that end a double-quoted value: '"', CR and LF.
+    uint32_t QuoteEnds() const
+    {
+        const __m128i q = _mm_set1_epi8('"'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+        auto ends = [&](__m128i v)
+        { return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, q), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, lf)); };
+        return Mask(ends(low), ends(high));
+    }
+    __m128i low, high;
+#endif
 };
 
 // Names are short, so a hash of eight bytes a step is a few steps, not one per byte.
@@ -294,6 +252,79 @@ IniText::~IniText()
     MEM_FREE(bytes);
 }
 
+IniArena::~IniArena()
+{
+    while (m_newest != nullptr)
+    {
+        char* before;
+        std::memcpy(&before, m_newest, sizeof before);
+        MEM_FREE(m_newest);
+        m_newest = before;
+    }
+}
+
+void* IniArena::Cut(size_t bytes)
+{
+    bytes = (bytes + 7) & ~static_cast<size_t>(7);
+    if (bytes > kBlockBytes - kHeadBytes) return nullptr;
+    if (bytes > kBlockBytes - m_used)
+    {
+        char* block = static_cast<char*>(MEM_ALLOC(kBlockBytes));
+        if (block == nullptr) return nullptr;
+        std::memcpy(block, &m_newest, sizeof m_newest);
+        m_newest = block;
+        m_used = kHeadBytes;
+    }
+    void* cut = m_newest + m_used;
+    m_used += bytes;
+    return cut;
+}
+
+IniKeys::~IniKeys()
+{
+    Truncate(0);
+    if (m_owned) MEM_FREE(m_data);
+}
+
+void IniKeys::Adopt(void* cut, size_t capacity)
+{
+    m_data = static_cast<IniEntry*>(cut);
+    m_capacity = capacity;
+}
+
+void IniKeys::Erase(size_t at)
+{
+    for (size_t i = at + 1; i < m_size; ++i)
+        m_data[i - 1] = std::move(m_data[i]);
+    Truncate(m_size - 1);
+}
+
+void IniKeys::Truncate(size_t count)
+{
+    // Only a key's record needs freeing; the keys read from a text mostly have none.
+    IniEntry* const data = m_data;
+    const size_t size = m_size;
+    m_size = count;
+    for (size_t i = count; i < size; ++i)
+        if (data[i].record) data[i].record.reset();
+}
+
+void IniKeys::Grow(size_t capacity)
+{
+    if (capacity > SIZE_MAX / sizeof(IniEntry)) throw std::bad_alloc();
+    auto* data = static_cast<IniEntry*>(MEM_ALLOC(capacity * sizeof(IniEntry)));
+    if (data == nullptr) throw std::bad_alloc();
+    for (size_t i = 0; i < m_size; ++i)
+    {
+        new (data + i) IniEntry(std::move(m_data[i]));
+        m_data[i].~IniEntry();
+    }
+    if (m_owned) MEM_FREE(m_data);
+    m_data = data;
+    m_capacity = capacity;
+    m_owned = true;
+}
+
 bool IniFile::LoadFromString(const char* text)
 {
     if (text == nullptr) return Parse(false);
@@ -325,66 +356,150 @@ IniSection* IniFile::AddSection(std::string_view name)
 bool IniFile::Parse(bool haveText)
 {
     if (!haveText) return false;
-    Parser p(m_texts.back());
-    p.SkipBom();
+    const IniText& text = m_texts.back();
+    const char* const t = text.bytes;
+    const size_t len = t == nullptr ? 0 : text.length;
+    size_t pos = 0;
+    if (len > 2 && static_cast<unsigned char>(t[0]) == 0xEF && static_cast<unsigned char>(t[1]) == 0xBB &&
+        static_cast<unsigned char>(t[2]) == 0xBF)
+        pos = 3;
 
-    // A section's keys are gathered as they are read and then stored at once, in a table of their
-    // number with an index made at its size: the first of equal names is kept.
+    // A section's keys are stored in its table as they are read, in a table of the previous
+    // section's number; when the section ends its index is made at its size and the later of
+    // equal names are taken out (the first is kept).
     IniSection* current = nullptr;
-    struct ReadKey
-    {
-        std::string_view name;
-        std::string_view value;
-    };
-    std::vector<ReadKey, IniAllocator<ReadKey>> read;
+    size_t room = 16;
     auto endSection = [&]()
     {
-        if (current == nullptr || read.empty()) return;
+        if (current == nullptr || current->keys.empty()) return;
         auto& keys = current->keys;
-        auto nameAt = [&keys](int32_t i) { return keys[static_cast<size_t>(i)].Name(); };
         const int32_t count = static_cast<int32_t>(keys.size());
-        keys.reserve(keys.size() + read.size());
-        IniRebuild(&current->index, count, nameAt, count + static_cast<int32_t>(read.size()));
+        room = std::max<size_t>(keys.size(), 16);
+        auto nameAt = [&keys](int32_t i) { return keys[static_cast<size_t>(i)].name; };
+        IniRebuild(&current->index, 0, nameAt, count);
         int32_t* slots = current->index.slots.data();
-        int32_t stored = count;
-        for (const ReadKey& key : read)
+        int32_t stored = 0;
+        for (int32_t i = 0; i < count; ++i)
         {
+            IniEntry& key = keys[static_cast<size_t>(i)];
             const size_t slot = IniSlotOf(current->index, key.name, nameAt);
             if (slots[slot] >= 0) continue;
-            IniEntry& entry = keys.emplace_back();
-            entry.name = key.name;
-            entry.value = key.value;
+            IniEntry& entry = keys[static_cast<size_t>(stored)];
+            if (stored != i)
+            {
+                entry.name = key.name;
+                entry.value = key.value;
+            }
             entry.id = current->nextKeyId++;
             slots[slot] = stored++;
         }
-        read.clear();
+        keys.Truncate(static_cast<size_t>(stored));
     };
-    auto startSection = [&](std::string_view name)
+
+    // What comes before the first section header is passed over.
+    bool passedLine = false;
+    pos = IniSkip(t, pos, len, passedLine);
+    pos = IniScan<'[', '[', '[', '['>(t, pos, len);
+    while (pos < len) // at a '['
     {
+        const size_t start = pos + 1;
+        pos = IniScan<']', ']', ']', ']'>(t, start, len);
+        if (pos >= len) break;
+        const std::string_view sectionName(t + start, pos - start);
+        ++pos;
         endSection();
-        if (FindSection(name) != nullptr)
+        if (FindSection(sectionName) != nullptr)
         {
             // A second header of a known section: the keys under it are dropped.
             ++m_nextSectionId;
             current = nullptr;
-            return;
         }
-        current = AddSection(name);
-    };
-
-    std::string_view name, value;
-    if (p.ReadSection(&name)) startSection(name);
-    while (!p.AtEnd())
-    {
-        Parser::Key k = p.ReadKey(&name, &value);
-        if (k == Parser::Key::Read)
+        else
         {
-            if (current != nullptr) read.push_back({name, value});
-            continue;
+            current = AddSection(sectionName);
+            // A key takes at least two bytes of the text ('=' and the byte that makes it kept).
+            const size_t capacity = std::min(room, (len - pos) / 2 + 1);
+            if (void* cut = m_arena.Cut(capacity * sizeof(IniEntry)))
+                current->keys.Adopt(cut, capacity);
+            else
+                current->keys.reserve(capacity);
         }
-        if (k == Parser::Key::Dropped) continue;
-        if (!p.AtSectionStart()) break;
-        if (p.ReadSection(&name)) startSection(name);
+
+        // The section's keys, up to the next header.
+        for (;;)
+        {
+            // Mostly a CR LF is all there is between two keys.
+            if (pos + 2 <= len && t[pos] == '\r' && t[pos + 1] == '\n') pos += 2;
+            pos = IniSkip(t, pos, len, passedLine);
+            if (pos >= len || t[pos] == '[') break;
+            const size_t nameStart = pos;
+#if defined(__SSE2__)
+            // Where 32 bytes are left, one window holds the '=' of most keys and the end of most
+            // quoted values.
+            const bool inWindow = pos + IniWindow::kSize <= len;
+            IniWindow window;
+            if (inWindow)
+            {
+                window = IniWindow(t + pos);
+                const uint32_t equals = window.Bits('=');
+                pos = equals != 0 ? pos + static_cast<size_t>(std::countr_zero(equals))
+                                  : IniScan<'=', '=', '=', '='>(t, pos + IniWindow::kSize, len);
+            }
+            else
+#endif
+                pos = IniScan<'=', '=', '=', '='>(t, pos, len);
+            if (pos >= len) break;
+            size_t nameEnd = pos;
+            while (nameEnd > nameStart && IniKind(t[nameEnd - 1]) != kIniOther)
+                --nameEnd;
+            ++pos; // the '='
+
+            // A key without a value on its line is dropped.
+            passedLine = false;
+            pos = IniSkip(t, pos, len, passedLine);
+            if (passedLine) continue;
+            std::string_view value;
+            if (pos < len)
+            {
+                const char q = t[pos];
+                if (q == '"' || q == '\'')
+                {
+                    const size_t from = ++pos;
+#if defined(__SSE2__)
+                    const size_t inside = from - nameStart;
+                    if (q == '"' && inWindow && inside < IniWindow::kSize)
+                    {
+                        const uint32_t ends = window.QuoteEnds() >> inside;
+                        pos = ends != 0 ? from + static_cast<size_t>(std::countr_zero(ends))
+                                        : IniScan<'"', '"', '\r', '\n'>(t, nameStart + IniWindow::kSize, len);
+                    }
+                    else
+#endif
+                        pos = q == '"' ? IniScan<'"', '"', '\r', '\n'>(t, pos, len)
+                                       : IniScan<'\'', '\'', '\r', '\n'>(t, pos, len);
+                    value = std::string_view(t + from, pos - from);
+                    // What follows the closing quote up to the line end is passed over; mostly the
+                    // line end is right there.
+                    if (pos < len && t[pos] == q && ++pos < len && t[pos] != '\r' && t[pos] != '\n')
+                        pos = IniScan<'\r', '\r', '\n', '\n'>(t, pos, len);
+                }
+                else
+                {
+                    const size_t from = pos;
+                    pos = IniScan<';', '#', '\r', '\n'>(t, pos, len);
+                    size_t to = pos;
+                    while (to > from && (t[to - 1] == ' ' || t[to - 1] == '\t'))
+                        --to;
+                    value = std::string_view(t + from, to - from);
+                }
+            }
+            if (current != nullptr)
+            {
+                IniEntry& entry = current->keys.emplace_back();
+                entry.name = std::string_view(t + nameStart, nameEnd - nameStart);
+                entry.value = value;
+            }
+        }
     }
     endSection();
     return true;
@@ -492,7 +607,7 @@ bool IniFile::DeleteKey(const char* section, const char* key)
     auto nameAt = [&keys](int32_t i) { return keys[static_cast<size_t>(i)].Name(); };
     const int32_t at = IniFind(s->index, key, nameAt);
     if (at < 0) return false;
-    keys.erase(keys.begin() + at);
+    keys.Erase(static_cast<size_t>(at));
     IniRebuild(&s->index, static_cast<int32_t>(keys.size()), nameAt, static_cast<int32_t>(keys.size()) * 2);
     m_dirty = true;
     return true;

@@ -55,6 +55,74 @@ template <typename T> struct IniAllocator
     template <typename U> bool operator==(const IniAllocator<U>&) const { return true; }
 };
 
+// Blocks of the memory manager's largest pooled size that the key tables of sections read from a
+// text are cut from, so that such a table is not a block of its own. The cuts are given back
+// with the INI (a table that outgrows its cut or a deleted section leaves it unused until then).
+class IniArena
+{
+  public:
+    IniArena() = default;
+    IniArena(const IniArena&) = delete;
+    IniArena& operator=(const IniArena&) = delete;
+    ~IniArena();
+
+    // `bytes` (rounded up to eight) from the newest block, or from a new one when they do not fit
+    // there; null when they are more than a block holds.
+    void* Cut(size_t bytes);
+
+  private:
+    static constexpr size_t kBlockBytes = 16384;
+    static constexpr size_t kHeadBytes = 16; // the block made before it, in the first word
+    char* m_newest = nullptr;
+    size_t m_used = kBlockBytes;
+};
+
+// A section's keys in insertion order: a memory-manager block of the table's own, or a cut of the
+// INI's arena that it was given (moved to a block of its own when it outgrows it).
+class IniKeys
+{
+  public:
+    IniKeys() = default;
+    IniKeys(const IniKeys&) = delete;
+    IniKeys& operator=(const IniKeys&) = delete;
+    ~IniKeys();
+
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    IniEntry& operator[](size_t i) { return m_data[i]; }
+    const IniEntry& operator[](size_t i) const { return m_data[i]; }
+    IniEntry* begin() { return m_data; }
+    IniEntry* end() { return m_data + m_size; }
+    const IniEntry* begin() const { return m_data; }
+    const IniEntry* end() const { return m_data + m_size; }
+
+    // A new empty key at the end.
+    IniEntry& emplace_back()
+    {
+        if (m_size == m_capacity) Grow(m_capacity < 8 ? 16 : m_capacity * 2);
+        return *new (m_data + m_size++) IniEntry();
+    }
+    void reserve(size_t capacity)
+    {
+        if (capacity > m_capacity) Grow(capacity);
+    }
+    // Takes `cut` (room for `capacity` keys, not freed by the table) as the table of an empty
+    // table that has none yet.
+    void Adopt(void* cut, size_t capacity);
+    // Removes the key at `at`, the later ones moving down by one.
+    void Erase(size_t at);
+    // Removes the keys from `count` on.
+    void Truncate(size_t count);
+
+  private:
+    void Grow(size_t capacity);
+
+    IniEntry* m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+    bool m_owned = false; // m_data is a block of the table's own
+};
+
 // A table of positions found by the hash of a name (an open-addressed table of indices, -1 for an
 // empty slot), over the entries of a section or the sections of a file.
 struct IniIndex
@@ -80,7 +148,7 @@ struct IniSection
     std::string name;
     int32_t nextKeyId = 0;
     int32_t id = 0; // insertion order within the file
-    std::vector<IniEntry, IniAllocator<IniEntry>> keys; // in insertion order
+    IniKeys keys;
     IniIndex index;
 };
 
@@ -139,6 +207,7 @@ class IniFile
     std::deque<IniText> m_texts;
     bool m_dirty = false;
     int32_t m_nextSectionId = 0;
+    IniArena m_arena; // before the sections, whose key tables it may hold
     std::vector<std::unique_ptr<IniSection>> m_sections; // in insertion order
     IniIndex m_sectionIndex;
 };
