@@ -754,7 +754,10 @@ TEST_F(GCPass, PlacedRootsLiveUntilTheyLeaveInAnyOrder)
                 SCOPED_TRACE("placed " + std::to_string(n));
                 EXPECT_EQ(Alive(watchPlaced[n]), rooted[n]);
                 EXPECT_EQ(Alive(watchHeld[n]), rooted[n]);
-                if (rooted[n]) EXPECT_TRUE(GC_IsRoot(placed[n]));
+                if (rooted[n])
+                {
+                    EXPECT_TRUE(GC_IsRoot(placed[n]));
+                }
             }
             EXPECT_TRUE(GC_IsRoot(hashed));
         }

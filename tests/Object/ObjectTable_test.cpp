@@ -248,7 +248,10 @@ TEST_F(ObjectTable, EventTypesFollowTheTable)
     {
         SCOPED_TRACE("object " + std::to_string(c.object) + " type " + std::to_string(c.type));
         EXPECT_EQ(Object_Get(c.object)->MayHaveEventOfType(c.type), c.has);
-        if (!c.has) EXPECT_EQ(Find(c.object, c.type, 0), nullptr);
+        if (!c.has)
+        {
+            EXPECT_EQ(Find(c.object, c.type, 0), nullptr);
+        }
     }
 
     // o_wall had no Destroy when asked; one added to its table is found, and so is its replacement.
