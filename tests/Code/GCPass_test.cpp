@@ -123,6 +123,30 @@ void FailCall(RValue*, QFLObject*, QFLObject*, int32_t, RValue*)
     ++g_disposeCalls;
     KQError("dispose failed");
 }
+
+// A collected object that keeps its own place among the roots, as an instance does (of a kind that
+// is not pooled: its free-members deletes it).
+class PlacedStruct : public QFLObject
+{
+  public:
+    PlacedStruct() : QFLObject(0, VALUE_UNSET)
+    {
+        Register();
+        m_objectKind = OBJECT_KIND_HOLDER;
+    }
+    int32_t* RootPlace() override { return &place; }
+    void FreeMembers(bool keepHash) override
+    {
+        QFLObject::FreeMembers(keepHash);
+        delete this;
+    }
+    void FreeMembersInto(bool keepHash, GCFreeBatch* batch) override
+    {
+        ClearMembers(keepHash, batch);
+        delete this;
+    }
+    int32_t place = -1;
+};
 } // namespace
 
 // What the roots reach survives with its members; what they do not is freed and its weak references
@@ -688,6 +712,59 @@ TEST(GCThreadPacing, DeadlineAndPause)
 
 // GC_Reset keeps what describes live objects; GC_Shutdown forgets the global object and the
 // prototypes, which then go like any other object.
+// Roots that keep their own place sit beside the hashed ones: each one and what it holds lives
+// while it is a root, whatever order the others leave in (the last one takes a leaver's place), and
+// is collected once it is none; rooting one twice roots it once.
+TEST_F(GCPass, PlacedRootsLiveUntilTheyLeaveInAnyOrder)
+{
+    const std::vector<std::vector<int>> orders = {{1, 3, 0, 2}, {3, 2, 1, 0}, {0, 1, 2, 3}, {2, 0, 3, 1}};
+    for (const std::vector<int>& order : orders)
+    {
+        std::string named = "order";
+        for (int leaver : order)
+            named += " " + std::to_string(leaver);
+        SCOPED_TRACE(named);
+        Pass(4);
+        Roots roots;
+        QFLObject* hashed = roots.Keep(NewStruct());
+        const int32_t before = GC_RootCount();
+        std::vector<PlacedStruct*> placed;
+        std::vector<WeakRef*> watchPlaced, watchHeld;
+        for (int n = 0; n < 4; ++n)
+        {
+            auto* p = new PlacedStruct();
+            QFLObject* held = NewStruct();
+            p->SetMemberObject("held", held, 7);
+            GC_AddRoot(p);
+            GC_AddRoot(p);
+            placed.push_back(p);
+            watchPlaced.push_back(roots.Watch(p));
+            watchHeld.push_back(roots.Watch(held));
+        }
+        EXPECT_EQ(GC_RootCount(), before + 2 * 4 + 4);
+        std::vector<bool> rooted(4, true);
+        for (int leaver : order)
+        {
+            GC_RemoveRoot(placed[static_cast<size_t>(leaver)]);
+            GC_RemoveRoot(placed[static_cast<size_t>(leaver)]);
+            rooted[static_cast<size_t>(leaver)] = false;
+            Pass(4);
+            for (size_t n = 0; n < 4; ++n)
+            {
+                SCOPED_TRACE("placed " + std::to_string(n));
+                EXPECT_EQ(Alive(watchPlaced[n]), rooted[n]);
+                EXPECT_EQ(Alive(watchHeld[n]), rooted[n]);
+                if (rooted[n])
+                {
+                    EXPECT_TRUE(GC_IsRoot(placed[n]));
+                }
+            }
+            EXPECT_TRUE(GC_IsRoot(hashed));
+        }
+        EXPECT_EQ(GC_RootCount(), before + 2 * 4);
+    }
+}
+
 TEST_F(GCPass, ResetAndShutdown)
 {
     Code_Variable_FindOrAdd("@@Dispose@@"); // the passes learn its slot

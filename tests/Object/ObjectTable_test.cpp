@@ -229,6 +229,53 @@ TEST_F(ObjectTable, ParentCycleIsCut)
     EXPECT_EQ(Object_Get(2)->FindEvent(4, 0), Object_Get(1)->FindEvent(4, 0));
 }
 
+// The event types an object has (own and inherited) answer before its table is searched: a type
+// it lacks has no event, and an event added to the table later, or the object loaded again with
+// events of other types, is seen at the next query.
+TEST_F(ObjectTable, EventTypesFollowTheTable)
+{
+    const std::vector<uint8_t> file = Build(Family());
+    ASSERT_TRUE(Load(file));
+    struct Case
+    {
+        int32_t object, type;
+        bool has;
+    };
+    const Case cases[] = {{0, 0, true}, {0, 1, false}, {0, 2, true}, {0, 3, true}, {0, 12, false},
+                          {2, 3, true}, {2, 2, true},  {3, 1, false}, {3, 4, false}, {7, 4, true},
+                          {3, 40, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("object " + std::to_string(c.object) + " type " + std::to_string(c.type));
+        EXPECT_EQ(Object_Get(c.object)->MayHaveEventOfType(c.type), c.has);
+        if (!c.has)
+        {
+            EXPECT_EQ(Find(c.object, c.type, 0), nullptr);
+        }
+    }
+
+    // o_wall had no Destroy when asked; one added to its table is found, and so is its replacement.
+    CEvent destroy{nullptr, 3}, replacement{nullptr, 3};
+    CObject* wall = Object_Get(3);
+    wall->m_events.Insert(Event_Key(EVENT_DESTROY, 0), &destroy);
+    EXPECT_EQ(Find(3, EVENT_DESTROY, 0), &destroy);
+    wall->m_events.Insert(Event_Key(EVENT_DESTROY, 0), &replacement);
+    EXPECT_EQ(Find(3, EVENT_DESTROY, 0), &replacement);
+    EXPECT_EQ(Find(3, EVENT_CLEANUP, 0), nullptr);
+    wall->m_events.Clear();
+
+    // The same object loaded again with one event of another type.
+    EXPECT_TRUE(Object_Get(6)->MayHaveEventOfType(4));
+    std::vector<std::optional<datafile::ObjectEntry>> objects = Family();
+    objects[6] = Object("o_ball", -1, {{1, 0, 0}, {12, 0, 1}});
+    const std::vector<uint8_t> again = Build(objects);
+    ASSERT_TRUE(Load(again));
+    EXPECT_FALSE(Object_Get(6)->MayHaveEventOfType(4));
+    EXPECT_EQ(Find(6, 4, 3), nullptr);
+    EXPECT_NE(Find(6, EVENT_DESTROY, 0), nullptr);
+    EXPECT_NE(Find(6, EVENT_CLEANUP, 0), nullptr);
+}
+
 // Counts and offsets from the chunk must stay inside its body, code indices inside the game's code.
 TEST_F(ObjectTable, MalformedChunksFailTheLoad)
 {

@@ -242,6 +242,46 @@ TEST_F(InputEvents, EnterAndLeaveGoByObjectOrderAcrossObjectsWithOneOrBothEvents
         << "leaves by object: o_leave, then o_both";
 }
 
+// The enter and leave check reaches every instance of an object whose list lost one since its last
+// walk (the first, a middle or the last one), in the list's order.
+TEST_F(InputEvents, EnterAndLeaveReachEveryInstanceLeftInTheList)
+{
+    SquareSprite();
+    datafile::ObjectEntry o = Object("o_hover", {{EVENT_MOUSE, 10, "enter"}, {EVENT_MOUSE, 11, "leave"}});
+    o.sprite = 0;
+    m_game.objects = std::vector<std::optional<datafile::ObjectEntry>>{o};
+    std::vector<datafile::RoomInstance> placed;
+    std::vector<int32_t> left;
+    for (int32_t n = 0; n < 7; ++n)
+    {
+        placed.push_back(Placed(0, kFirst + n, 100 + n, 100));
+        left.push_back(kFirst + n);
+    }
+    OneRoom(placed);
+    ASSERT_TRUE(Start());
+    Pointer(0, 500, 400, 0);
+    Frames(1);
+    for (int32_t gone : {kFirst, kFirst + 3, kFirst + 6})
+    {
+        SCOPED_TRACE("destroyed " + std::to_string(gone));
+        Command_InstanceDestroy(Find(gone));
+        std::erase(left, gone);
+        Frames(1);
+        std::vector<std::string> enters, leaves;
+        for (int32_t id : left)
+        {
+            enters.push_back("enter " + std::to_string(id));
+            leaves.push_back("leave " + std::to_string(id));
+        }
+        Pointer(0, 107, 105, 0);
+        Frames(1);
+        EXPECT_EQ(TakeLog(), enters);
+        Pointer(0, 500, 400, 0);
+        Frames(1);
+        EXPECT_EQ(TakeLog(), leaves);
+    }
+}
+
 TEST_F(InputEvents, APressThatDestroysTheOtherInstancesUnderTheMouse)
 {
     SquareSprite();

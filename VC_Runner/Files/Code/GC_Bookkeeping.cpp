@@ -9,6 +9,7 @@
 #include "Object/QFLArrayObject.h"
 #include "Object/QFLObject.h"
 #include "Platform/MainThread.h"
+#include "Platform/MemArray.h"
 #include "Platform/MemoryManager.h"
 
 GC_Generation g_GCGenerations[GC_GENERATION_COUNT];
@@ -27,7 +28,15 @@ constinit MemoryPool g_valueCellPool(16, 65535 * 16 + 48, 65535, 1 << 20);
 RValue* g_freeCells = nullptr;
 int32_t g_freeCellCount = 0;
 
-// The root set's holder object (object kind 7).
+// A root that keeps its own place (QFLObject::RootPlace): the object and where it keeps its index.
+struct GCPlacedRoot
+{
+    QFLObject* object;
+    int32_t* place;
+};
+
+// The root set's holder object (object kind 7): the hash of roots, and the list of the roots that
+// keep their own place, where adding and removing one is a store and a swap.
 class GC_RootSet : public QFLObject
 {
   public:
@@ -43,28 +52,57 @@ class GC_RootSet : public QFLObject
         if (!QFLObject::Mark(bitmap, bits)) return false;
         for (auto& entry : m_set)
             GC_MarkDirty(entry.key, 0);
+        for (int32_t i = 0; i < m_placed.count; ++i)
+            GC_MarkDirty(m_placed[i].object, 0);
         return true;
     }
     void FreeMembers(bool keepHash) override
     {
-        m_set.Clear();
+        ForgetRoots();
         QFLObject::FreeMembers(keepHash);
         delete this;
     }
     void FreeMembersInto(bool keepHash, GCFreeBatch* batch) override
     {
-        m_set.Clear();
+        ForgetRoots();
         ClearMembers(keepHash, batch);
         delete this;
     }
+    // Empties the hash and the placed list; the placed roots are no roots any more.
+    void ForgetRoots()
+    {
+        m_set.Clear();
+        for (int32_t i = 0; i < m_placed.count; ++i)
+            *m_placed[i].place = -1;
+        m_placed.Free();
+    }
+    void AddPlaced(QFLObject* object, int32_t* place)
+    {
+        if (*place >= 0) return;
+        if (!m_placed.Push(GCPlacedRoot{object, place})) return;
+        *place = m_placed.count - 1;
+    }
+    // False when the object was no placed root.
+    bool RemovePlaced(int32_t* place)
+    {
+        const int32_t at = *place;
+        if (at < 0 || at >= m_placed.count || m_placed[at].place != place) return false;
+        const GCPlacedRoot last = m_placed[m_placed.count - 1];
+        m_placed.RemoveSwap(at);
+        if (last.place != place) *last.place = at;
+        *place = -1;
+        return true;
+    }
 
     GCPointerSet m_set{8};
+    MemArray<GCPlacedRoot> m_placed;
 };
 
 GC_RootSet* g_rootSet = nullptr;
 
 GC_RootSet::~GC_RootSet()
 {
+    ForgetRoots();
     if (g_rootSet == this) g_rootSet = nullptr;
 }
 
@@ -201,13 +239,21 @@ void GC_AddRoot(QFLObject* object)
 {
     if (object == nullptr) return;
     if (g_rootSet == nullptr) g_rootSet = new GC_RootSet();
-    g_rootSet->m_set.Insert(object, object);
+    if (int32_t* place = object->RootPlace())
+        g_rootSet->AddPlaced(object, place);
+    else
+        g_rootSet->m_set.Insert(object, object);
     GC_WriteBarrier(g_rootSet, object);
 }
 
 void GC_RemoveRoot(QFLObject* object)
 {
     if (object == nullptr || g_rootSet == nullptr) return;
+    if (int32_t* place = object->RootPlace())
+    {
+        g_rootSet->RemovePlaced(place);
+        return;
+    }
     GCPointerSet& set = g_rootSet->m_set;
     if (!set.Remove(object)) return;
     if (set.Count() * 4 < set.Capacity())
@@ -222,7 +268,9 @@ void GC_RemoveRoot(QFLObject* object)
 
 bool GC_IsRoot(QFLObject* object)
 {
-    return g_rootSet != nullptr && g_rootSet->m_set.Contains(object);
+    if (g_rootSet == nullptr || object == nullptr) return false;
+    if (const int32_t* place = object->RootPlace()) return *place >= 0;
+    return g_rootSet->m_set.Contains(object);
 }
 QFLObject* GC_GetRootSet()
 {
@@ -230,7 +278,7 @@ QFLObject* GC_GetRootSet()
 }
 int32_t GC_RootCount()
 {
-    return g_rootSet != nullptr ? g_rootSet->m_set.Count() : 0;
+    return g_rootSet != nullptr ? g_rootSet->m_set.Count() + g_rootSet->m_placed.count : 0;
 }
 int32_t GC_RootCapacity()
 {

@@ -111,6 +111,9 @@ class Instance : public QFLObject
     void FreeMembersInto(bool keepHash, GCFreeBatch* batch) override;
     // The collector's detach: the instance leaves every list (Free) and its weak references lose it.
     void DetachWeakRefs() override;
+    // A room roots and unroots its instances one by one: each keeps its place in the collector's
+    // list of placed roots.
+    int32_t* RootPlace() override { return &rootPlace; }
 
     // ---- Object link ------------------------------------------------------------------------------
     // Links to object `objectIndex`: leaves the current object's lists, finds the record (none: only
@@ -260,6 +263,8 @@ class Instance : public QFLObject
     void* idMapNode = nullptr;
     // The object whose instance lists hold the instance; null when none does.
     CObject* listedObject = nullptr;
+    // The instance's index in the collector's list of placed roots, -1 while it is no root.
+    int32_t rootPlace = -1;
 };
 
 // The instance behind an object pointer: null unless it is one (object kind 1).

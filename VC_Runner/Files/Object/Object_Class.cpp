@@ -45,6 +45,7 @@ void CObject::FreeOwnEvents()
         DeleteEvent(event);
     m_ownEvents.clear();
     m_events.Clear();
+    m_eventTypesCount = -1;
 }
 
 void CObject::Reset()
@@ -196,8 +197,21 @@ bool CObject::LoadFromData(const DataChunk& chunk, uint32_t entryOffset, uint8_t
     return true;
 }
 
+void CObject::CountEventTypes() const
+{
+    uint32_t types = 0;
+    for (const auto& entry : m_events)
+    {
+        const int32_t type = Event_KeyType(entry.key);
+        if (type >= 0 && type < 32) types |= 1u << type;
+    }
+    m_eventTypes = types;
+    m_eventTypesCount = m_events.Count();
+}
+
 CEvent* CObject::FindEvent(int32_t type, int32_t subtype) const
 {
+    if (!MayHaveEventOfType(type)) return nullptr;
     CEvent* const* e = m_events.Find(Event_Key(type, subtype));
     return e != nullptr ? *e : nullptr;
 }

@@ -102,6 +102,14 @@ class CObject
 
     CEvent* FindEvent(int32_t type, int32_t subtype) const;
     bool HasEvent(int32_t type, int32_t subtype) const { return FindEvent(type, subtype) != nullptr; }
+    // False when the event table holds no event of `type` (a type outside 0..31 may always have
+    // one). The types present are worked out again once the table's count has moved: the table only
+    // gains entries or replaces an entry's event, until it is emptied, which forgets them.
+    bool MayHaveEventOfType(int32_t type) const
+    {
+        if (m_eventTypesCount != m_events.Count()) CountEventTypes();
+        return static_cast<uint32_t>(type) >= 32 || ((m_eventTypes >> type) & 1) != 0;
+    }
     // True when `index` is an ancestor of this object (not the object itself).
     bool HasAncestor(int32_t index) const;
     // Sets the collision-target flag on the object and its descendants; the walk stops at an
@@ -146,6 +154,11 @@ class CObject
 
   private:
     std::vector<CEvent*> m_ownEvents; // the events this object's entry defined, owned
+    // Bit t: the event table holds an event of type t (0..31), as of a count of `m_eventTypesCount`
+    // entries (-1: not worked out).
+    mutable uint32_t m_eventTypes = 0;
+    mutable int32_t m_eventTypesCount = -1;
+    void CountEventTypes() const;
     void Reset();
     void FreeOwnEvents();
     void MergeIntoDescendants(CEvent* event, const CObject* other, int32_t depth);

@@ -119,6 +119,10 @@ class QFLObject
     virtual void DetachWeakRefs();
     // The member at the "@@Dispose@@" slot when the game has started and it holds an object value.
     virtual RValue* GetDisposeMethod();
+    // Where the object keeps its own place in the collector's list of placed roots (its index there,
+    // -1 while it is no root), for a kind that is rooted and unrooted one by one in great numbers
+    // (instances); null for the others, which the root set's hash holds.
+    virtual int32_t* RootPlace() { return nullptr; }
 
     // A pooled object of kind `objectKind` with `n` members of default kind `defaultKind` (and a
     // fixed member array of n values when `withFixed`), registered with the collector.

@@ -127,6 +127,13 @@ void PerformEventForObject(QFLObject* self, QFLObject* other, int32_t objectInde
 void PerformEventOnInstance(QFLObject* instance, QFLObject* other, int32_t type, int32_t subtype)
 {
     if (instance == nullptr) return;
+    // An instance whose object has no event of the type has nothing to check or run (a destroy
+    // asks for Destroy and Clean Up, which most objects lack).
+    if (instance->m_objectKind == OBJECT_KIND_INSTANCE)
+    {
+        const CObject* object = Object_Get(static_cast<const Instance*>(instance)->m_objectIndex);
+        if (object == nullptr || !object->MayHaveEventOfType(type)) return;
+    }
     if (!Event_Allowed(instance, type)) return;
     try
     {

@@ -60,6 +60,34 @@ inline bool InputMouseHits(Instance* i, const MousePoint& point)
     return !Instance_PointOutsideCurrentBox(i, x, y, point.widen) && Instance_CollidesWithPoint(i, true, x, y);
 }
 
+// Calls visit(instance) for every instance of the list in order, for a walk that changes no list:
+// the list's array of its nodes gives the first ones without a step through the walk's checks, the
+// links the rest (lengthening the array as they pass, as any walk does).
+template <typename Visit>
+void ForEachInstanceOfUnchangedList(const SLinkedList<Instance>& list, Visit&& visit)
+{
+    SLinkedList<Instance>::Walk walk;
+    list.StartWalk(&walk);
+    if (walk.node == nullptr) return;
+    const SLinkedList<Instance>::Entry* order = list.order;
+    const int32_t ordered = list.ordered;
+    for (int32_t place = 0; place < ordered; ++place)
+    {
+        if (place + kInstanceWalkAhead < ordered)
+            __builtin_prefetch(&order[place + kInstanceWalkAhead].item->m_instanceFlags);
+        visit(order[place].item);
+    }
+    if (ordered > 0)
+    {
+        walk.node = order[ordered - 1].node;
+        walk.item = order[ordered - 1].item;
+        walk.place = ordered - 1;
+        list.StepWalk(&walk);
+    }
+    for (; walk.node != nullptr; list.StepWalk(&walk))
+        visit(walk.item);
+}
+
 // Mouse-over word: bit 0 inside, bit 1 outside at the last check; bits 2 and 3 mark a change of
 // bit 0 and bit 1 at that check.
 void InputUpdateHover(Instance* i, int64_t stamp, const MousePoint& point)
@@ -149,21 +177,29 @@ void Run_MouseEnterLeave()
     // gave an enter or a leave are noted in the order the event walks would meet them.
     const int64_t stamp = Instance_TakePassStamp();
     const MousePoint point = InputWalkPoint();
-    auto check = [stamp, point](int32_t objectIndex, std::vector<InputHoverCandidate>* entering,
-                                std::vector<InputHoverCandidate>* leaving) {
+    // The check runs no event, so the object's list stays as it is through it.
+    auto walkObject = [stamp, point]<bool kEnter, bool kLeave>(int32_t objectIndex,
+                                                              std::vector<InputHoverCandidate>* entering,
+                                                              std::vector<InputHoverCandidate>* leaving) {
         const CObject* object = Object_Get(objectIndex);
         if (object == nullptr) return;
-        SLinkedList<Instance>::Walk walk;
-        for (object->m_instances.StartWalk(&walk); walk.node != nullptr; object->m_instances.StepWalk(&walk))
-        {
-            Instance* i = walk.item;
-            if (const Instance* ahead = object->m_instances.ItemToFetch(walk, kInstanceWalkAhead))
-                __builtin_prefetch(&ahead->m_instanceFlags);
-            if ((i->m_instanceFlags & INSTANCE_SKIP_MASK) != 0 || i->creationStamp >= stamp) continue;
+        ForEachInstanceOfUnchangedList(object->m_instances, [&](Instance* i) {
+            if ((i->m_instanceFlags & INSTANCE_SKIP_MASK) != 0 || i->creationStamp >= stamp) return;
             InputUpdateHover(i, stamp, point);
-            if (entering != nullptr && (i->hoverState & 5) == 5) entering->push_back({objectIndex, i->m_id});
-            if (leaving != nullptr && (i->hoverState & 10) == 10) leaving->push_back({objectIndex, i->m_id});
-        }
+            if (kEnter && (i->hoverState & 5) == 5) entering->push_back({objectIndex, i->m_id});
+            if (kLeave && (i->hoverState & 10) == 10) leaving->push_back({objectIndex, i->m_id});
+        });
+    };
+    auto check = [&walkObject](int32_t objectIndex, std::vector<InputHoverCandidate>* entering,
+                               std::vector<InputHoverCandidate>* leaving) {
+        if (entering != nullptr && leaving != nullptr)
+            walkObject.template operator()<true, true>(objectIndex, entering, leaving);
+        else if (entering != nullptr)
+            walkObject.template operator()<true, false>(objectIndex, entering, leaving);
+        else if (leaving != nullptr)
+            walkObject.template operator()<false, true>(objectIndex, entering, leaving);
+        else
+            walkObject.template operator()<false, false>(objectIndex, entering, leaving);
     };
     auto listed = [](const ObjectEventList& list, int32_t objectIndex) {
         return std::binary_search(list.items, list.items + list.count, objectIndex);
