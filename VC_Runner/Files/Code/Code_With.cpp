@@ -161,6 +161,15 @@ int32_t WithIterator::Start(QFLObject** self, QFLObject** other, const RValue* t
     return walked ? 1 : count;
 }
 
+bool WithIterator::VisitsNothing(const RValue* target)
+{
+    const uint32_t k = target->kind & KIND_MASK;
+    if (k != VALUE_REAL && k != VALUE_INT32 && k != VALUE_INT64 && k != VALUE_REF) return false;
+    const int32_t n = RValue_ToInt32(target);
+    return n >= 0 && n < VARIABLE_TARGET_FIRST_INSTANCE_ID && g_VariableInstanceHooks.startWith != nullptr &&
+           g_VariableInstanceHooks.withGivesNothing != nullptr && g_VariableInstanceHooks.withGivesNothing(n);
+}
+
 bool WithIterator::Next(QFLObject** self)
 {
     if (walk.left > 0)
