@@ -70,7 +70,8 @@ bool PhysicsDetectsNothing(QFLObject* self, const RValue& targets, const RValue*
 }
 
 // position + velocity * dt, in doubles when all three are reals, as the value operators compute it.
-RValue PhysicsAdvance(const RValue& position, const RValue& velocity, const RValue& dt)
+[[gnu::always_inline]] inline RValue PhysicsAdvance(const RValue& position, const RValue& velocity,
+                                                    const RValue& dt)
 {
     if (position.Kind() == VALUE_REAL && velocity.Kind() == VALUE_REAL && dt.Kind() == VALUE_REAL)
     {
