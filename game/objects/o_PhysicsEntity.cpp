@@ -42,6 +42,45 @@ RValue PhysicsCallOwn(const qfl::Frame& frame, QFLObject* self, const qfl::Membe
     return result;
 }
 
+// Whether the entity's own DoCollisionDetection(targets) is known to find nothing and change
+// nothing, so that the step may leave it uncalled (its result is then false, or undefined with
+// collisions off, both untrue): the collision flag a boolean or number in the entity's own cell,
+// and while it is on, the event list a list that holds nothing and each of the targets (none when
+// they are no array) a struct whose own objType names an object with no instance for `with` to
+// visit. Any other form (a target of another kind, an objType read through an accessor or naming
+// instances, a flag or list the call would convert or report) takes the call as before. With
+// collisions on, `emptyEvents` is given the cell of the event list found empty.
+bool PhysicsDetectsNothing(QFLObject* self, const RValue& targets, const RValue** emptyEvents)
+{
+    const RValue* enabled = qfl::OwnCell(self, game::var::mCollisionEnabled);
+    if (enabled == nullptr || (enabled->Kind() != VALUE_BOOL && enabled->Kind() != VALUE_REAL)) return false;
+    if (!qfl::Truth(*enabled)) return true;
+    const RValue* events = qfl::OwnCell(self, game::var::_collisionEvents);
+    if (events == nullptr || !qfl::ListIsEmpty(*events)) return false;
+    const int32_t count = qfl::IsArray(targets) ? qfl::ArrayLength(targets) : 0;
+    for (int32_t k = 0; k < count; ++k)
+    {
+        const RValue* target = qfl::ElementAt(targets, k);
+        if (target == nullptr) return false;
+        const RValue* type = qfl::OwnCell(*target, game::var::objType);
+        if (type == nullptr || !qfl::WithVisitsNothing(*type)) return false;
+    }
+    *emptyEvents = events;
+    return true;
+}
+
+// position + velocity * dt, in doubles when all three are reals, as the value operators compute it.
+[[gnu::always_inline]] inline RValue PhysicsAdvance(const RValue& position, const RValue& velocity,
+                                                    const RValue& dt)
+{
+    if (position.Kind() == VALUE_REAL && velocity.Kind() == VALUE_REAL && dt.Kind() == VALUE_REAL)
+    {
+        const double step = velocity.val * dt.val;
+        return qfl::Real(position.val + step);
+    }
+    return position + velocity * dt;
+}
+
 // x += dx; y += dy (the entity's built-in position).
 void PhysicsMove(QFLObject* self, const RValue& dx, const RValue& dy)
 {
@@ -138,6 +177,9 @@ RValue* game::qfl_Script_o_PhysicsEntity_OnCollision(QFLObject* self, QFLObject*
 //     }
 //     ds_list_clear(_collisionEvents);
 // }
+// A detection that is still the entity's own and is known to find nothing (PhysicsDetectsNothing)
+// is left uncalled: its result is untrue either way. When it also found the event list empty, no
+// callback is due, and nothing runs script code until the list is cleared, through the same cell.
 RValue* game::qfl_Script_o_PhysicsEntity_UpdatePhysics(QFLObject* self, QFLObject* other, RValue* result,
                                                        int32_t argc, RValue** args)
 {
@@ -147,12 +189,22 @@ RValue* game::qfl_Script_o_PhysicsEntity_UpdatePhysics(QFLObject* self, QFLObjec
     frame.Line();
     bool resolved = false;
     frame.Line();
-    const RValue targets = qfl::Get(self, var::mCollisionTargets);
-    if (!qfl::IsUndefined(targets))
+    // The targets are looked at in their cell, and copied for a call that may replace them.
+    const RValue& targetsCell = qfl::Get(self, var::mCollisionTargets);
+    const RValue* emptyEvents = nullptr;
+    if (!qfl::IsUndefined(targetsCell))
     {
         frame.Line();
-        if (qfl::Truth(PhysicsCallOwn(frame, self, var::DoCollisionDetection,
-                                      qfl_Script_o_PhysicsEntity_DoCollisionDetection, targets)))
+        bool detected = false;
+        if (!qfl::IsMethodOf(qfl::Get(self, var::DoCollisionDetection),
+                             qfl_Script_o_PhysicsEntity_DoCollisionDetection, self) ||
+            !PhysicsDetectsNothing(self, targetsCell, &emptyEvents))
+        {
+            const RValue targets = targetsCell;
+            detected = qfl::Truth(PhysicsCallOwn(frame, self, var::DoCollisionDetection,
+                                                 qfl_Script_o_PhysicsEntity_DoCollisionDetection, targets));
+        }
+        if (detected)
         {
             frame.Line();
             if (qfl::Truth(PhysicsCallOwn(frame, self, var::DoCollisionResponse,
@@ -160,14 +212,18 @@ RValue* game::qfl_Script_o_PhysicsEntity_UpdatePhysics(QFLObject* self, QFLObjec
                 resolved = true;
         }
         frame.Line();
-        const RValue n = qfl::ListSize(frame, fn::ds_list_size, qfl::Get(self, var::_collisionEvents));
-        frame.Line();
-        for (RValue i = qfl::Real(0); qfl::Less(i, n); i = i + 1)
+        if (emptyEvents == nullptr)
         {
+            const RValue n = qfl::ListSize(frame, fn::ds_list_size, qfl::Get(self, var::_collisionEvents));
             frame.Line();
-            if (qfl::Truth(frame.CallMember(self, var::OnCollision,
-                                            PhysicsEntry(frame, qfl::Get(self, var::_collisionEvents), i))))
-                resolved = true;
+            for (RValue i = qfl::Real(0); qfl::Less(i, n); i = i + 1)
+            {
+                frame.Line();
+                if (qfl::Truth(
+                        frame.CallMember(self, var::OnCollision,
+                                         PhysicsEntry(frame, qfl::Get(self, var::_collisionEvents), i))))
+                    resolved = true;
+            }
         }
     }
     frame.Line();
@@ -176,12 +232,15 @@ RValue* game::qfl_Script_o_PhysicsEntity_UpdatePhysics(QFLObject* self, QFLObjec
         // The velocity is read in its cell: the position's stores run no script code.
         const RValue& vel = qfl::Get(self, var::mVel);
         frame.Line();
-        qfl::SetBuiltin(self, builtin::x, qfl::GetBuiltin(self, builtin::x) + qfl::Get(vel, var::x) * dt);
+        qfl::SetBuiltin(self, builtin::x,
+                        PhysicsAdvance(qfl::GetBuiltin(self, builtin::x), qfl::Get(vel, var::x), dt));
         frame.Line();
-        qfl::SetBuiltin(self, builtin::y, qfl::GetBuiltin(self, builtin::y) + qfl::Get(vel, var::y) * dt);
+        qfl::SetBuiltin(self, builtin::y,
+                        PhysicsAdvance(qfl::GetBuiltin(self, builtin::y), qfl::Get(vel, var::y), dt));
     }
     frame.Line();
-    qfl::ListClear(frame, fn::ds_list_clear, qfl::Get(self, var::_collisionEvents));
+    qfl::ListClear(frame, fn::ds_list_clear,
+                   emptyEvents != nullptr ? *emptyEvents : qfl::Get(self, var::_collisionEvents));
     return frame.Return();
 }
 

@@ -45,6 +45,26 @@ void game::qfl_Object_o_TitleRoto_Create_0(QFLObject* self, QFLObject* other)
     qfl::Set(self, var::OnCollision, onCollision);
 }
 
+namespace
+{
+// a * b, a + b and a - b in doubles when both are reals, as the value operators compute them.
+RValue TitleRotoTimes(const RValue& a, double b)
+{
+    if (a.Kind() == VALUE_REAL) return qfl::Real(a.val * b);
+    return a * b;
+}
+RValue TitleRotoPlus(const RValue& a, const RValue& b)
+{
+    if (a.Kind() == VALUE_REAL && b.Kind() == VALUE_REAL) return qfl::Real(a.val + b.val);
+    return a + b;
+}
+RValue TitleRotoMinus(const RValue& a, const RValue& b)
+{
+    if (a.Kind() == VALUE_REAL && b.Kind() == VALUE_REAL) return qfl::Real(a.val - b.val);
+    return a - b;
+}
+} // namespace
+
 // function() {
 //     image_index = 0;
 // }
@@ -69,12 +89,14 @@ RValue* game::qfl_Script_o_TitleRoto_Update(QFLObject* self, QFLObject* other, R
     // The velocity is read in its cell: nothing before its last read runs script code.
     const RValue& vel = qfl::Get(self, var::mVel);
     const RValue vx = qfl::Get(vel, var::x);
-    const RValue turn = qfl::Global(glob::dt) * 800;
+    const RValue turn = TitleRotoTimes(qfl::Global(glob::dt), 800);
     frame.Line();
     if (qfl::Greater(vx, qfl::Real(0)))
-        qfl::SetBuiltin(self, builtin::image_angle, qfl::GetBuiltin(self, builtin::image_angle) - turn);
+        qfl::SetBuiltin(self, builtin::image_angle,
+                        TitleRotoMinus(qfl::GetBuiltin(self, builtin::image_angle), turn));
     else
-        qfl::SetBuiltin(self, builtin::image_angle, qfl::GetBuiltin(self, builtin::image_angle) + turn);
+        qfl::SetBuiltin(self, builtin::image_angle,
+                        TitleRotoPlus(qfl::GetBuiltin(self, builtin::image_angle), turn));
     frame.Line();
     // sign() of a real as the built-in computes it; any other value through the built-in.
     if (qfl::NotEqual(vx, qfl::Real(0)))

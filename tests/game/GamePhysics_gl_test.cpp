@@ -4,7 +4,9 @@
 // hitbox, make_hitbox on an exact bounding box, merged walls and the real bounding-box edges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GLTest.h"
@@ -351,6 +353,135 @@ TEST(GamePhysics, MovingTargetsOverlapsAndTheSkippedCases)
         EXPECT_EQ(PhysicsWorld::Vx(still), 0);
         EXPECT_EQ(PhysicsWorld::X(still), 10);
     }
+}
+
+// Calls of the stand-ins for an entity's detection, response and callback, by role.
+enum PhysicsRole
+{
+    kPhysicsDetect,
+    kPhysicsRespond,
+    kPhysicsCallback,
+    kPhysicsRoles
+};
+int* PhysicsCalls()
+{
+    static int calls[kPhysicsRoles] = {};
+    return calls;
+}
+// A stand-in that counts its calls and gives `answer`.
+template <PhysicsRole R, bool Answer>
+void PhysicsStandIn(RValue* result, QFLObject*, QFLObject*, int32_t, RValue*)
+{
+    ++PhysicsCalls()[R];
+    *result = qfl::Bool(Answer);
+}
+
+// The step leaves uncalled a detection that can find nothing: targets of an object without
+// instances, no targets, collision off. Whatever else may find something, report an error or is no
+// longer the entity's own detection still runs it, with its result, its callbacks and its errors.
+TEST(GamePhysics, ADetectionThatCanFindNothingIsLeftOutAndEveryOtherFormRuns)
+{
+    PhysicsWorld world;
+    ASSERT_TRUE(world.Ready());
+    for (const auto& [name, function] :
+         {std::pair{"test_physics_detect", &PhysicsStandIn<kPhysicsDetect, true>},
+          std::pair{"test_physics_respond", &PhysicsStandIn<kPhysicsRespond, false>},
+          std::pair{"test_physics_callback", &PhysicsStandIn<kPhysicsCallback, false>}})
+    {
+        int32_t id = -1;
+        if (!Code_Function_Find(name, &id)) Code_Function_Add(name, function, -1);
+    }
+    enum class Form
+    {
+        kTargetWithoutInstances,
+        kNoTargets,
+        kTargetsNoArray,
+        kCollisionOff,
+        kTargetWithAnInstance,
+        kEventAlreadyListed,
+        kDetectionReplaced,
+        kObjTypeText,
+    };
+    struct FormCase
+    {
+        const char* what;
+        Form form;
+        int callbacks;
+        int responses;
+        int detections;
+        const char* error;
+        double endX;
+    };
+    const FormCase cases[] = {
+        {"a target object without instances: nothing found", Form::kTargetWithoutInstances, 0, 0, 0, "", 5},
+        {"an empty target array", Form::kNoTargets, 0, 0, 0, "", 5},
+        {"targets that are no array", Form::kTargetsNoArray, 0, 0, 0, "", 5},
+        {"collision off, the target overlapping", Form::kCollisionOff, 0, 0, 0, "", 5},
+        {"a target with an instance: its overlap found", Form::kTargetWithAnInstance, 1, 1, 0, "", 5},
+        {"an event listed before the step: answered and handed to the callback", Form::kEventAlreadyListed, 1,
+         1, 0, "", 5},
+        {"a detection replaced by another function: that one runs", Form::kDetectionReplaced, 0, 1, 1, "", 5},
+        {"an objType that is no number: the with statement's error", Form::kObjTypeText, 0, 0, 0,
+         "unable to convert string \"wall\" to integer", 0},
+    };
+    for (const FormCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        world.Clear();
+        std::fill(PhysicsCalls(), PhysicsCalls() + kPhysicsRoles, 0);
+        const bool overlapping = c.form == Form::kTargetWithAnInstance || c.form == Form::kCollisionOff;
+        const int32_t target = overlapping ? kPhysicsBody : kPhysicsInsetChild;
+        const RValue mover = world.Body(0, 0, 50, 0, {target});
+        world.Body(10, 2, 0, 0);
+        QFLObject* m = qfl::ToObject(mover);
+        qfl::Set(m, game::var::OnCollision, gamefixture::BuiltinId("test_physics_callback"));
+        qfl::Set(m, game::var::DoCollisionResponse, gamefixture::BuiltinId("test_physics_respond"));
+        const RValue first = Builtin("array_get", {qfl::Get(m, game::var::mCollisionTargets), qfl::Real(0)});
+        switch (c.form)
+        {
+            case Form::kNoTargets:
+                qfl::Set(m, game::var::mCollisionTargets, Builtin("array_create", {qfl::Real(0)}));
+                break;
+            case Form::kTargetsNoArray:
+                qfl::Set(m, game::var::mCollisionTargets, qfl::Real(kPhysicsInsetChild));
+                break;
+            case Form::kCollisionOff:
+                qfl::Set(m, game::var::mCollisionEnabled, qfl::Bool(false));
+                break;
+            case Form::kEventAlreadyListed:
+            {
+                RValue listed;
+                RValue_NewStruct(&listed);
+                Builtin("ds_list_add", {qfl::Get(m, game::var::_collisionEvents), listed});
+                break;
+            }
+            case Form::kDetectionReplaced:
+                qfl::Set(m, game::var::DoCollisionDetection, gamefixture::BuiltinId("test_physics_detect"));
+                break;
+            case Form::kObjTypeText:
+                qfl::Set(qfl::ToObject(first), game::var::objType, qfl::Text("wall"));
+                break;
+            case Form::kTargetWithoutInstances:
+            case Form::kTargetWithAnInstance:
+                break;
+        }
+        std::string error;
+        try
+        {
+            world.Step(0.1);
+        }
+        catch (const KQQFLException& e)
+        {
+            const RValue* message = e.Value().pObj->FindMember("message");
+            error = message != nullptr ? gamefixture::TextOfValue(*message) : "<no message>";
+        }
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(PhysicsCalls()[kPhysicsCallback], c.callbacks);
+        EXPECT_EQ(PhysicsCalls()[kPhysicsRespond], c.responses);
+        EXPECT_EQ(PhysicsCalls()[kPhysicsDetect], c.detections);
+        EXPECT_NEAR(PhysicsWorld::X(mover), c.endX, kPhysicsPixel);
+    }
+    world.Clear();
 }
 
 // Pairs that meet nothing share one record of the event pool: a step takes records by its contacts.

@@ -867,6 +867,13 @@ inline RValue ListSize(const Frame& frame, const FunctionNameRecord& size, const
     if (const CDsList* named = detail::ListNamed(list)) return Real(named->Size());
     return frame.Call(size, list);
 }
+// Whether `list` names a list as ListSize reads it in place, and that list holds nothing; false for
+// any value ListSize hands to the built-in.
+inline bool ListIsEmpty(const RValue& list)
+{
+    const CDsList* named = detail::ListNamed(list);
+    return named != nullptr && named->Size() == 0;
+}
 // ds_list_clear(list) with `clear` the built-in's linked record: a list cleared under the tables'
 // lock, as the built-in clears it; any other value through the built-in.
 inline void ListClear(const Frame& frame, const FunctionNameRecord& clear, const RValue& list)
@@ -917,6 +924,13 @@ class With
     int32_t m_count = 0;
     bool m_first = true;
 };
+
+// Whether `with (target)` is known to visit nothing (WithIterator::VisitsNothing): a caller may then
+// leave out a loop whose body would not run; false may still visit nothing.
+inline bool WithVisitsNothing(const RValue& target)
+{
+    return WithIterator::VisitsNothing(&target);
+}
 
 // ---- method values and struct classes -------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "Code/Code_Convert.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Value.h"
 #include "Object/QFLObject.h"
@@ -159,6 +160,27 @@ int32_t WithIterator::Start(QFLObject** self, QFLObject** other, const RValue* t
     *self = first;
     *other = savedSelf;
     return walked ? 1 : count;
+}
+
+bool WithIterator::VisitsNothing(const RValue* target)
+{
+    // The number as RValue_ToInt32 takes it from these kinds.
+    int32_t n = 0;
+    switch (target->kind & KIND_MASK)
+    {
+        case VALUE_REAL:
+            n = Real_TruncToInt32(target->val);
+            break;
+        case VALUE_INT32:
+        case VALUE_INT64:
+        case VALUE_REF:
+            n = target->v32;
+            break;
+        default:
+            return false;
+    }
+    return n >= 0 && n < VARIABLE_TARGET_FIRST_INSTANCE_ID && g_VariableInstanceHooks.startWith != nullptr &&
+           g_VariableInstanceHooks.withGivesNothing != nullptr && g_VariableInstanceHooks.withGivesNothing(n);
 }
 
 bool WithIterator::Next(QFLObject** self)

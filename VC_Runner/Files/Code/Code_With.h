@@ -39,6 +39,10 @@ class WithIterator
     bool Next(QFLObject** self);
     // Gives the list back and restores self and other.
     void End(QFLObject** self, QFLObject** other);
+    // Whether a `with` over `target` is known to visit nothing, found without raising or changing
+    // anything: an object index (a number or reference) of no object, or of one with no instance
+    // and none pending. False may still visit nothing (and any other target kind gives false).
+    static bool VisitsNothing(const RValue* target);
 
     QFLObject* savedSelf = nullptr;
     QFLObject* savedOther = nullptr;
