@@ -464,6 +464,32 @@ TEST_F(DataStructures, GridToMotionGrid)
     EXPECT_EQ(MPGrid_GetCell(motion, 0, 0), 0);
 }
 
+// The direct cell write of compiled code over every pair of kinds (the inline copy takes the
+// values that own nothing, the engine's store the others): the cell ends equal to the value and
+// of its kind, the cell beside it untouched; a string written over is released, which the leak
+// check sees.
+TEST_F(DataStructures, DirectGridWriteOverEveryPairOfKinds)
+{
+    const RValue grid = Call("ds_grid_create", {R(2), R(1)});
+    const RValue values[] = {R(1.5), Str("text"), RValue::MakeInt32(3), RValue::MakeInt64(-4), qfl::Bool(true),
+                             qfl::Undefined()};
+    for (bool release : {true, false})
+    {
+        Quillfire_SetFastVertexFunctions(release);
+        for (const RValue& old : values)
+            for (const RValue& value : values)
+            {
+                QFL_ds_grid_set(IndexOf(grid), 1, 0, &old);
+                QFL_ds_grid_set(IndexOf(grid), 1, 0, &value);
+                RValue out;
+                QFL_ds_grid_get(&out, IndexOf(grid), 1, 0);
+                EXPECT_EQ(out.Kind(), value.Kind()) << old.Kind() << " then " << value.Kind();
+                EXPECT_TRUE(qfl::Equal(out, value)) << old.Kind() << " then " << value.Kind();
+                EXPECT_EQ(Call("ds_grid_get", {grid, R(0), R(0)}).val, 0);
+            }
+    }
+}
+
 // Positions and indices outside the grid or the table never reach memory outside them.
 TEST_F(DataStructures, AccessorsStayInsideTheirGrid)
 {

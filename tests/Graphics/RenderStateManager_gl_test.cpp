@@ -204,6 +204,96 @@ TEST_F(RenderStates, FlushAppliesInStateOrderWithTheMappedValues)
     EXPECT_FALSE(States().AnyDirty());
 }
 
+TEST_F(RenderStates, ChangesGoOutInStateOrderWhetherOrNotTheMaskWasReadBetween)
+{
+    // The same sets flushed straight away, and with a read of the dirty mask after the first
+    // three: those are then dirty bits, the later ones only noted, and one of each kind is set
+    // back (which costs nothing either way).
+    const std::vector<GLCall> expected = {
+        {"Enable", {Enum(GL_DEPTH_TEST)}},
+        {"BlendFuncSeparate", {Enum(GL_SRC_ALPHA), Enum(GL_ONE), Enum(GL_SRC_ALPHA), Enum(GL_ONE_MINUS_SRC_ALPHA)}},
+        {"Disable", {Enum(GL_BLEND)}},
+        {"StencilFunc", {Enum(GL_ALWAYS), 2, 4294967295.0}}};
+    for (const bool readBetween : {false, true})
+    {
+        StartDevice(kWidth, kHeight);
+        host::GLRecorder recorder;
+        States().SetRenderState(RS_STENCILREF, 2);
+        States().SetRenderState(RS_DESTBLEND, 2);
+        States().SetRenderState(RS_STENCILWRITEMASK, 5);
+        if (readBetween)
+        {
+            EXPECT_NE(States().RenderDirtyMask(), 0u);
+        }
+        States().SetRenderState(RS_STENCILWRITEMASK, 0xFFFFFFFF);
+        States().SetRenderState(RS_ZTESTENABLE, 1);
+        States().SetRenderState(RS_BLENDENABLE, 0);
+        States().SetRenderState(RS_ZWRITEENABLE, 0);
+        States().SetRenderState(RS_ZWRITEENABLE, 1);
+        States().Flush();
+        EXPECT_EQ(recorder.Calls(), expected) << "read between: " << readBetween;
+        EXPECT_FALSE(States().AnyDirty());
+    }
+}
+
+TEST_F(RenderStates, ShaderStatesReachTheShaderInputsAndCarriedStatesReachNothing)
+{
+    const auto bits = [](float f)
+    {
+        uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        return u;
+    };
+    struct Case
+    {
+        uint32_t state, value;
+        bool (*holds)(const GRShaderStateInputs& in);
+    };
+    const Case cases[] = {
+        {RS_ALPHATESTENABLE, 1, [](const GRShaderStateInputs& in) { return in.alphaTest; }},
+        {RS_ALPHATESTREF, 0x40, [](const GRShaderStateInputs& in) { return in.alphaRef == 0x40; }},
+        {RS_FOGENABLE, 1, [](const GRShaderStateInputs& in) { return in.fog; }},
+        {RS_FOGCOLOR, 0x00FF8040,
+         [](const GRShaderStateInputs& in)
+         {
+             return in.fogColour[0] == 0x40 / 255.0f && in.fogColour[1] == 0x80 / 255.0f && in.fogColour[2] == 1.0f &&
+                    in.fogColour[3] == 1.0f;
+         }},
+        {RS_FOGSTART, bits(2.5f), [](const GRShaderStateInputs& in) { return in.fogStart == 2.5f; }},
+        {RS_FOGEND, bits(9.0f), [](const GRShaderStateInputs& in) { return in.fogEnd == 9.0f; }},
+        {RS_LIGHTING, 1, [](const GRShaderStateInputs& in) { return in.lighting; }},
+    };
+    for (const Case& c : cases)
+    {
+        StartDevice(kWidth, kHeight);
+        host::GLRecorder recorder;
+        States().SetRenderState(c.state, c.value);
+        States().Flush();
+        EXPECT_EQ(recorder.Total(), 0u) << "state " << c.state;
+        EXPECT_TRUE(c.holds(GR_GetShaderStateInputs())) << "state " << c.state;
+    }
+
+    // The states nothing reads: applied (their values are kept) without a GL call or a change of
+    // the shader inputs; the stencil read mask goes out with the stencil function.
+    StartDevice(kWidth, kHeight);
+    const GRShaderStateInputs before = GR_GetShaderStateInputs();
+    host::GLRecorder recorder;
+    for (const uint32_t state : {2u, 3u, 11u, 14u, 16u, 19u, 20u, 22u, 23u, 33u})
+        States().SetRenderState(state, 7);
+    States().SetRenderState(RS_STENCILREADMASK, 0x0F);
+    States().Flush();
+    EXPECT_EQ(recorder.Calls(), (std::vector<GLCall>{{"StencilFunc", {Enum(GL_ALWAYS), 0, 15}}}));
+    const GRShaderStateInputs& after = GR_GetShaderStateInputs();
+    EXPECT_EQ(after.alphaTest, before.alphaTest);
+    EXPECT_EQ(after.alphaRef, before.alphaRef);
+    EXPECT_EQ(after.fog, before.fog);
+    EXPECT_EQ(after.fogStart, before.fogStart);
+    EXPECT_EQ(after.fogEnd, before.fogEnd);
+    EXPECT_EQ(after.lighting, before.lighting);
+    EXPECT_EQ(after.cullMode, before.cullMode);
+    EXPECT_EQ(States().GetAppliedRenderState(33), 7u);
+}
+
 TEST_F(RenderStates, EveryColourBlendFactorReachesGLAsItsOwnFactor)
 {
     // Indexed by the state value; 0, 1 and anything past 11 are zero.

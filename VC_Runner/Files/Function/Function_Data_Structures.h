@@ -46,9 +46,11 @@ inline void QFL_ds_grid_set(int32_t index, int32_t x, int32_t y, const RValue* v
     {
         RValue* cell = grid->Cell(x, y);
         // A value that owns nothing over one that owns nothing: no reference, holder or barrier.
+        // A real over a real, the common case, is told by one test of the two kinds together.
         const uint32_t oldKind = cell->kind & KIND_MASK;
         const uint32_t newKind = value->kind & KIND_MASK;
-        if (!KindIn(oldKind, KIND_MASK_OWNS_REF) && !KindIn(newKind, KIND_MASK_OWNS_REF) && newKind != VALUE_ACCESSOR)
+        if ((oldKind | newKind) == VALUE_REAL ||
+            (!KindIn(oldKind, KIND_MASK_OWNS_REF) && !KindIn(newKind, KIND_MASK_OWNS_REF) && newKind != VALUE_ACCESSOR))
         {
             cell->v64 = value->v64;
             cell->flags = value->flags;

@@ -79,7 +79,8 @@ template <typename T> void DsTable_Free(DsTable<T>* table, int32_t index)
 // The structure at the index, null for an index outside 0..count-1 or a free slot.
 template <typename T> T* DsTable_Get(const DsTable<T>* table, int32_t index)
 {
-    return index >= 0 && index < table->count ? table->items[index] : nullptr;
+    // The count is never negative, so one unsigned compare also refuses a negative index.
+    return static_cast<uint32_t>(index) < static_cast<uint32_t>(table->count) ? table->items[index] : nullptr;
 }
 
 // "DsMutex", the recursive lock of the list and map tables; it exists from start-up.

@@ -204,6 +204,197 @@ float RenderStateFloat(uint32_t bits)
     std::memcpy(&f, &bits, sizeof f);
     return f;
 }
+
+// One function per render state that sends its value to GL or to the shaders' inputs, called
+// through kRenderStateAppliers by the state's number (the states the shaders or nothing read are
+// carried only). Each takes the state too, so that the states of one GL call share a function.
+using RenderStateApplier = void (*)(uint32_t state, uint32_t value);
+
+void RenderStateApplyCarriedState(uint32_t, uint32_t) {}
+
+void RenderStateApplyDepthTest(uint32_t, uint32_t value)
+{
+    RenderStateEnable(GL_DEPTH_TEST, value);
+}
+
+void RenderStateApplyDepthWrite(uint32_t, uint32_t value)
+{
+    g_GL.DepthMask(value != 0 ? GL_TRUE : GL_FALSE);
+}
+
+void RenderStateApplyAlphaTest(uint32_t, uint32_t value)
+{
+    g_applyShadow.shader.alphaTest = value != 0;
+}
+
+void RenderStateApplySourceBlend(uint32_t, uint32_t value)
+{
+    g_applyShadow.colourSource = RenderStateColourFactor(value);
+    RenderStateBlendFunc(g_applyShadow);
+}
+
+void RenderStateApplyDestBlend(uint32_t, uint32_t value)
+{
+    g_applyShadow.colourDest = RenderStateColourFactor(value);
+    RenderStateBlendFunc(g_applyShadow);
+}
+
+void RenderStateApplySourceBlendAlpha(uint32_t, uint32_t value)
+{
+    g_applyShadow.alphaSource = RenderStateAlphaFactor(value);
+    RenderStateBlendFunc(g_applyShadow);
+}
+
+void RenderStateApplyDestBlendAlpha(uint32_t, uint32_t value)
+{
+    g_applyShadow.alphaDest = RenderStateAlphaDestFactor(value);
+    RenderStateBlendFunc(g_applyShadow);
+}
+
+void RenderStateApplyCullMode(uint32_t, uint32_t value)
+{
+    g_applyShadow.shader.cullMode = value;
+    if (value == 1 || value == 2)
+    {
+        g_GL.Enable(GL_CULL_FACE);
+        const bool ccw = (value == 1) == (GR_GetRenderTargetFlip() == 1);
+        g_GL.FrontFace(ccw ? GL_CCW : GL_CW);
+    }
+    else
+        g_GL.Disable(GL_CULL_FACE);
+}
+
+void RenderStateApplyDepthFunc(uint32_t, uint32_t value)
+{
+    g_GL.DepthFunc(RenderStateCompare(value));
+}
+
+void RenderStateApplyAlphaRef(uint32_t, uint32_t value)
+{
+    g_applyShadow.shader.alphaRef = value;
+}
+
+void RenderStateApplyBlendEnable(uint32_t, uint32_t value)
+{
+    RenderStateEnable(GL_BLEND, value);
+}
+
+void RenderStateApplyFogEnable(uint32_t, uint32_t value)
+{
+    g_applyShadow.shader.fog = value != 0;
+}
+
+void RenderStateApplyFogColour(uint32_t, uint32_t value)
+{
+    float* colour = g_applyShadow.shader.fogColour;
+    colour[0] = static_cast<float>(value & 0xFF) / 255.0f;
+    colour[1] = static_cast<float>((value >> 8) & 0xFF) / 255.0f;
+    colour[2] = static_cast<float>((value >> 16) & 0xFF) / 255.0f;
+    colour[3] = 1.0f;
+}
+
+void RenderStateApplyFogStart(uint32_t, uint32_t value)
+{
+    g_applyShadow.shader.fogStart = RenderStateFloat(value);
+}
+
+void RenderStateApplyFogEnd(uint32_t, uint32_t value)
+{
+    g_applyShadow.shader.fogEnd = RenderStateFloat(value);
+}
+
+void RenderStateApplyLighting(uint32_t, uint32_t value)
+{
+    g_applyShadow.shader.lighting = value != 0;
+}
+
+void RenderStateApplyColourWrite(uint32_t, uint32_t value)
+{
+    g_GL.ColorMask((value & 1) != 0, (value & 2) != 0, (value & 4) != 0, (value & 8) != 0);
+}
+
+void RenderStateApplyStencilEnable(uint32_t, uint32_t value)
+{
+    RenderStateEnable(GL_STENCIL_TEST, value);
+}
+
+// Stencil fail, depth fail and pass: one GL call of the three.
+void RenderStateApplyStencilOp(uint32_t state, uint32_t value)
+{
+    RenderStateApplyShadow& s = g_applyShadow;
+    if (state == RS_STENCILFAIL) s.stencilFail = value;
+    if (state == RS_STENCILZFAIL) s.stencilDepthFail = value;
+    if (state == RS_STENCILPASS) s.stencilPass = value;
+    g_GL.StencilOp(RenderStateStencilOp(s.stencilFail), RenderStateStencilOp(s.stencilDepthFail),
+                   RenderStateStencilOp(s.stencilPass));
+}
+
+// Stencil function, reference and read mask: one GL call of the three.
+void RenderStateApplyStencilFunc(uint32_t state, uint32_t value)
+{
+    RenderStateApplyShadow& s = g_applyShadow;
+    if (state == RS_STENCILFUNC) s.stencilFunction = value;
+    if (state == RS_STENCILREF) s.stencilRef = value;
+    if (state == RS_STENCILREADMASK) s.stencilReadMask = value;
+    g_GL.StencilFunc(RenderStateCompare(s.stencilFunction), static_cast<GLint>(s.stencilRef), s.stencilReadMask);
+}
+
+void RenderStateApplyStencilWriteMask(uint32_t, uint32_t value)
+{
+    g_GL.StencilMask(value);
+}
+
+// The colour and alpha equations: one GL call of the two.
+void RenderStateApplyBlendEquation(uint32_t state, uint32_t value)
+{
+    RenderStateApplyShadow& s = g_applyShadow;
+    if (state == RS_BLENDOP)
+        s.colourEquation = RenderStateEquation(value);
+    else
+        s.alphaEquation = RenderStateEquation(value);
+    g_GL.BlendEquationSeparate(s.colourEquation, s.alphaEquation);
+}
+
+constexpr RenderStateApplier kRenderStateAppliers[RENDERSTATE_COUNT] = {
+    RenderStateApplyCarriedState,     // 0
+    RenderStateApplyDepthTest,        // ztestenable
+    RenderStateApplyCarriedState,     // 2
+    RenderStateApplyCarriedState,     // 3
+    RenderStateApplyDepthWrite,       // zwriteenable
+    RenderStateApplyAlphaTest,        // alphatestenable
+    RenderStateApplySourceBlend,      // srcblend
+    RenderStateApplyDestBlend,        // destblend
+    RenderStateApplyCullMode,         // cullmode
+    RenderStateApplyDepthFunc,        // zfunc
+    RenderStateApplyAlphaRef,         // alphatestref
+    RenderStateApplyCarriedState,     // alphatestfunc
+    RenderStateApplyBlendEnable,      // blendenable
+    RenderStateApplyFogEnable,        // fogenable
+    RenderStateApplyCarriedState,     // 14
+    RenderStateApplyFogColour,        // fogcolor
+    RenderStateApplyCarriedState,     // 16
+    RenderStateApplyFogStart,         // fogstart
+    RenderStateApplyFogEnd,           // fogend
+    RenderStateApplyCarriedState,     // 19
+    RenderStateApplyCarriedState,     // 20
+    RenderStateApplyLighting,         // lighting
+    RenderStateApplyCarriedState,     // 22
+    RenderStateApplyCarriedState,     // 23
+    RenderStateApplyColourWrite,      // colorwriteenable
+    RenderStateApplyStencilEnable,    // stencilenable
+    RenderStateApplyStencilOp,        // stencilfail
+    RenderStateApplyStencilOp,        // stencilzfail
+    RenderStateApplyStencilOp,        // stencilpass
+    RenderStateApplyStencilFunc,      // stencilfunc
+    RenderStateApplyStencilFunc,      // stencilref
+    RenderStateApplyStencilFunc,      // stencilreadmask
+    RenderStateApplyStencilWriteMask, // stencilwritemask
+    RenderStateApplyCarriedState,     // sepalphaenable
+    RenderStateApplySourceBlendAlpha, // srcblendalpha
+    RenderStateApplyDestBlendAlpha,   // destblendalpha
+    RenderStateApplyBlendEquation,    // blendop
+    RenderStateApplyBlendEquation,    // blendopalpha
+};
 } // namespace
 
 RenderStateManager::RenderStateManager()
@@ -373,11 +564,26 @@ void RenderStateManager::ApplyPending(uint64_t changed)
         const uint32_t n = static_cast<uint32_t>(__builtin_ctzll(mask));
         const uint32_t value = m_render[n];
         if (((changed >> n) & 1) != 0 && value == m_appliedRender[n]) continue;
-        GR_ApplyRenderState(n, value);
+        // The appliers read only their own shadows, so the applied value may be stored first
+        // (nothing of the state is then kept across the call).
         m_appliedRender[n] = value;
+        kRenderStateAppliers[n](n, value);
     }
     m_renderDirty = 0;
     if ((m_samplerDirty[0] | m_samplerDirty[1]) != 0) ApplyDirtySamplers();
+}
+
+void RenderStateManager::ApplyChanges(uint64_t changed)
+{
+    std::memset(m_renderChanged, 0, sizeof m_renderChanged);
+    for (uint64_t mask = changed; mask != 0; mask &= mask - 1)
+    {
+        const uint32_t n = static_cast<uint32_t>(__builtin_ctzll(mask));
+        const uint32_t value = m_render[n];
+        if (value == m_appliedRender[n]) continue;
+        m_appliedRender[n] = value;
+        kRenderStateAppliers[n](n, value);
+    }
 }
 
 void RenderStateManager::ApplyDirtySamplers()
@@ -407,106 +613,7 @@ int32_t RenderStateManager::WriteStates(IBuffer* buffer) const
 
 void GR_ApplyRenderState(uint32_t state, uint32_t value)
 {
-    RenderStateApplyShadow& s = g_applyShadow;
-    switch (state)
-    {
-        case RS_ZTESTENABLE:
-            RenderStateEnable(GL_DEPTH_TEST, value);
-            break;
-        case RS_ZWRITEENABLE:
-            g_GL.DepthMask(value != 0 ? GL_TRUE : GL_FALSE);
-            break;
-        case RS_ALPHATESTENABLE:
-            s.shader.alphaTest = value != 0;
-            break;
-        case RS_SRCBLEND:
-            s.colourSource = RenderStateColourFactor(value);
-            return RenderStateBlendFunc(s);
-        case RS_DESTBLEND:
-            s.colourDest = RenderStateColourFactor(value);
-            return RenderStateBlendFunc(s);
-        case RS_SRCBLENDALPHA:
-            s.alphaSource = RenderStateAlphaFactor(value);
-            return RenderStateBlendFunc(s);
-        case RS_DESTBLENDALPHA:
-            s.alphaDest = RenderStateAlphaDestFactor(value);
-            return RenderStateBlendFunc(s);
-        case RS_CULLMODE:
-            s.shader.cullMode = value;
-            if (value == 1 || value == 2)
-            {
-                g_GL.Enable(GL_CULL_FACE);
-                const bool ccw = (value == 1) == (GR_GetRenderTargetFlip() == 1);
-                g_GL.FrontFace(ccw ? GL_CCW : GL_CW);
-            }
-            else
-                g_GL.Disable(GL_CULL_FACE);
-            break;
-        case RS_ZFUNC:
-            g_GL.DepthFunc(RenderStateCompare(value));
-            break;
-        case RS_ALPHATESTREF:
-            s.shader.alphaRef = value;
-            break;
-        case RS_BLENDENABLE:
-            RenderStateEnable(GL_BLEND, value);
-            break;
-        case RS_FOGENABLE:
-            s.shader.fog = value != 0;
-            break;
-        case RS_FOGCOLOR:
-            s.shader.fogColour[0] = static_cast<float>(value & 0xFF) / 255.0f;
-            s.shader.fogColour[1] = static_cast<float>((value >> 8) & 0xFF) / 255.0f;
-            s.shader.fogColour[2] = static_cast<float>((value >> 16) & 0xFF) / 255.0f;
-            s.shader.fogColour[3] = 1.0f;
-            break;
-        case RS_FOGSTART:
-            s.shader.fogStart = RenderStateFloat(value);
-            break;
-        case RS_FOGEND:
-            s.shader.fogEnd = RenderStateFloat(value);
-            break;
-        case RS_LIGHTING:
-            s.shader.lighting = value != 0;
-            break;
-        case RS_COLORWRITEENABLE:
-            g_GL.ColorMask((value & 1) != 0, (value & 2) != 0, (value & 4) != 0, (value & 8) != 0);
-            break;
-        case RS_STENCILENABLE:
-            RenderStateEnable(GL_STENCIL_TEST, value);
-            break;
-        case RS_STENCILFAIL:
-        case RS_STENCILZFAIL:
-        case RS_STENCILPASS:
-            if (state == RS_STENCILFAIL) s.stencilFail = value;
-            if (state == RS_STENCILZFAIL) s.stencilDepthFail = value;
-            if (state == RS_STENCILPASS) s.stencilPass = value;
-            g_GL.StencilOp(RenderStateStencilOp(s.stencilFail), RenderStateStencilOp(s.stencilDepthFail),
-                           RenderStateStencilOp(s.stencilPass));
-            break;
-        case RS_STENCILFUNC:
-        case RS_STENCILREF:
-        case RS_STENCILREADMASK:
-            if (state == RS_STENCILFUNC) s.stencilFunction = value;
-            if (state == RS_STENCILREF) s.stencilRef = value;
-            if (state == RS_STENCILREADMASK) s.stencilReadMask = value;
-            g_GL.StencilFunc(RenderStateCompare(s.stencilFunction), static_cast<GLint>(s.stencilRef),
-                             s.stencilReadMask);
-            break;
-        case RS_STENCILWRITEMASK:
-            g_GL.StencilMask(value);
-            break;
-        case RS_BLENDOP:
-        case RS_BLENDOPALPHA:
-            if (state == RS_BLENDOP)
-                s.colourEquation = RenderStateEquation(value);
-            else
-                s.alphaEquation = RenderStateEquation(value);
-            g_GL.BlendEquationSeparate(s.colourEquation, s.alphaEquation);
-            break;
-        default:
-            break; // carried-only states
-    }
+    if (state < RENDERSTATE_COUNT) kRenderStateAppliers[state](state, value);
 }
 
 void GR_ApplySamplerState(uint32_t stage, uint32_t state, uint32_t value)

@@ -89,7 +89,7 @@ class RenderStateManager
     {
         if (state >= RENDERSTATE_COUNT || m_render[state] == value) return;
         m_render[state] = value;
-        m_renderChanged[state] = 1;
+        m_renderChanged[state] = kRenderChangeNote;
     }
     void SetSamplerState(uint32_t stage, uint32_t state, uint32_t value);
     uint32_t GetRenderState(uint32_t state) const;
@@ -119,7 +119,10 @@ class RenderStateManager
     void FlushOnReadyDevice()
     {
         const uint64_t changed = RenderChangeMask();
-        if ((changed | m_renderDirty | m_samplerDirty[0] | m_samplerDirty[1]) != 0) ApplyPending(changed);
+        if ((m_renderDirty | m_samplerDirty[0] | m_samplerDirty[1]) != 0)
+            ApplyPending(changed);
+        else if (changed != 0)
+            ApplyChanges(changed);
     }
     // Everything dirty, then Flush.
     void FlushAll();
@@ -167,13 +170,12 @@ class RenderStateManager
     uint64_t RenderChangeMask() const
     {
 #if defined(__SSE2__)
-        // Each note's bit 0 moved to its byte's top bit, and the top bits of 16 notes gathered.
+        // The top bits of 16 notes gathered at a time.
         uint64_t mask = 0;
         for (int32_t k = 0; k < kRenderChangedBlocks; ++k)
         {
             const __m128i notes = _mm_load_si128(reinterpret_cast<const __m128i*>(m_renderChanged) + k);
-            mask |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_slli_epi16(notes, 7))))
-                    << (16 * k);
+            mask |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(notes))) << (16 * k);
         }
         return mask;
 #else
@@ -186,6 +188,9 @@ class RenderStateManager
     // Applies the states in `changed` that differ from their applied values and every dirty state,
     // then the dirty sampler states; the notes are cleared.
     void ApplyPending(uint64_t changed);
+    // ApplyPending when nothing is dirty (a flush that follows the sets with no read between):
+    // only the states in `changed` that differ from their applied values.
+    void ApplyChanges(uint64_t changed);
     // The states noted as changed, as a mask, and the notes cleared.
     uint64_t TakeRenderChanges() const
     {
@@ -196,8 +201,10 @@ class RenderStateManager
 
     // Kept up to date lazily by FoldRenderChanges (hence mutable: reading the mask folds).
     mutable uint64_t m_renderDirty = 0;
-    // 1 for each state set to a new value since the last fold (whole 16-byte blocks, read sixteen
-    // notes at a time).
+    // kRenderChangeNote for each state set to a new value since the last fold, else 0 (whole
+    // 16-byte blocks, read sixteen notes at a time). The note is the byte's top bit, which the
+    // block read gathers as it is.
+    static constexpr uint8_t kRenderChangeNote = 0x80;
     static constexpr int32_t kRenderChangedBlocks = (RENDERSTATE_COUNT + 15) / 16;
     alignas(16) mutable uint8_t m_renderChanged[kRenderChangedBlocks * 16] = {};
     uint64_t m_samplerDirty[2] = {0, 0};
