@@ -47,7 +47,9 @@ end_stage() {
 cmake --preset test >/dev/null
 cmake --build --preset test -j "$JOBS"
 end_stage build
-export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2
+# llvmpipe draws on the calling thread (LP_NUM_THREADS=0): ctest already runs a test per core, and
+# the rasteriser's own threads nearly doubled the processor time of a drawn frame.
+export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=0
 run_ctest test -LE '^(gl|gl_game|window)$'
 # GL: no display at all. The engine's GL tests run as Mesa answers (ES 3.2), then held to ES 2.0;
 # the game's screens (label "gl_game") run once, held to ES 2.0, the API the phone build targets.

@@ -136,6 +136,47 @@ TEST_F(Functions, FindLooksInScriptsThenExtensionsThenBuiltins)
     }
 }
 
+// Names are looked up through indexes made on the first look-up: every change of the tables after
+// one is seen by the next.
+TEST_F(Functions, LookUpsFollowTheTablesAsTheyChange)
+{
+    auto found = [](const char* name) {
+        int32_t id = FUNCTION_ID_NONE;
+        return Code_Function_Find(name, &id) ? id : FUNCTION_ID_NONE;
+    };
+    Code_Function_Add("first", Nothing, 0);
+    EXPECT_EQ(found("first"), 0);
+    EXPECT_EQ(found("second"), FUNCTION_ID_NONE);
+    Code_Function_Add("second", Nothing, 0);
+    Code_Function_Add("first", Other, 0); // a later entry of a name: the first still decides
+    EXPECT_EQ(found("second"), 1);
+    EXPECT_EQ(found("first"), 0);
+    Code_Function_Free();
+    EXPECT_EQ(found("first"), FUNCTION_ID_NONE);
+    Code_Function_Add("third", Nothing, 0);
+    Code_Function_Add("first", Nothing, 0);
+    EXPECT_EQ(found("first"), 1);
+
+    EXPECT_EQ(Script_Add(new CScript("walk")), 0);
+    EXPECT_EQ(Script_Find("walk"), 0);
+    EXPECT_EQ(Script_Find("run"), -1);
+    EXPECT_EQ(Script_Add(new CScript("run")), 1);
+    EXPECT_EQ(Script_Add(new CScript("walk")), 2); // a later slot of a name decides
+    EXPECT_EQ(Script_Find("run"), 1);
+    EXPECT_EQ(Script_Find("walk"), 2);
+    EXPECT_EQ(found("first"), 1); // a script of another name changes nothing for a built-in
+    Script_SetSlot(2, new CScript("jump"));
+    EXPECT_EQ(Script_Find("walk"), 0);
+    EXPECT_EQ(Script_Find("jump"), 2);
+    Script_SetSlot(0, nullptr);
+    EXPECT_EQ(Script_Find("walk"), -1);
+    ASSERT_TRUE(Script_ResizeTable(2));
+    EXPECT_EQ(Script_Find("jump"), -1);
+    EXPECT_EQ(Script_Find("run"), 1);
+    EXPECT_EQ(Script_Add(new CScript("first")), 2);
+    EXPECT_EQ(found("first"), FUNCTION_ID_SCRIPT + 2); // scripts come before built-ins
+}
+
 namespace
 {
 struct Seen

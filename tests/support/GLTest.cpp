@@ -14,10 +14,11 @@
 
 void GLTestEnvironment::SetUp()
 {
-    // The software rasteriser, with a small thread pool, whatever the machine has.
+    // The software rasteriser, drawing on the calling thread, whatever the machine has (the tests
+    // run side by side, one a core).
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     setenv("GALLIUM_DRIVER", "llvmpipe", 0);
-    setenv("LP_NUM_THREADS", "2", 0);
+    setenv("LP_NUM_THREADS", "0", 0);
     std::string error;
     ASSERT_TRUE(ES2Renderer_CreateSurface(GLTest::kDrawableWidth, GLTest::kDrawableHeight, &error))
         << "EGL did not start: " << error;

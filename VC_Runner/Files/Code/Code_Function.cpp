@@ -4,8 +4,10 @@
 
 #include "Code/Code_Script.h"
 #include "Code/Code_Value.h"
+#include "Code/Code_Variable.h"
 #include "Code/VM_Exec.h"
 #include "Object/QFLObject.h"
+#include "Platform/HashMap.h"
 #include "Platform/MemoryManager.h"
 
 BuiltinFunctionEntry* g_BuiltinFunctions = nullptr;
@@ -52,16 +54,35 @@ void Code_Function_Add(const char* name, BuiltinFunction implementation, int32_t
 
 namespace
 {
+// The table index of each entry name, the first entry of a name holding it, over the first
+// g_builtinIndexed entries; grown by the entries added since, and made again after a free.
+HashMap<const char*, int32_t, StringHashTraits>* g_builtinIndex = nullptr;
+int32_t g_builtinIndexed = 0;
+
+void ForgetBuiltinIndex()
+{
+    delete g_builtinIndex;
+    g_builtinIndex = nullptr;
+    g_builtinIndexed = 0;
+}
+
 // The table index of the first entry named `name`, or -1.
 int32_t FunctionIndexOfName(const char* name)
 {
     if (name == nullptr) return -1;
-    for (int32_t i = 0; i < g_BuiltinFunctionCount; ++i)
+    if (g_builtinIndex == nullptr || g_builtinIndexed > g_BuiltinFunctionCount)
     {
-        const char* entryName = g_BuiltinFunctions[i].name;
-        if (entryName != nullptr && std::strcmp(entryName, name) == 0) return i;
+        ForgetBuiltinIndex();
+        g_builtinIndex = new HashMap<const char*, int32_t, StringHashTraits>(g_BuiltinFunctionCount * 2);
     }
-    return -1;
+    for (; g_builtinIndexed < g_BuiltinFunctionCount; ++g_builtinIndexed)
+    {
+        const char* entryName = g_BuiltinFunctions[g_builtinIndexed].name;
+        if (entryName != nullptr && !g_builtinIndex->Contains(entryName))
+            g_builtinIndex->Insert(entryName, g_builtinIndexed);
+    }
+    const int32_t* index = g_builtinIndex->Find(name);
+    return index != nullptr ? *index : -1;
 }
 } // namespace
 
@@ -118,16 +139,10 @@ bool Code_Function_Find(const char* name, int32_t* id)
         out = FUNCTION_ID_EXTENSION + extension;
         return true;
     }
-    for (int32_t i = 0; i < g_BuiltinFunctionCount; ++i)
-    {
-        const char* entryName = g_BuiltinFunctions[i].name;
-        if (entryName != nullptr && std::strcmp(entryName, name) == 0)
-        {
-            out = i;
-            return true;
-        }
-    }
-    return false;
+    const int32_t builtin = FunctionIndexOfName(name);
+    if (builtin < 0) return false;
+    out = builtin;
+    return true;
 }
 
 void Code_Function_GetEntry(int32_t n, const char** name, BuiltinFunction* implementation, int32_t* argc)
@@ -147,6 +162,7 @@ const char* Code_Function_GetName(const BuiltinFunctionEntry* entry)
 
 void Code_Function_Free()
 {
+    ForgetBuiltinIndex();
     MEM_FREE(g_BuiltinFunctions);
     g_BuiltinFunctions = nullptr;
     if (g_BuiltinPointerForms != nullptr) MEM_FREE(g_BuiltinPointerForms);

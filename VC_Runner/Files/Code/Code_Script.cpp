@@ -54,9 +54,19 @@ struct PointerKeyTraits
 };
 HashMap<int32_t, CScript*, IntKeyTraits>* g_byCodeIndex = nullptr;
 HashMap<CompiledFunctionPointer, CScript*, PointerKeyTraits>* g_byFunction = nullptr;
+// The slot of each script name (its record's own), the last slot of a name holding it; made on
+// the first look-up by name and forgotten whenever a slot changes.
+HashMap<const char*, int32_t, StringHashTraits>* g_byName = nullptr;
+
+void ForgetNames()
+{
+    delete g_byName;
+    g_byName = nullptr;
+}
 
 void ForgetCaches()
 {
+    ForgetNames();
     Code_ClearStaticStructs();
     delete g_byCodeIndex;
     g_byCodeIndex = nullptr;
@@ -194,6 +204,7 @@ void Script_SetSlot(int32_t index, CScript* record)
     QF_ASSERT(index >= 0 && index < g_scriptSlots.Count());
     ClearSlot(g_scriptSlots[index]);
     if (record != nullptr) g_scriptSlots[index] = ScriptSlot{record, VM_StrDup(record->m_name)};
+    ForgetNames();
 }
 
 int32_t Script_Add(CScript* record)
@@ -267,13 +278,19 @@ void Script_RunGlobalInit(const int32_t* codeIndices, int32_t count, bool (*game
 int32_t Script_Find(const char* name)
 {
     if (name == nullptr || *name == 0) return -1;
-    for (int32_t i = g_scriptSlots.Count() - 1; i >= 0; --i)
+    if (g_byName == nullptr)
     {
-        const CScript* record = g_scriptSlots[i].script;
-        if (record != nullptr && record->m_name != nullptr && std::strcmp(record->m_name, name) == 0)
-            return i;
+        // Walked upwards, a later slot of a name replaces an earlier one.
+        g_byName = new HashMap<const char*, int32_t, StringHashTraits>(g_scriptSlots.Count() * 2);
+        for (int32_t i = 0; i < g_scriptSlots.Count(); ++i)
+        {
+            const CScript* record = g_scriptSlots[i].script;
+            if (record != nullptr && record->m_name != nullptr && *record->m_name != 0)
+                g_byName->Insert(record->m_name, i);
+        }
     }
-    return -1;
+    const int32_t* slot = g_byName->Find(name);
+    return slot != nullptr ? *slot : -1;
 }
 
 int32_t Script_FindId(const char* name)
