@@ -9,12 +9,19 @@
 // filtering on and blending off, which the single draw does not, so the single draw is also timed
 // with those two states, to tell the chain's own cost from the filter's. Also prints the GL calls
 // of each draw; under callgrind (--collect-atstart=no, --benchmark_filter=Counts) the parts
-// "chain-W-H-P", "stretch-W-H" and "pass-W-H" hold 3 rounds of each.
+// "chain-W-H-P", "stretch-W-H", "pass-W-H" and "plain-W-H" hold 3 rounds of each. A pass is also set
+// beside a plain draw at the port size (the default shader, filtering off, blending on), to tell
+// what the pass's shader and states add to a full-screen draw. As the machine's load swings the
+// separate runs' times, the four passes, the empty list, one pass alone and the plain draw are also
+// timed in alternating rounds, and the ratios printed are the medians of the rounds' own ratios.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "BenchFrameCounts.h"
 #include "BenchGame.h"
@@ -48,6 +55,15 @@ class PictureGame : public BenchGame
             f.Call(game::fn::array_push, list, qfl::Get(m_post, game::var::invert));
         qfl::Set(m_post, game::var::mShader, list);
     }
+    // `passes` invert passes, the surfaces kept.
+    void SetPasses(int passes)
+    {
+        auto& f = *m_frame;
+        const RValue list = f.Call(game::fn::array_create, qfl::Real(0));
+        for (int i = 0; i < passes; ++i)
+            f.Call(game::fn::array_push, list, qfl::Get(m_post, game::var::invert));
+        qfl::Set(m_post, game::var::mShader, list);
+    }
     void Draw() { game::qfl_Object_o_PostProcessing_Draw_74(m_post, m_post); }
     // What one pass of the chain draws, alone: the view's surface through the invert shader onto
     // the second surface at the port size, filtering on and blending off as the chain has them.
@@ -67,6 +83,17 @@ class PictureGame : public BenchGame
         f.Call(game::fn::surface_reset_target);
         f.Call(game::fn::gpu_set_blendenable, qfl::Bool(true));
         f.Call(game::fn::gpu_set_texfilter, qfl::Bool(false));
+    }
+    // A plain full-screen draw at the port size: the view's surface onto the second surface through
+    // the default shader, with a draw's default states (filtering off, blending on).
+    void PlainPort()
+    {
+        auto& f = *m_frame;
+        f.Call(game::fn::surface_set_target, qfl::Get(m_post, game::var::mSurface2));
+        f.Call(game::fn::draw_surface_stretched, qfl::Get(m_post, game::var::mSurface), qfl::Real(0),
+               qfl::Real(0), qfl::GetBuiltin(m_post, game::builtin::view_wport, 0),
+               qfl::GetBuiltin(m_post, game::builtin::view_hport, 0));
+        f.Call(game::fn::surface_reset_target);
     }
     // The single draw with the states the empty list draws with: filtering on, blending off.
     void StretchedFiltered()
@@ -94,7 +121,8 @@ enum class PictureDraw
     Chain,
     Single,
     SingleFiltered,
-    OnePass
+    OnePass,
+    PlainPort
 };
 
 // One timed round: the draw, the batch flushed and GL finished.
@@ -106,6 +134,8 @@ void PictureRound(PictureDraw what)
         g_game->StretchedFiltered();
     else if (what == PictureDraw::OnePass)
         g_game->OnePass();
+    else if (what == PictureDraw::PlainPort)
+        g_game->PlainPort();
     else
         g_game->Draw();
     GR_Batch_Flush();
@@ -139,6 +169,10 @@ void BM_OnePass(benchmark::State& state)
 {
     RunPicture(state, PictureDraw::OnePass);
 }
+void BM_PlainPortDraw(benchmark::State& state)
+{
+    RunPicture(state, PictureDraw::PlainPort);
+}
 BENCHMARK(BM_PostProcessing)
     ->Args({1920, 1080, 0})
     ->Args({1920, 1080, 1})
@@ -163,9 +197,69 @@ BENCHMARK(BM_OnePass)
     ->Args({540, 1169, 0})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
+BENCHMARK(BM_PlainPortDraw)
+    ->Args({1920, 1080, 0})
+    ->Args({540, 1169, 0})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+// Alternating rounds, each draw of a round timed to glFinish on its own: four passes, the empty list,
+// one pass alone and the plain draw at the port size, one after the other, so that a change in the
+// machine's load falls on all of them alike.
+constexpr int kPictureRounds = 9;
+struct PictureRounds
+{
+    double fourPasses = 0, empty = 0, onePass = 0, plain = 0;
+    // Medians of each round's own ratios: what a pass adds above the empty list, in passes drawn
+    // alone, and one pass alone in plain draws at the port size.
+    double perPass = 0, passOverPlain = 0;
+};
+std::map<std::string, PictureRounds> g_rounds;
+
+double PictureMedian(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void BM_PictureRounds(benchmark::State& state)
+{
+    if (!g_game->Ready()) return state.SkipWithError("the game did not start");
+    const auto timed = [](int passes, PictureDraw what)
+    {
+        g_game->SetPasses(passes);
+        const auto start = std::chrono::steady_clock::now();
+        PictureRound(what);
+        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (auto _ : state)
+        for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{540, 1169}})
+        {
+            g_game->SetUp(w, h, 0);
+            std::vector<double> four, empty, one, plain, perPass, passOverPlain;
+            for (int round = -1; round < kPictureRounds; ++round)
+            {
+                const double f = timed(4, PictureDraw::Chain);
+                const double e = timed(0, PictureDraw::Chain);
+                const double o = timed(0, PictureDraw::OnePass);
+                const double p = timed(0, PictureDraw::PlainPort);
+                if (round < 0) continue; // the first round warms up
+                four.push_back(f);
+                empty.push_back(e);
+                one.push_back(o);
+                plain.push_back(p);
+                perPass.push_back(o > 0 ? (f - e) / 4 / o : 0);
+                passOverPlain.push_back(p > 0 ? o / p : 0);
+            }
+            g_rounds[std::to_string(w) + "/" + std::to_string(h)] =
+                PictureRounds{PictureMedian(four),  PictureMedian(empty),   PictureMedian(one),
+                              PictureMedian(plain), PictureMedian(perPass), PictureMedian(passOverPlain)};
+        }
+}
+BENCHMARK(BM_PictureRounds)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The GL calls of one round of each draw, by its benchmark's arguments ("1920/1080/4").
-std::map<std::string, BenchGLCounts> g_chainCalls, g_stretchCalls, g_passCalls;
+std::map<std::string, BenchGLCounts> g_chainCalls, g_stretchCalls, g_passCalls, g_plainCalls;
 
 // Not timed: the GL calls of a round of every draw, and the rounds callgrind counts.
 void BM_PictureCounts(benchmark::State& state)
@@ -190,6 +284,9 @@ void BM_PictureCounts(benchmark::State& state)
             g_passCalls[port] = Bench_CountGLCalls([] { PictureRound(PictureDraw::OnePass); });
             Bench_CollectInstructions(("pass-" + part).c_str(), 3,
                                       [] { PictureRound(PictureDraw::OnePass); });
+            g_plainCalls[port] = Bench_CountGLCalls([] { PictureRound(PictureDraw::PlainPort); });
+            Bench_CollectInstructions(("plain-" + part).c_str(), 3,
+                                      [] { PictureRound(PictureDraw::PlainPort); });
         }
 }
 BENCHMARK(BM_PictureCounts)->Iterations(1)->Unit(benchmark::kMicrosecond);
@@ -219,6 +316,13 @@ int main(int argc, char** argv)
                     filtered, filtered > 0 ? empty / filtered : 0);
         std::printf("    GL calls: stretched draw %s\n", g_stretchCalls[port].Describe().c_str());
         std::printf("              one pass %s\n", g_passCalls[port].Describe().c_str());
+        const double plain =
+            reporter.NsPerItem(std::string("BM_PlainPortDraw/") + port + "/0/real_time") / 1000;
+        std::printf(
+            "    a plain draw at the port size (default shader, filtering off, blending on): %.1f us; one "
+            "pass alone against it %.2f\n",
+            plain, plain > 0 ? onePass / plain : 0);
+        std::printf("              plain draw %s\n", g_plainCalls[port].Describe().c_str());
         for (const int passes : {0, 1, 4})
         {
             const double us = reporter.NsPerItem(std::string("BM_PostProcessing/") + port + "/" +
@@ -233,6 +337,12 @@ int main(int argc, char** argv)
             std::printf("      GL calls: %s\n",
                         g_chainCalls[std::string(port) + "/" + std::to_string(passes)].Describe().c_str());
         }
+        const PictureRounds& r = g_rounds[port];
+        std::printf(
+            "    alternating rounds (medians of %d): 4 passes %.1f us, empty list %.1f us, one pass alone "
+            "%.1f us, plain port-size draw %.1f us; per pass above the empty list %.2f passes drawn "
+            "alone (aim at most 1); one pass alone %.2f plain port-size draws\n",
+            kPictureRounds, r.fourPasses, r.empty, r.onePass, r.plain, r.perPass, r.passOverPlain);
     }
     return 0;
 }
