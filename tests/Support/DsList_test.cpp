@@ -188,7 +188,11 @@ TEST(DsList, ClearOfEveryFormLeavesItEmptyWithItsBlockCleared)
     };
     const Form forms[] = {
         {"never filled", [](CDsList&) {}, false},
-        {"reals", [](CDsList& list) { AddReals(list, {1, 2, 3}); }, true},
+        {"reals",
+         [](CDsList& list) {
+             AddReals(list, {1, 2, 3});
+         },
+         true},
         {"reals, all deleted",
          [](CDsList& list)
          {
@@ -229,7 +233,8 @@ TEST(DsList, ClearOfEveryFormLeavesItEmptyWithItsBlockCleared)
         EXPECT_EQ(list.m_holder, nullptr);
         EXPECT_FALSE(list.BeingDestroyed());
         for (int32_t i = 0; i < capacity; ++i)
-            EXPECT_TRUE(list.m_items[i].kind == 0 && list.m_items[i].v64 == 0 && list.m_items[i].flags == 0) << i;
+            EXPECT_TRUE(list.m_items[i].kind == 0 && list.m_items[i].v64 == 0 && list.m_items[i].flags == 0)
+                << i;
         AddReals(list, {7});
         EXPECT_EQ(Elements(list), "7");
     }
