@@ -229,14 +229,15 @@ RValue* game::qfl_Script_o_PhysicsEntity_UpdatePhysics(QFLObject* self, QFLObjec
     frame.Line();
     if (!resolved)
     {
-        // The velocity is read in its cell: the position's stores run no script code.
+        // The velocity and its components are read in their cells: the position's stores run no script
+        // code.
         const RValue& vel = qfl::Get(self, var::mVel);
         frame.Line();
         qfl::SetBuiltin(self, builtin::x,
-                        PhysicsAdvance(qfl::GetBuiltin(self, builtin::x), qfl::Get(vel, var::x), dt));
+                        PhysicsAdvance(qfl::GetBuiltin(self, builtin::x), qfl::View(vel, var::x), dt));
         frame.Line();
         qfl::SetBuiltin(self, builtin::y,
-                        PhysicsAdvance(qfl::GetBuiltin(self, builtin::y), qfl::Get(vel, var::y), dt));
+                        PhysicsAdvance(qfl::GetBuiltin(self, builtin::y), qfl::View(vel, var::y), dt));
     }
     frame.Line();
     qfl::ListClear(frame, fn::ds_list_clear,

@@ -86,9 +86,11 @@ RValue* game::qfl_Script_o_TitleRoto_Update(QFLObject* self, QFLObject* other, R
                                             RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_o_TitleRoto_Update, self, other, result, argc, args);
-    // The velocity is read in its cell: nothing before its last read runs script code.
+    // The velocity and its x are read in their cells: nothing before their last reads runs script
+    // code (the stores are built-in variables', the sign a built-in's).
     const RValue& vel = qfl::Get(self, var::mVel);
-    const RValue vx = qfl::Get(vel, var::x);
+    qfl::ViewSpare vxSpare;
+    const RValue& vx = qfl::View(vel, var::x, vxSpare);
     const RValue turn = TitleRotoTimes(qfl::Global(glob::dt), 800);
     frame.Line();
     if (qfl::Greater(vx, qfl::Real(0)))
@@ -105,7 +107,7 @@ RValue* game::qfl_Script_o_TitleRoto_Update(QFLObject* self, QFLObject* other, R
                             ? qfl::Real(static_cast<double>((vx.val > 0.0) - (vx.val < 0.0)))
                             : frame.Call(fn::sign, vx));
     frame.Line();
-    if (qfl::Less(qfl::Get(vel, var::y), qfl::Real(0)) &&
+    if (qfl::Less(qfl::View(vel, var::y), qfl::Real(0)) &&
         qfl::Less(qfl::GetBuiltin(self, builtin::y) + qfl::GetBuiltin(self, builtin::sprite_height) / 2.0,
                   qfl::Real(0)))
         frame.Call(fn::instance_deactivate_object, qfl::GetBuiltin(self, builtin::id));

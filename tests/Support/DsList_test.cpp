@@ -176,6 +176,70 @@ TEST(DsList, SortsMixedKinds)
     EXPECT_EQ(Elements(small), "1 2 3");
 }
 
+// A clear leaves every list empty with its block kept and cleared and its holder given up, whether
+// it takes the short way (nothing held, no block, no holder) or releases what the list has.
+TEST(DsList, ClearOfEveryFormLeavesItEmptyWithItsBlockCleared)
+{
+    struct Form
+    {
+        const char* name;
+        void (*fill)(CDsList& list);
+        bool blockKept;
+    };
+    const Form forms[] = {
+        {"never filled", [](CDsList&) {}, false},
+        {"reals",
+         [](CDsList& list) {
+             AddReals(list, {1, 2, 3});
+         },
+         true},
+        {"reals, all deleted",
+         [](CDsList& list)
+         {
+             AddReals(list, {1, 2});
+             list.Delete(0);
+             list.Delete(0);
+         },
+         true},
+        {"strings",
+         [](CDsList& list)
+         {
+             RValue a = Str("a");
+             list.Add(&a);
+         },
+         true},
+        {"a struct, deleted (holder left)",
+         [](CDsList& list)
+         {
+             RValue s;
+             RValue_NewStruct(&s);
+             list.Add(&s);
+             list.Delete(0);
+         },
+         true},
+    };
+    for (const Form& form : forms)
+    {
+        SCOPED_TRACE(form.name);
+        CDsList list;
+        form.fill(list);
+        const RValue* block = list.m_items;
+        const int32_t capacity = list.m_capacity;
+        list.Clear();
+        EXPECT_EQ(list.Size(), 0);
+        EXPECT_EQ(list.m_items != nullptr, form.blockKept);
+        EXPECT_EQ(list.m_items, block);
+        EXPECT_EQ(list.m_capacity, capacity);
+        EXPECT_EQ(list.m_holder, nullptr);
+        EXPECT_FALSE(list.BeingDestroyed());
+        for (int32_t i = 0; i < capacity; ++i)
+            EXPECT_TRUE(list.m_items[i].kind == 0 && list.m_items[i].v64 == 0 && list.m_items[i].flags == 0)
+                << i;
+        AddReals(list, {7});
+        EXPECT_EQ(Elements(list), "7");
+    }
+}
+
 TEST(DsStack, PushPopAndClear)
 {
     CDsStack stack;

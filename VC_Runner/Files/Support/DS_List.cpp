@@ -11,6 +11,7 @@
 #include "Platform/Random.h"
 #include "Support/DS_Compare.h"
 #include "Support/DS_Tables.h"
+#include "Support/DS_TablesLock.h"
 
 namespace
 {
@@ -217,7 +218,11 @@ void CDsList::Shuffle()
 
 void CDsList::Clear()
 {
-    DsMutexScope lock;
+    // The lock is taken inline: a clear is often one of a list in hand, under the lock already.
+    DsMutexInlineScope lock;
+    // A list that holds nothing, has no block and no holder (a list cleared each frame that nothing
+    // was added to since) has nothing to release: the clear below would leave it as it is.
+    if (m_count == 0 && m_items == nullptr && m_holder == nullptr) return;
     ++m_destroyStamp;
     for (int32_t i = 0; i < m_count; ++i)
         DS_DestroyMarked(&m_items[i]);
