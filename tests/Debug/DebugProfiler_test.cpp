@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -369,6 +370,70 @@ TEST_F(ProfilerTest, ManyChildrenKeepTheirPathsAndOrder)
             EXPECT_EQ(nodes[c].total, 2u);
         }
         EXPECT_EQ(expected, kChildren);
+    }
+}
+
+// Sections entered under their parents in changing orders: each path keeps its own node and its
+// calls, whether its parent's next child is the one entered last, the sibling after it, the first
+// one again, or one that lives only under another parent.
+TEST_F(ProfilerTest, ChangingEntryOrdersKeepEachPathsNode)
+{
+    struct Visit
+    {
+        int32_t parent;
+        std::vector<int32_t> children;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Visit> visits;
+    };
+    const Case cases[] = {
+        {"same order", {{1, {0, 1, 2}}, {2, {0, 1, 2}}, {1, {0, 1, 2}}}},
+        {"reversed", {{1, {0, 1, 2}}, {1, {2, 1, 0}}, {1, {1, 2, 0}}}},
+        {"repeated", {{1, {0, 0, 0}}, {1, {1, 1}}, {1, {0}}}},
+        {"skipping", {{1, {0, 1, 2, 3}}, {1, {0, 2}}, {1, {3, 1}}, {1, {2, 0}}}},
+        {"other parent's child", {{1, {5}}, {2, {6}}, {1, {6}}, {2, {5}}, {1, {5, 6}}}},
+    };
+    for (const Case& c : cases)
+    {
+        m_profiler.Init(nullptr, 0);
+        m_profiler.SetEnabled(true);
+        std::map<std::pair<int32_t, int32_t>, uint64_t> expected;
+        std::map<int32_t, uint64_t> parents;
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            m_profiler.BeginFrame();
+            for (const Visit& visit : c.visits)
+            {
+                m_profiler.Push(PROFILE_KIND_SECTION, visit.parent);
+                for (int32_t child : visit.children)
+                {
+                    Section(PROFILE_KIND_CODE, child, 1);
+                    ++expected[{visit.parent, child}];
+                }
+                m_profiler.Pop();
+                ++parents[visit.parent];
+            }
+            m_profiler.EndFrame();
+        }
+        const std::vector<ProfileNode>& nodes = m_profiler.Nodes();
+        EXPECT_EQ(nodes.size(), 1 + parents.size() + expected.size()) << c.name;
+        std::map<std::pair<int32_t, int32_t>, uint64_t> found;
+        for (int32_t p = nodes[0].firstChild; p >= 0; p = nodes[p].nextSibling)
+        {
+            const int32_t parent = static_cast<int32_t>(nodes[p].key & 0x0FFFFFFFu);
+            EXPECT_EQ(nodes[p].calls, parents[parent]) << c.name << " parent " << parent;
+            for (int32_t k = nodes[p].firstChild; k >= 0; k = nodes[k].nextSibling)
+            {
+                const int32_t child = static_cast<int32_t>(nodes[k].key & 0x0FFFFFFFu);
+                EXPECT_EQ(found.count({parent, child}), 0u) << c.name << " twice: " << parent << "/" << child;
+                found[{parent, child}] = nodes[k].calls;
+                EXPECT_EQ(nodes[k].total, nodes[k].calls) << c.name;
+            }
+        }
+        EXPECT_EQ(found, expected) << c.name;
+        m_profiler.Free();
     }
 }
 

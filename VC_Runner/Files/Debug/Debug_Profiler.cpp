@@ -338,7 +338,21 @@ void Profiler::Push(int32_t kind, int32_t id)
     if (!m_initialised) return;
     const uint64_t t0 = Now();
     const uint32_t key = MakeKey(kind, id);
-    int32_t found = FindChild(m_current, key);
+    // A frame mostly enters the sections under a parent in the order of the frame before: the child
+    // the parent's last Push found, then the sibling after it (after the last one, the first), are
+    // tried before the lookup table.
+    int32_t found = -1;
+    const ProfileNode& parent = m_nodes[static_cast<size_t>(m_current)];
+    if (parent.lastChild >= 0)
+    {
+        const ProfileNode& last = m_nodes[static_cast<size_t>(parent.lastChild)];
+        const int32_t next = last.nextSibling >= 0 ? last.nextSibling : parent.firstChild;
+        if (last.key == key)
+            found = parent.lastChild;
+        else if (m_nodes[static_cast<size_t>(next)].key == key)
+            found = next;
+    }
+    if (found < 0) found = FindChild(m_current, key);
     if (found < 0)
     {
         // The array doubles when the count reaches capacity - 1.
@@ -358,12 +372,13 @@ void Profiler::Push(int32_t kind, int32_t id)
         }
         AddChildSlot(m_current, key, found);
     }
+    m_nodes[static_cast<size_t>(m_current)].lastChild = found;
     m_current = found;
     if (m_stack.size() == m_stack.capacity()) m_stack.reserve(m_stack.capacity() + kStackStep);
-    m_stack.push_back(ProfileStackEntry{kind, id, found, 0});
+    ProfileStackEntry& entry = m_stack.emplace_back(ProfileStackEntry{kind, id, found, 0});
     const uint64_t t1 = Now();
     m_overhead += t1 - t0;
-    m_stack.back().start = static_cast<int64_t>(t1 - m_overhead);
+    entry.start = static_cast<int64_t>(t1 - m_overhead);
 }
 
 void Profiler::Pop()

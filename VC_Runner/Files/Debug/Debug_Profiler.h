@@ -53,6 +53,7 @@ const char* Profiler_PlatformName(int32_t platform);
 struct ProfileNode
 {
     uint32_t key = 0; // kind << 28 | id
+    int32_t lastChild = -1; // the child the last Push under this node found: tried before the lookup
     uint64_t calls = 0;
     uint64_t total = 0;      // microseconds: the whole ones of totalNanos
     uint64_t totalNanos = 0; // nanoseconds
