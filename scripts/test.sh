@@ -12,6 +12,7 @@ bash scripts/setup.sh
 status=0
 passed=0
 failed=0
+failed_names=()
 # Runs one ctest preset (further arguments go to ctest), echoing its output and adding its counts
 # to the totals. RUN_PREFIX, when set, is the command the run goes through (env, xvfb-run).
 RUN_PREFIX=()
@@ -27,6 +28,11 @@ run_ctest() {
     local total fails
     total=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\2/p' "$log" | tail -1)
     fails=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)
+    # ctest's list of failures ("  12 - Suite.Name (Failed)"), kept for the end of the log.
+    local name
+    while IFS= read -r name; do
+        failed_names+=("$preset${*:+ $*}: $name")
+    done < <(sed -n '/The following tests FAILED:/,/^$/s/^[[:space:]]*[0-9][0-9]* - \(.*\)$/\1/p' "$log")
     rm -f "$log"
     total=${total:-0}
     fails=${fails:-0}
@@ -77,4 +83,5 @@ fi
 for t in "${stage_times[@]}"; do echo "time: $t"; done
 echo "time: total $((SECONDS - suite_start)) s"
 echo "tests: $passed passed, $failed failed"
+for name in "${failed_names[@]}"; do echo "failed: $name"; done
 exit $status

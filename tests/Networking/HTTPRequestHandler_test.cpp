@@ -4,6 +4,7 @@
 // HTTPS with the system's store and the extra CA file.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -105,7 +106,20 @@ LocalRequest HandlerCaptured(const LocalHttpServer& server, const std::string& m
 
 TEST_F(HttpHandler, EachRequestKindAgainstTheLocalServer)
 {
-    LocalHttpServer server(HandlerTestRoutes);
+    // A slow body's next piece waits until the game has had a progress event for each piece so far:
+    // a transfer that ends between two frames reports no progress, and frames can run late.
+    std::atomic<size_t> bigProgress{0};
+    std::atomic<size_t> chunkedProgress{0};
+    LocalHttpServer server(
+        [&](const LocalRequest& request)
+        {
+            LocalResponse r = HandlerTestRoutes(request);
+            std::atomic<size_t>* count = request.target == "/big"       ? &bigProgress
+                                         : request.target == "/chunked" ? &chunkedProgress
+                                                                        : nullptr;
+            if (count != nullptr) r.pieceWhen = [count](size_t piece) { return count->load() >= piece; };
+            return r;
+        });
     const std::string refused = "http://127.0.0.1:" + std::to_string(LocalRefusedPort()) + "/x";
     const int32_t headerMap = Ext_DsMapCreate();
     Ext_DsMapAddString(headerMap, "X-Given", "yes");
@@ -159,6 +173,11 @@ TEST_F(HttpHandler, EachRequestKindAgainstTheLocalServer)
     std::vector<int32_t> ids;
     for (const Case& c : cases)
         ids.push_back(Started(c.start()));
+    onProgress = [&](int32_t id)
+    {
+        if (id == ids[0]) ++bigProgress;
+        if (id == ids[1]) ++chunkedProgress;
+    };
     std::map<int32_t, httpgame::Delivered> seen = Deliver(ids);
 
     for (size_t i = 0; i < ids.size(); ++i)

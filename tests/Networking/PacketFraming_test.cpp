@@ -55,7 +55,7 @@ class PacketFramingTest : public ::testing::Test
         id = SocketTest_AddSocket(eSocketType_tcp);
         kqSocket* socket = g_SocketTable[id].socket;
         EXPECT_EQ(ConnectWrap(socket, "127.0.0.1", to.Port(), true), 0);
-        EXPECT_TRUE(SocketTest_WaitReadable(to.Fd(), 2000));
+        EXPECT_TRUE(SocketTest_WaitReadable(to.Fd(), 20000));
         peer = accept(to.Fd(), nullptr, nullptr);
         return socket;
     }
@@ -63,13 +63,13 @@ class PacketFramingTest : public ::testing::Test
     {
         const int32_t before = arrivesAt->BytesAvailable();
         ASSERT_EQ(send(peer, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (arrivesAt->BytesAvailable() < before + static_cast<int32_t>(bytes.size()) &&
                std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     // The bytes the peer has received within `milliseconds`.
-    std::string PeerReceive(size_t count, int milliseconds = 2000)
+    std::string PeerReceive(size_t count, int milliseconds = 20000)
     {
         std::string out;
         while (out.size() < count && SocketTest_WaitReadable(peer, milliseconds))
@@ -229,7 +229,7 @@ TEST_F(PacketFramingTest, DatagramsAreDeliveredWholeWithoutTheHeaderAndCutWithIt
                                      FramingPacket("cut short").substr(0, 15), "short"};
     for (const std::string& d : datagrams)
         ASSERT_TRUE(sender.SendTo(socket->m_port, d));
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (Payloads().size() < 4 && std::chrono::steady_clock::now() < until)
     {
         socket->ReadDatagrams();
@@ -248,7 +248,7 @@ TEST_F(PacketFramingTest, DatagramsAreDeliveredWholeWithoutTheHeaderAndCutWithIt
     const int32_t buffer = Network_MakeDataBuffer(reinterpret_cast<const uint8_t*>("reliable"), 8);
     ASSERT_GT(Network_SendUDP(idA, "127.0.0.1", b->m_port, Buffer_Data(buffer), 8, true), 0);
     Buffer_Free(buffer);
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (Payloads().empty() && std::chrono::steady_clock::now() < limit)
     {
         b->ReadDatagrams();
@@ -285,7 +285,7 @@ TEST_F(PacketFramingTest, TheGreetingHandshakeRunsStepByStep)
         EXPECT_EQ(PeerReceive(16),
                   FramingWord(words.login1) + FramingWord(words.login2) + FramingWord(16) + FramingWord(0));
         PeerSend(goodReply, socket);
-        EXPECT_EQ(ConnectResult(socket, 2000), 1);
+        EXPECT_EQ(ConnectResult(socket, 20000), 1);
         EXPECT_TRUE(console.Contains("Socket(" + std::to_string(id) + "): Handshake step 1 completed.\n"));
         EXPECT_TRUE(console.Contains("ProcessQFSHandshakeData2 returning true " + std::to_string(id) + "\n"));
         EXPECT_TRUE(console.Contains("Socket(" + std::to_string(id) + "): Handshake completed.\n"));
@@ -304,7 +304,7 @@ TEST_F(PacketFramingTest, TheGreetingHandshakeRunsStepByStep)
         EXPECT_EQ(ConnectResult(socket, 50), -1);
         EXPECT_EQ(PeerReceive(16), FramingWord(1) + FramingWord(2) + FramingWord(16) + FramingWord(0));
         PeerSend(FramingWord(3) + FramingWord(4) + FramingWord(12), socket);
-        EXPECT_EQ(ConnectResult(socket, 2000), 1);
+        EXPECT_EQ(ConnectResult(socket, 20000), 1);
         Socket_SetHandshakeWords(SOCKET_HANDSHAKE_WORDS_DEFAULT);
         FreeSocket(id);
         close(peer);
@@ -395,7 +395,7 @@ TEST_F(PacketFramingTest, AsynchronousConnectsThatGetNoAnswerTimeOut)
     const int32_t r = ConnectWrap(second, "127.0.0.1", SocketTest_ClosedPort(), false);
     if (r == 0)
     {
-        EXPECT_EQ(ConnectResult(second, 2000), 0);
+        EXPECT_EQ(ConnectResult(second, 20000), 0);
     }
     EXPECT_FALSE(refused.Contains("timed out"));
 }

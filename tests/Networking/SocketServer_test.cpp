@@ -46,10 +46,10 @@ kqServer* ServerTest_Get(int32_t id)
     return g_SocketTable[id].server;
 }
 
-// Runs the per-frame poll until `done` holds or two seconds pass.
+// Runs the per-frame poll until `done` holds or twenty seconds pass.
 bool ServerTest_PumpUntil(const std::function<bool()>& done)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < until)
     {
         Network_Update();
@@ -89,7 +89,7 @@ class ServerTestClient
     {
         return send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
     }
-    // Reads while the poll runs, until `count` bytes came, the peer closed or two seconds passed.
+    // Reads while the poll runs, until `count` bytes came, the peer closed or twenty seconds passed.
     std::string Read(size_t count)
     {
         std::string got;

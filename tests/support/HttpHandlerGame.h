@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -65,8 +66,11 @@ class HttpHandlerTest : public asyncgame::AsyncEventTest
             for (asyncgame::AsyncEvent& e : EventsOfFrames(1))
             {
                 if (e.kind != 62) continue;
-                Delivered& d = seen[static_cast<int32_t>(e.Real("id"))];
-                (e.Real("status") == 1 ? d.progress : d.finals).push_back(std::move(e));
+                const int32_t id = static_cast<int32_t>(e.Real("id"));
+                Delivered& d = seen[id];
+                const bool progress = e.Real("status") == 1;
+                (progress ? d.progress : d.finals).push_back(std::move(e));
+                if (progress && onProgress) onProgress(id);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -74,5 +78,8 @@ class HttpHandlerTest : public asyncgame::AsyncEventTest
     }
 
     static int32_t Started(const RValue& id) { return static_cast<int32_t>(id.val); }
+
+    // Called by Deliver with the id of each progress event as it is seen.
+    std::function<void(int32_t)> onProgress;
 };
 } // namespace httpgame

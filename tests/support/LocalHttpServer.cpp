@@ -22,6 +22,8 @@
 namespace
 {
 constexpr int kLocalTickMs = 50;
+constexpr int kLocalGateMs = 20000;
+constexpr int kLocalGateTickMs = 2;
 // A client that sends nothing for this long (a half-sent request, a handshake) is dropped.
 constexpr int kLocalIdleLimitMs = 10000;
 
@@ -248,6 +250,9 @@ bool LocalWriteResponse(LocalStream& stream, const LocalRequest& request, const 
         else if (!stream.Write(r.body.data() + at, n))
             return false;
         if (r.pieceDelayMs > 0 && at + n < r.body.size() && !stream.Pause(r.pieceDelayMs)) return false;
+        if (r.pieceWhen && at + n < r.body.size())
+            for (int waited = 0; !r.pieceWhen(at / piece + 1) && waited < kLocalGateMs; waited += kLocalGateTickMs)
+                if (!stream.Pause(kLocalGateTickMs)) return false;
     }
     if (r.chunked && !stream.Write("0\r\n\r\n")) return false;
     return !LocalSameName(request.Header("Connection"), "close");
