@@ -25,7 +25,8 @@
 
 namespace
 {
-constexpr int32_t kPlayThroughFrames = 7200;
+// The run ends 20 s in, some 12 s after the round's fatal hit, with the game-over screen open.
+constexpr int32_t kPlayThroughFrames = 1200;
 constexpr int32_t kPlayThroughEvery = 30;
 // Returning players may skip: the press at frame 45 skips the splash video, the one at 100 the
 // logo, the one at 160 the title's intro, the one at 200 starts the title's closing band, and the
