@@ -42,12 +42,12 @@ struct LocalResponse
     bool chunked = false;     // Transfer-Encoding: chunked (else Content-Length)
     size_t pieceBytes = 0;    // body written in pieces of this size (0: at once)
     int pieceDelayMs = 0;     // pause after each piece
-    // When set, piece k (from 1) waits until it answers true for k (polled; at most 20 s, then the
-    // piece goes anyway): a client can be held to have seen each piece before the next comes.
-    std::function<bool(size_t piece)> pieceWhen;
     int delayMs = 0;          // pause before the answer
     bool neverAnswer = false; // read the request, then stay silent until the client goes
     bool closeUnanswered = false; // read the request, then close the connection without an answer
+    // When set, piece k (from 1) waits until it answers true for k (polled; at most 20 s, then the
+    // piece goes anyway): a client can be held to have seen each piece before the next comes.
+    std::function<bool(size_t piece)> pieceWhen = nullptr;
 };
 
 using LocalHandler = std::function<LocalResponse(const LocalRequest&)>;
