@@ -490,6 +490,45 @@ TEST_F(DataStructures, DirectGridWriteOverEveryPairOfKinds)
     }
 }
 
+// The direct cell write's other ends, for a value of each kind: a grid index that names no grid
+// raises the error and a cell outside the grid is reported, both only with the check on; a value
+// written over its own cell leaves the cell as it was (the leak and address checks see a string's
+// reference kept once).
+TEST_F(DataStructures, DirectGridWriteOfEachKindOutsideAndOverItself)
+{
+    const RValue grid = Call("ds_grid_create", {R(2), R(1)});
+    const RValue gone = Call("ds_grid_create", {R(1), R(1)});
+    Call("ds_grid_destroy", {gone});
+    const RValue values[] = {R(1.5), Str("text"), RValue::MakeInt32(3), RValue::MakeInt64(-4), qfl::Bool(true),
+                             qfl::Undefined()};
+    const std::string outside =
+        "Grid " + std::to_string(IndexOf(grid)) + ", index out of bounds writing [2,0] - size is [2,1]";
+    for (bool release : {false, true})
+    {
+        Quillfire_SetFastVertexFunctions(release);
+        for (const RValue& value : values)
+        {
+            SCOPED_TRACE(testing::Message() << (release ? "unchecked" : "checked") << " kind " << value.Kind());
+            EXPECT_EQ(ErrorOf([&] { QFL_ds_grid_set(IndexOf(gone), 0, 0, &value); }),
+                      release ? "" : "Data structure with index does not exist.");
+            {
+                host::LogCollector log;
+                QFL_ds_grid_set(IndexOf(grid), 2, 0, &value);
+                EXPECT_EQ(Logged(log, outside), !release);
+            }
+            QFL_ds_grid_set(IndexOf(grid), 1, 0, &value);
+            const RValue* cell = g_DsGridTable.items[IndexOf(grid)]->Cell(1, 0);
+            QFL_ds_grid_set(IndexOf(grid), 1, 0, cell);
+            RValue out;
+            QFL_ds_grid_get(&out, IndexOf(grid), 1, 0);
+            EXPECT_EQ(out.Kind(), value.Kind());
+            EXPECT_TRUE(qfl::Equal(out, value));
+            EXPECT_EQ(Call("ds_grid_get", {grid, R(0), R(0)}).val, 0);
+        }
+    }
+    Quillfire_SetFastVertexFunctions(false);
+}
+
 // Positions and indices outside the grid or the table never reach memory outside them.
 TEST_F(DataStructures, AccessorsStayInsideTheirGrid)
 {

@@ -434,6 +434,16 @@ void DsGrid_SetCellSlow(int32_t index, int32_t x, int32_t y, const RValue* value
         grid->CellOp(index, eDsGridOp_Set, x, y, value);
 }
 
+void DsGrid_SetPlainCellSlow(int32_t index, int32_t x, int32_t y, int64_t payload, uint32_t flags, uint32_t kind)
+{
+    // A copy of the caller's value; it owns nothing, so it takes and releases no reference.
+    RValue value;
+    value.v64 = payload;
+    value.flags = flags;
+    value.kind = kind;
+    DsGrid_SetCellSlow(index, x, y, &value);
+}
+
 RValue* DsGrid_GetCellSlow(RValue* result, int32_t index, int32_t x, int32_t y)
 {
     const CDsGrid* grid = DsTable_Get(&g_DsGridTable, index);

@@ -37,10 +37,24 @@ bool QFL_ds_map_add(int32_t index, const RValue* key, const RValue* value);
 // What the inline forms leave to the engine: every store that is not a number over a number, and
 // every position or index outside the grids.
 void DsGrid_SetCellSlow(int32_t index, int32_t x, int32_t y, const RValue* value);
+// DsGrid_SetCellSlow of a value that owns no reference, given as its payload, flags and kind: a
+// caller whose value is such a kind then never has to keep the value in memory for the call.
+void DsGrid_SetPlainCellSlow(int32_t index, int32_t x, int32_t y, int64_t payload, uint32_t flags, uint32_t kind);
 RValue* DsGrid_GetCellSlow(RValue* result, int32_t index, int32_t x, int32_t y);
 
 inline void QFL_ds_grid_set(int32_t index, int32_t x, int32_t y, const RValue* value)
 {
+    // The value is read once, here: past this point only a value that owns a reference is passed
+    // by its address, so a caller's value of any other kind can stay in registers.
+    const int64_t payload = value->v64;
+    const uint32_t flags = value->flags;
+    const uint32_t kind = value->kind;
+    const uint32_t newKind = kind & KIND_MASK;
+    if (KindIn(newKind, KIND_MASK_OWNS_REF))
+    {
+        DsGrid_SetCellSlow(index, x, y, value);
+        return;
+    }
     const CDsGrid* grid = DsTable_Get(&g_DsGridTable, index);
     if (grid != nullptr && grid->Contains(x, y))
     {
@@ -48,17 +62,15 @@ inline void QFL_ds_grid_set(int32_t index, int32_t x, int32_t y, const RValue* v
         // A value that owns nothing over one that owns nothing: no reference, holder or barrier.
         // A real over a real, the common case, is told by one test of the two kinds together.
         const uint32_t oldKind = cell->kind & KIND_MASK;
-        const uint32_t newKind = value->kind & KIND_MASK;
-        if ((oldKind | newKind) == VALUE_REAL ||
-            (!KindIn(oldKind, KIND_MASK_OWNS_REF) && !KindIn(newKind, KIND_MASK_OWNS_REF) && newKind != VALUE_ACCESSOR))
+        if ((oldKind | newKind) == VALUE_REAL || (!KindIn(oldKind, KIND_MASK_OWNS_REF) && newKind != VALUE_ACCESSOR))
         {
-            cell->v64 = value->v64;
-            cell->flags = value->flags;
-            cell->kind = value->kind;
+            cell->v64 = payload;
+            cell->flags = flags;
+            cell->kind = kind;
             return;
         }
     }
-    DsGrid_SetCellSlow(index, x, y, value);
+    DsGrid_SetPlainCellSlow(index, x, y, payload, flags, kind);
 }
 
 inline RValue* QFL_ds_grid_get(RValue* result, int32_t index, int32_t x, int32_t y)

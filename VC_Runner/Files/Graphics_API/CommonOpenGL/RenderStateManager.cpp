@@ -576,14 +576,19 @@ void RenderStateManager::ApplyPending(uint64_t changed)
 void RenderStateManager::ApplyChanges(uint64_t changed)
 {
     std::memset(m_renderChanged, 0, sizeof m_renderChanged);
-    for (uint64_t mask = changed; mask != 0; mask &= mask - 1)
+    // Its one caller has found a change, so the first round needs no test. The state number
+    // stays a 64-bit index: it picks two entries and an applier each round.
+    do
     {
-        const uint32_t n = static_cast<uint32_t>(__builtin_ctzll(mask));
+        const uint64_t n = static_cast<uint64_t>(__builtin_ctzll(changed));
         const uint32_t value = m_render[n];
-        if (value == m_appliedRender[n]) continue;
-        m_appliedRender[n] = value;
-        kRenderStateAppliers[n](n, value);
-    }
+        if (value != m_appliedRender[n])
+        {
+            m_appliedRender[n] = value;
+            kRenderStateAppliers[n](static_cast<uint32_t>(n), value);
+        }
+        changed &= changed - 1;
+    } while (changed != 0);
 }
 
 void RenderStateManager::ApplyDirtySamplers()
