@@ -98,10 +98,12 @@ class Instance : public QFLObject
     // map; frees the skeleton and path states and the collector slot.
     ~Instance() override;
 
-    // An instance's block: one that an instance freed on the main thread before, cleared as the
-    // memory manager clears a new one, else the memory manager's. Main-thread frees keep the block
-    // for the next instance (no memory-manager lock, search or system call per instance); the kept
-    // blocks go back with Instances_FreeAll.
+    // An instance's block: one that an instance freed on the main thread before, else the memory
+    // manager's (cleared). A kept block is not cleared: the constructor sets every field of the
+    // record (each has its initial value here, the alarms and links are set in its body), so the
+    // old instance's bytes are all overwritten. Main-thread frees keep the block for the next
+    // instance (no memory-manager lock, search or system call per instance); the kept blocks go
+    // back with Instances_FreeAll.
     static void* operator new(size_t size);
     static void operator delete(void* p);
 
