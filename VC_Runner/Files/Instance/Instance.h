@@ -219,13 +219,15 @@ class Instance : public QFLObject
     int32_t m_id = 0;
     int32_t m_objectIndex = -1;
     // What the event walks and the mouse phase read of every instance they pass, together in the 48
-    // bytes from the flags on, so that a walk reads one or two cache lines of each instance.
+    // bytes from the flags on, and the position that most walks' bodies read after them: the 56
+    // bytes lie in one cache line of an instance block (which starts on a line).
     uint32_t m_instanceFlags = INSTANCE_DRAWN_BY_SEQUENCE;
     int32_t mask_index = -1;
     float bbox[4] = {0, 0, 0, 0}; // left, top, right, bottom
     int16_t hoverState = 2;
     int64_t creationStamp = 0;
     CSkeletonInstance* maskSkeleton = nullptr;
+    float x = 0, y = 0;
     int32_t sprite_index = -1;
     float sequenceFrame[3] = {0, 0, 1};
     float image_index = 0;
@@ -235,7 +237,6 @@ class Instance : public QFLObject
     float image_angle = 0;
     float image_alpha = 1;
     uint32_t image_blend = 0xFFFFFF;
-    float x = 0, y = 0;
     float xstart = 0, ystart = 0;
     float xprevious = 0, yprevious = 0;
     float direction = 0;
