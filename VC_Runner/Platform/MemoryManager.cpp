@@ -1082,6 +1082,8 @@ void* MemoryManager::Allocate(size_t size, const char*, int, bool zero)
 
 void MemoryManager::Free(void* p, bool alreadyLocked)
 {
+    // Freeing null is common (an empty array, a record's unused pointers) and does nothing.
+    if (p == nullptr) return;
     // The fast path: an item of a size-class pool that the granule map knows goes to the thread's
     // cache, without a lock. The address locks are made on the first free of any kind.
     uintptr_t c = MapItemClass(reinterpret_cast<uintptr_t>(p));

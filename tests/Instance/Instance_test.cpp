@@ -335,6 +335,49 @@ TEST_F(InstanceTest, DestroyRunsDestroyAndCleanUpOnceThenMarksDead)
     EXPECT_EQ(InstanceIdMap_Find(100001), nullptr);
 }
 
+// Destroy performs whichever of Destroy and Clean Up the object has, its own or its parent's, and
+// nothing for an object with neither; the instance is dead either way.
+TEST_F(InstanceTest, DestroyPerformsTheDestroyAndCleanUpEventsTheObjectHas)
+{
+    FreeInstanceGame();
+    static CompiledFunctionEntry table[] = {
+        {"qfl_Object_o_destroy_Destroy_0", reinterpret_cast<CompiledFunctionPointer>(OnDestroy), nullptr},
+        {"qfl_Object_o_cleanup_CleanUp_0", reinterpret_cast<CompiledFunctionPointer>(OnCleanUp), nullptr},
+    };
+    Code_SetCompiledTable(table, 2);
+    m_file = objectgame::Build({objectgame::Object("o_none", -1), objectgame::Object("o_destroy", -1, {{1, 0, 0}}),
+                                objectgame::Object("o_cleanup", -1, {{12, 0, 1}}),
+                                objectgame::Object("o_heir", 2)});
+    ASSERT_TRUE(objectgame::Load(m_file));
+    InstanceIdMap_Init();
+    Run_SetRoom(&m_room);
+    Code_SetRunning(true);
+    const struct
+    {
+        const char* name;
+        int32_t object;
+        const char* event; // what the log gains, null for nothing
+    } cases[] = {
+        {"neither", 0, nullptr},
+        {"Destroy only", 1, "destroy"},
+        {"Clean Up only", 2, "cleanup"},
+        {"Clean Up from the parent", 3, "cleanup"},
+    };
+    int32_t id = 100001;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EventLog().clear();
+        Instance* i = Make(id, c.object);
+        Command_InstanceDestroy(i);
+        std::vector<std::string> expected;
+        if (c.event != nullptr) expected.push_back(std::string(c.event) + " " + std::to_string(id));
+        EXPECT_EQ(EventLog(), expected);
+        EXPECT_NE(i->m_instanceFlags & INSTANCE_DEAD, 0u);
+        ++id;
+    }
+}
+
 TEST_F(InstanceTest, DestroyingAStructIsNotAnInstance)
 {
     QFLObject* plain = QFLObject::AllocPooled(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);

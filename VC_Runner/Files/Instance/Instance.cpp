@@ -28,6 +28,7 @@
 #include "Physics/Physics_World.h"
 #include "Platform/Assert.h"
 #include "Platform/MainThread.h"
+#include "Platform/MemoryManager.h"
 #include "Code/GC_Bookkeeping.h"
 #include "Room/Room.h"
 #include "Run/Run_Frame.h"
@@ -104,6 +105,21 @@ struct InstanceBlockCache
 };
 InstanceBlockCache g_instanceBlocks;
 
+// New instance blocks start on a cache line.
+constexpr size_t kInstanceBlockAlignment = 64;
+
+// Asks for every cache line of an instance's block ahead of its use: building or freeing an
+// instance writes or reads nearly all of its lines one after the other, each a miss of its own
+// when the instances outnumber the cache.
+void PrefetchInstanceBlock(const void* block)
+{
+    const char* first = static_cast<const char*>(block);
+#pragma GCC unroll 16
+    for (size_t offset = 0; offset < sizeof(Instance); offset += 64)
+        __builtin_prefetch(first + offset, 1);
+    __builtin_prefetch(first + sizeof(Instance) - 1, 1);
+}
+
 void ReleaseInstanceBlocks()
 {
     while (void* block = g_instanceBlocks.head)
@@ -124,9 +140,14 @@ void* Instance::operator new(size_t size)
         QF_INSTANCE_BLOCK_UNPOISON(block);
         std::memcpy(&g_instanceBlocks.head, block, sizeof(void*));
         --g_instanceBlocks.count;
-        return std::memset(block, 0, sizeof(Instance));
+        // The next kept block comes into the cache while this instance is built.
+        if (g_instanceBlocks.head != nullptr) PrefetchInstanceBlock(g_instanceBlocks.head);
+        return block;
     }
-    return QFLObject::operator new(size);
+    // A new block starts on a cache line, so that the fields the walks read of every instance (the
+    // 48 bytes from the flags on) lie in one line and the record takes ten lines, not eleven.
+    void* fresh = MemoryManager::AllocateAligned(size, kInstanceBlockAlignment, __FILE__, __LINE__);
+    return fresh != nullptr ? std::memset(fresh, 0, size) : nullptr;
 }
 
 void Instance::operator delete(void* p)
@@ -447,6 +468,7 @@ void Instance::Unlink()
 
 void Instance::Free()
 {
+    PrefetchInstanceBlock(this);
     Run_ForgetInstance(this);
     g_InstanceLists.activationChanges.Remove(this);
     if (Run_Room != nullptr) Run_Room->RemoveInstanceFromLists(this);

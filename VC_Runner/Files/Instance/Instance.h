@@ -98,10 +98,12 @@ class Instance : public QFLObject
     // map; frees the skeleton and path states and the collector slot.
     ~Instance() override;
 
-    // An instance's block: one that an instance freed on the main thread before, cleared as the
-    // memory manager clears a new one, else the memory manager's. Main-thread frees keep the block
-    // for the next instance (no memory-manager lock, search or system call per instance); the kept
-    // blocks go back with Instances_FreeAll.
+    // An instance's block: one that an instance freed on the main thread before, else the memory
+    // manager's (cleared). A kept block is not cleared: the constructor sets every field of the
+    // record (each has its initial value here, the alarms and links are set in its body), so the
+    // old instance's bytes are all overwritten. Main-thread frees keep the block for the next
+    // instance (no memory-manager lock, search or system call per instance); the kept blocks go
+    // back with Instances_FreeAll.
     static void* operator new(size_t size);
     static void operator delete(void* p);
 
@@ -217,13 +219,15 @@ class Instance : public QFLObject
     int32_t m_id = 0;
     int32_t m_objectIndex = -1;
     // What the event walks and the mouse phase read of every instance they pass, together in the 48
-    // bytes from the flags on, so that a walk reads one or two cache lines of each instance.
+    // bytes from the flags on, and the position that most walks' bodies read after them: the 56
+    // bytes lie in one cache line of an instance block (which starts on a line).
     uint32_t m_instanceFlags = INSTANCE_DRAWN_BY_SEQUENCE;
     int32_t mask_index = -1;
     float bbox[4] = {0, 0, 0, 0}; // left, top, right, bottom
     int16_t hoverState = 2;
     int64_t creationStamp = 0;
     CSkeletonInstance* maskSkeleton = nullptr;
+    float x = 0, y = 0;
     int32_t sprite_index = -1;
     float sequenceFrame[3] = {0, 0, 1};
     float image_index = 0;
@@ -233,7 +237,6 @@ class Instance : public QFLObject
     float image_angle = 0;
     float image_alpha = 1;
     uint32_t image_blend = 0xFFFFFF;
-    float x = 0, y = 0;
     float xstart = 0, ystart = 0;
     float xprevious = 0, yprevious = 0;
     float direction = 0;

@@ -29,6 +29,8 @@ struct InstanceIterator
     }
     // Steps past the current result: in the object's list, to the node's next, which the list's
     // array of its nodes and their items gives while no removal happened since the walk started.
+    // The instance `kFetchAhead` places on is fetched then (its flags, box and position line), so
+    // that a long walk does not wait for each instance in turn.
     void Next()
     {
         if (state == 0)
@@ -39,6 +41,8 @@ struct InstanceIterator
                 const SLinkedList<Instance>::Entry& e = list->order[place];
                 if (e.item != nullptr) [[likely]]
                 {
+                    if (place + kFetchAhead < list->ordered)
+                        __builtin_prefetch(&list->order[place + kFetchAhead].item->m_instanceFlags);
                     walk.node = e.node;
                     walk.item = e.item;
                     walk.place = place;
@@ -58,6 +62,8 @@ struct InstanceIterator
     // calls.
     [[gnu::cold]] QFLObject* CurrentSlow();
     [[gnu::cold]] void NextSlow();
+
+    static constexpr int32_t kFetchAhead = 12;
 
     SLinkedList<Instance>::Walk walk;
     const SLinkedList<Instance>* list = nullptr;

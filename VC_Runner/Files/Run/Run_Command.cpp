@@ -186,8 +186,15 @@ void Command_InstanceDestroy(QFLObject* object)
     }
     if ((instance->m_instanceFlags & INSTANCE_DESTROY_STARTED) != 0) return;
     instance->m_instanceFlags |= INSTANCE_DESTROY_STARTED;
-    PerformEventOnInstance(instance, instance, EVENT_DESTROY, 0);
-    PerformEventOnInstance(instance, instance, EVENT_CLEANUP, 0);
+    // An object with neither event (most objects) runs nothing, and nothing can change the object
+    // between the two: one look at its event types answers both.
+    const CObject* record = Object_Get(instance->m_objectIndex);
+    if (record != nullptr &&
+        (record->MayHaveEventOfType(EVENT_DESTROY) || record->MayHaveEventOfType(EVENT_CLEANUP)))
+    {
+        PerformEventOnInstance(instance, instance, EVENT_DESTROY, 0);
+        PerformEventOnInstance(instance, instance, EVENT_CLEANUP, 0);
+    }
     MarkInstanceDead(instance);
 }
 
