@@ -456,10 +456,18 @@ TEST(CompiledVocabulary, MemberReadsThroughANamesBucketFindWhatThePlainLookupFin
             const RValue* plain = b->ReadMember(name.slot);
             EXPECT_EQ(got.kind, plain->kind);
             EXPECT_EQ(got.v64, plain->v64);
-            if (own != nullptr && !qfl_object_detail::IsPropertyValue(own)) EXPECT_EQ(&got, own);
-            if (form.inherits) EXPECT_EQ(&got, proto->FindOwnSlot(name.slot));
+            if (own != nullptr && !qfl_object_detail::IsPropertyValue(own))
+            {
+                EXPECT_EQ(&got, own);
+            }
+            if (form.inherits)
+            {
+                EXPECT_EQ(&got, proto->FindOwnSlot(name.slot));
+            }
             if (own == nullptr || !qfl_object_detail::IsPropertyValue(own))
+            {
                 EXPECT_EQ(&qfl::View(qfl::Object(a), name), &qfl::Get(a, name));
+            }
             // Set through the name and by slot alone store the same member.
             qfl::Set(a, name, qfl::Real(77));
             qfl::Set(b, static_cast<const VariableNameRecord&>(name), qfl::Real(77));

@@ -198,10 +198,14 @@ TEST(ObjectMembers, LookupFromARememberedBucketFindsWhatTheSearchFinds)
                 EXPECT_EQ(o->FindOwnSlotNear(slot, bucket), expected) << slot << " from " << start;
                 const bool hashed = expected != nullptr && !(form.withFixed && slot < 4);
                 if (hashed)
+                {
                     EXPECT_EQ(o->m_memberEntries[bucket & o->m_memberMask].slot, static_cast<uint32_t>(slot))
                         << slot << " from " << start;
+                }
                 else
+                {
                     EXPECT_EQ(bucket, start) << slot;
+                }
             }
         QFLObject::Free(o, false);
     }
