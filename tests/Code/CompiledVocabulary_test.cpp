@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <utility>
@@ -375,6 +376,121 @@ TEST(CompiledVocabulary, MemberStoresOfEveryKindOverEveryKindGiveTheContextStore
             EXPECT_EQ(refs().second - refsFast.second, refsFast.second - refsBefore.second) << label;
             EXPECT_EQ(g_GCContextStack.count, depth) << label;
         }
+}
+
+// A property getter for the bucket test: the owner's member "bucket_base" plus one.
+RValue* VocabularyBasePlusOne(QFLObject* self, QFLObject*, RValue* result, int32_t, RValue**)
+{
+    const RValue* base = self->FindMember("bucket_base");
+    *result = RValue::MakeReal(base != nullptr ? base->val + 1 : -1);
+    return result;
+}
+
+// One member name read and stored on structs of different layouts in turn, its bucket carried from
+// each to the next, gives what the lookups without a bucket give: an own member wherever it sits in
+// the hash (the name's first member, behind others, in a grown hash), a member the struct lacks
+// (read through the prototype, or made by the read), an accessor (its getter's value), a struct
+// with no hash, and a global through a global name. Set stores where the plain store would.
+TEST(CompiledVocabulary, MemberReadsThroughANamesBucketFindWhatThePlainLookupFinds)
+{
+    const qfl::MemberName name{{"bucket_member", Code_Variable_FindOrAdd("bucket_member")}};
+    const auto other = [](int32_t i) { return Code_Variable_FindOrAdd(("bucket_other_" + std::to_string(i)).c_str()); };
+    RValue protoHolder;
+    QFLObject* proto = RValue_NewStruct(&protoHolder);
+    *proto->GetMemberForWrite(name.slot) = qfl::Real(-5);
+    using Others = std::function<int32_t(int32_t)>;
+    struct Form
+    {
+        const char* name;
+        void (*fill)(QFLObject* o, int32_t slot, const Others& other);
+        bool inherits;
+    };
+    const Form forms[] = {
+        {"the only member", [](QFLObject* o, int32_t slot, const Others&) { *o->GetMemberForWrite(slot) = qfl::Real(1); },
+         false},
+        {"behind three others",
+         [](QFLObject* o, int32_t slot, const Others& other)
+         {
+             for (int32_t i = 0; i < 3; ++i)
+                 *o->GetMemberForWrite(other(i)) = qfl::Real(10 + i);
+             *o->GetMemberForWrite(slot) = qfl::Real(2);
+         },
+         false},
+        {"in a grown hash",
+         [](QFLObject* o, int32_t slot, const Others& other)
+         {
+             *o->GetMemberForWrite(slot) = qfl::Real(3);
+             for (int32_t i = 0; i < 24; ++i)
+                 *o->GetMemberForWrite(other(i)) = qfl::Real(20 + i);
+         },
+         false},
+        {"missing, read through the prototype",
+         [](QFLObject* o, int32_t, const Others& other) { *o->GetMemberForWrite(other(1)) = qfl::Real(4); }, true},
+        {"missing everywhere", [](QFLObject* o, int32_t, const Others& other) { *o->GetMemberForWrite(other(2)) = qfl::Real(4); },
+         false},
+        {"an accessor",
+         [](QFLObject* o, int32_t, const Others&)
+         {
+             o->SetMemberReal("bucket_base", 41, 7);
+             o->AddProperty("bucket_member", false, VocabularyBasePlusOne, nullptr, 0);
+         },
+         false},
+        {"no members", [](QFLObject*, int32_t, const Others&) {}, false},
+    };
+    for (int32_t pass = 0; pass < 2; ++pass) // the second pass starts from the buckets the first left
+        for (const Form& form : forms)
+        {
+            SCOPED_TRACE(std::string(form.name) + (pass == 0 ? "" : ", again"));
+            RValue aHolder, bHolder;
+            QFLObject* a = RValue_NewStruct(&aHolder);
+            QFLObject* b = RValue_NewStruct(&bHolder);
+            for (QFLObject* o : {a, b})
+            {
+                if (form.inherits) o->m_prototype = proto;
+                form.fill(o, name.slot, other);
+            }
+            const RValue* own = a->FindOwnSlot(name.slot);
+            EXPECT_EQ(qfl::OwnCell(a, name), own != nullptr && !qfl_object_detail::IsPropertyValue(own) ? own : nullptr);
+            // Get through the name, against the read by slot alone on the twin struct.
+            const RValue& got = qfl::Get(a, name);
+            const RValue* plain = b->ReadMember(name.slot);
+            EXPECT_EQ(got.kind, plain->kind);
+            EXPECT_EQ(got.v64, plain->v64);
+            if (own != nullptr && !qfl_object_detail::IsPropertyValue(own))
+            {
+                EXPECT_EQ(&got, own);
+            }
+            if (form.inherits)
+            {
+                EXPECT_EQ(&got, proto->FindOwnSlot(name.slot));
+            }
+            if (own == nullptr || !qfl_object_detail::IsPropertyValue(own))
+            {
+                EXPECT_EQ(&qfl::View(qfl::Object(a), name), &qfl::Get(a, name));
+            }
+            // Set through the name and by slot alone store the same member.
+            qfl::Set(a, name, qfl::Real(77));
+            qfl::Set(b, static_cast<const VariableNameRecord&>(name), qfl::Real(77));
+            EXPECT_EQ(a->FindOwnSlot(name.slot) != nullptr, b->FindOwnSlot(name.slot) != nullptr);
+            EXPECT_EQ(qfl::Get(a, name).val, b->ReadMember(name.slot)->val);
+            EXPECT_EQ(proto->FindOwnSlot(name.slot)->val, -5);
+        }
+
+    // A global name over a global object of its own.
+    QFLObject* const saved = g_pGlobal;
+    RValue globalHolder;
+    JS_SetGlobal(RValue_NewStruct(&globalHolder));
+    const qfl::GlobalName global{{"bucket_global", Code_Variable_FindOrAdd("bucket_global")}};
+    for (int32_t i = 0; i < 12; ++i)
+        *g_pGlobal->GetMemberForWrite(other(i)) = qfl::Real(i);
+    // A read of a missing global makes it, as ReadMember does; later reads find that cell.
+    const RValue* made = &qfl::Global(global);
+    EXPECT_EQ(made, g_pGlobal->FindOwnSlot(global.slot));
+    EXPECT_EQ(&qfl::Global(global), made);
+    qfl::SetGlobal(global, qfl::Real(8));
+    EXPECT_EQ(g_pGlobal->FindOwnSlot(global.slot)->val, 8);
+    EXPECT_EQ(qfl::Global(global).val, 8);
+    JS_SetGlobal(saved);
 }
 
 // A frame of its own for the try tests: self and other are its own variables.

@@ -243,6 +243,68 @@ TEST_F(DataStructures, CompiledListSizeAndClearDoWhatTheBuiltInsDo)
     EXPECT_FALSE(DsMutex_HeldHere());
 }
 
+// Compiled code's clear leaves a list that a clear would not change (nothing held, no block, no
+// holder) without taking the lock, and hands every other list to the clear under the lock: for each
+// form the list ends as the built-in's clear leaves its twin (its count, its block and its holder).
+TEST_F(DataStructures, CompiledListClearLeavesABareListAndClearsEveryOtherAsTheBuiltInDoes)
+{
+    FunctionNameRecord clear{"ds_list_clear", -1};
+    ASSERT_TRUE(Code_Function_Find(clear.name, &clear.id));
+    const qfl::FunctionInfo info{"qfl_Script_list_clear_test", 0};
+    QFLObject* self = nullptr;
+    QFLObject* other = nullptr;
+    qfl::EventFrame frame(info, self, other);
+    struct Form
+    {
+        const char* name;
+        void (*fill)(const RValue& list);
+        bool bare;
+    };
+    const Form forms[] = {
+        {"never filled", [](const RValue&) {}, true},
+        {"cleared after it held reals (its block kept)",
+         [](const RValue& list)
+         {
+             Call("ds_list_add", {list, R(1), R(2)});
+             Call("ds_list_clear", {list});
+         },
+         false},
+        {"holding reals and a text", [](const RValue& list) { Call("ds_list_add", {list, R(1), Str("two")}); }, false},
+        {"a struct added and deleted (its holder kept)",
+         [](const RValue& list)
+         {
+             RValue s;
+             RValue_NewStruct(&s);
+             Call("ds_list_add", {list, s});
+             Call("ds_list_delete", {list, R(0)});
+         },
+         false},
+    };
+    for (const Form& form : forms)
+    {
+        SCOPED_TRACE(form.name);
+        const RValue compiled = Call("ds_list_create");
+        const RValue builtin = Call("ds_list_create");
+        form.fill(compiled);
+        form.fill(builtin);
+        const CDsList* a = DsTable_Get(&g_DsListTable, IndexOf(compiled));
+        const CDsList* b = DsTable_Get(&g_DsListTable, IndexOf(builtin));
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(a->Bare(), form.bare);
+        qfl::ListClear(frame, clear, compiled);
+        Call("ds_list_clear", {builtin});
+        EXPECT_EQ(a->Size(), 0);
+        EXPECT_EQ(a->m_items != nullptr, b->m_items != nullptr);
+        EXPECT_EQ(a->m_capacity, b->m_capacity);
+        EXPECT_EQ(a->m_holder != nullptr, b->m_holder != nullptr);
+        EXPECT_EQ(a->Bare(), b->Bare());
+        EXPECT_FALSE(DsMutex_HeldHere());
+        Call("ds_list_destroy", {compiled});
+        Call("ds_list_destroy", {builtin});
+    }
+}
+
 TEST_F(DataStructures, Maps)
 {
     const RValue map = Call("ds_map_create");

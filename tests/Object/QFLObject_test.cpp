@@ -121,6 +121,96 @@ TEST(ObjectMembers, InlineLookupFollowsTheHashThroughClearsAndReuse)
     }
 }
 
+// The own lookup that starts at a remembered bucket finds what FindOwnSlot finds from any bucket it
+// is given (one of another slot, an empty one, one past the hash's mask): for hashes of every size,
+// colliding slots, slot 0 beside empty entries (whose slot field is 0 too), a hash cleared and
+// refilled in another order, and fixed members with a hash beyond them. Where the slot is in the
+// hash the bucket is left on its entry; anything else leaves the bucket as it was.
+TEST(ObjectMembers, LookupFromARememberedBucketFindsWhatTheSearchFinds)
+{
+    const int32_t first = VARIABLE_FIRST_USER_SLOT + 200;
+    struct Form
+    {
+        const char* name;
+        void (*fill)(QFLObject* o, int32_t first);
+        bool withFixed;
+    };
+    const Form forms[] = {
+        {"no members", [](QFLObject*, int32_t) {}, false},
+        {"three members",
+         [](QFLObject* o, int32_t f)
+         {
+             for (int32_t i = 0; i < 3; ++i)
+                 *o->GetMemberForWrite(f + i) = RValue::MakeReal(i);
+         },
+         false},
+        {"twenty members, runs of colliding slots",
+         [](QFLObject* o, int32_t f)
+         {
+             for (int32_t i = 0; i < 20; ++i)
+                 *o->GetMemberForWrite(f + (i % 4) * 64 + i / 4) = RValue::MakeReal(i);
+         },
+         false},
+        {"slot 0 beside empty entries",
+         [](QFLObject* o, int32_t f)
+         {
+             *o->GetMemberForWrite(f + 7) = RValue::MakeReal(1);
+             *o->GetMemberForWrite(0) = RValue::MakeReal(2);
+         },
+         false},
+        {"cleared, the hash kept, refilled in another order",
+         [](QFLObject* o, int32_t f)
+         {
+             for (int32_t i = 0; i < 4; ++i)
+                 *o->GetMemberForWrite(f + i) = RValue::MakeReal(i);
+             o->ClearMembers(true, nullptr);
+             for (int32_t i = 3; i >= 1; --i)
+                 *o->GetMemberForWrite(f + i) = RValue::MakeReal(10 + i);
+         },
+         false},
+        {"fixed members and a hash beyond them",
+         [](QFLObject* o, int32_t f)
+         {
+             for (int32_t i = 0; i < 4; ++i)
+                 *o->GetMemberForWrite(i) = RValue::MakeReal(i);
+             for (int32_t i = 0; i < 6; ++i)
+                 *o->GetMemberForWrite(f + i) = RValue::MakeReal(20 + i);
+         },
+         true},
+    };
+    std::vector<int32_t> slots = {0, 1, 3, 4};
+    for (int32_t i = 0; i < 8; ++i)
+        slots.push_back(first + i);
+    for (int32_t i = 0; i < 20; ++i)
+        slots.push_back(first + (i % 4) * 64 + i / 4);
+    slots.push_back(first + 4 * 64 + 9); // in no form
+    for (const Form& form : forms)
+    {
+        SCOPED_TRACE(form.name);
+        QFLObject* o = QFLObject::AllocPooled(form.withFixed ? 4 : 0, VALUE_UNSET, OBJECT_KIND_STRUCT, form.withFixed);
+        form.fill(o, first);
+        const uint32_t buckets = o->m_members != nullptr ? 2u * static_cast<uint32_t>(o->m_members->capacity) + 3u : 4u;
+        for (const int32_t slot : slots)
+            for (uint32_t start = 0; start < buckets; ++start)
+            {
+                uint32_t bucket = start;
+                const RValue* expected = o->FindOwnSlot(slot);
+                EXPECT_EQ(o->FindOwnSlotNear(slot, bucket), expected) << slot << " from " << start;
+                const bool hashed = expected != nullptr && !(form.withFixed && slot < 4);
+                if (hashed)
+                {
+                    EXPECT_EQ(o->m_memberEntries[bucket & o->m_memberMask].slot, static_cast<uint32_t>(slot))
+                        << slot << " from " << start;
+                }
+                else
+                {
+                    EXPECT_EQ(bucket, start) << slot;
+                }
+            }
+        QFLObject::Free(o, false);
+    }
+}
+
 TEST(ObjectMembers, ReadsWritesPrototypesAndAccessors)
 {
     QFLObject* proto = NewStruct();

@@ -96,8 +96,11 @@ struct SourceLocation
 // The kinds of name record a game's code uses, one type each so that a built-in variable cannot be
 // read as a member (or a member through the built-in table). The engine links them all as
 // VariableNameRecords.
+// A global name keeps the bucket of the global object's member hash where its variable was last
+// found (QFLObject::FindOwnSlotNear).
 struct GlobalName : VariableNameRecord
 {
+    mutable uint32_t bucket = 0;
 };
 // A member name carries the inline cache of its inherited reads: what the first prototype of an
 // object holds under the name, kept for up to four prototypes (the oldest entry makes way for a
@@ -112,6 +115,10 @@ struct GlobalName : VariableNameRecord
 // lookup while the entry holds, the stamp has not moved (the object gained no own member) and the
 // epoch has not moved (the object lost none, was not cleared, freed or reused): long-lived objects
 // such as the game's managers call their class's methods without probing their own members.
+//
+// The name also keeps the bucket of a member hash where its own member was last found, looked at
+// first by the own lookups of Get, View, OwnCell and Set (QFLObject::FindOwnSlotNear): the structs
+// of one class and the instances of one object have their members in the same buckets.
 struct MemberName : VariableNameRecord
 {
     struct InheritedEntry
@@ -126,6 +133,13 @@ struct MemberName : VariableNameRecord
     static constexpr int32_t kInheritedEntries = 4;
     mutable InheritedEntry inherited[kInheritedEntries] = {};
     mutable uint32_t nextInherited = 0;
+    mutable uint32_t bucket = 0;
+
+    // The object's own cell of this member (FindOwnSlot), its bucket tried first.
+    [[gnu::always_inline]] RValue* Own(const QFLObject* object) const
+    {
+        return object->FindOwnSlotNear(slot, bucket);
+    }
 
     // The cell `prototype` (an object's first prototype) holds for this member, null when it holds
     // none or holds a property accessor (the caller then takes the full lookup). `missed`, when
@@ -244,7 +258,7 @@ inline const RValue& Get(QFLObject* object, const VariableNameRecord& variable)
 // through the name's cache.
 [[gnu::always_inline]] inline const RValue& Get(QFLObject* object, const MemberName& variable)
 {
-    const RValue* own = object->FindOwnSlot(variable.slot);
+    const RValue* own = variable.Own(object);
     if (own != nullptr && !qfl_object_detail::IsPropertyValue(own)) return *own;
     return variable.ReadPastOwn(object, own);
 }
@@ -265,14 +279,12 @@ inline RValue* WriteCell(QFLObject* object, int32_t slot)
     GC_PopContext(1);
 }
 } // namespace detail
-// Stores into member `variable` of an object, with the object as the collector's context.
-// A value that holds no reference over an own cell that holds none (a real over a real, the usual
-// store) only copies bits and tells the collector nothing, so it takes no context.
-[[gnu::always_inline]] inline void Set(QFLObject* object, const VariableNameRecord& variable,
-                                       const RValue& value)
+namespace detail
+{
+// The store of Set into member `slot`, whose own cell (FindOwnSlot) is `own`.
+[[gnu::always_inline]] inline void SetOwnFound(QFLObject* object, RValue* own, int32_t slot, const RValue& value)
 {
     constexpr uint32_t kTracked = KIND_MASK_OWNS_REF | KIND_MASK_DROPPABLE;
-    RValue* own = object->FindOwnSlot(variable.slot);
     if (own != nullptr && !KindIn(own->Kind(), kTracked) && !KindIn(value.Kind(), kTracked))
     {
         own->v64 = value.v64;
@@ -280,7 +292,21 @@ inline RValue* WriteCell(QFLObject* object, int32_t slot)
         own->kind = value.kind;
         return;
     }
-    detail::SetTracked(object, variable.slot, value);
+    SetTracked(object, slot, value);
+}
+} // namespace detail
+// Stores into member `variable` of an object, with the object as the collector's context.
+// A value that holds no reference over an own cell that holds none (a real over a real, the usual
+// store) only copies bits and tells the collector nothing, so it takes no context.
+[[gnu::always_inline]] inline void Set(QFLObject* object, const VariableNameRecord& variable,
+                                       const RValue& value)
+{
+    detail::SetOwnFound(object, object->FindOwnSlot(variable.slot), variable.slot, value);
+}
+// The same for a member name, its own cell found through the name's bucket.
+[[gnu::always_inline]] inline void Set(QFLObject* object, const MemberName& variable, const RValue& value)
+{
+    detail::SetOwnFound(object, variable.Own(object), variable.slot, value);
 }
 // variable_struct_exists(object, name) for a linked name: the object or one of its prototypes has
 // the member (an instance: a value that is set).
@@ -371,7 +397,7 @@ namespace detail
 // then takes Get or View).
 [[gnu::always_inline]] inline const RValue* OwnCell(QFLObject* object, const MemberName& variable)
 {
-    const RValue* own = object->FindOwnSlot(variable.slot);
+    const RValue* own = variable.Own(object);
     return own != nullptr && !qfl_object_detail::IsPropertyValue(own) ? own : nullptr;
 }
 [[gnu::always_inline]] inline const RValue* OwnCell(const RValue& value, const MemberName& variable)
@@ -403,14 +429,26 @@ void Store(QFLObject* object, const VariableNameRecord& variable, Compute&& comp
     *detail::WriteCell(object, variable.slot) = value;
     GC_PopContext(1);
 }
-// global.<variable>
-inline const RValue& Global(const GlobalName& variable)
+namespace detail
 {
-    return Get(g_pGlobal, variable);
+// What Global gives past an own variable that holds a plain value: the full read.
+[[gnu::noinline]] inline const RValue& GlobalPastOwn(const GlobalName& variable)
+{
+    return *g_pGlobal->ReadMember(variable.slot);
+}
+} // namespace detail
+// global.<variable>: the global object's member read as Get reads it, its own cell found through
+// the name's bucket.
+[[gnu::always_inline]] inline const RValue& Global(const GlobalName& variable)
+{
+    const RValue* own = g_pGlobal->FindOwnSlotNear(variable.slot, variable.bucket);
+    if (own != nullptr && !qfl_object_detail::IsPropertyValue(own)) return *own;
+    return detail::GlobalPastOwn(variable);
 }
 inline void SetGlobal(const GlobalName& variable, const RValue& value)
 {
-    Set(g_pGlobal, variable, value);
+    detail::SetOwnFound(g_pGlobal, g_pGlobal->FindOwnSlotNear(variable.slot, variable.bucket), variable.slot,
+                        value);
 }
 // A built-in variable of self (its slot is the built-in's table index).
 inline RValue GetBuiltin(QFLObject* self, const BuiltinVariableName& variable,
@@ -875,9 +913,11 @@ inline bool ListIsEmpty(const RValue& list)
     return named != nullptr && named->Size() == 0;
 }
 // ds_list_clear(list) with `clear` the built-in's linked record: a list cleared under the tables'
-// lock, as the built-in clears it; any other value through the built-in.
+// lock, as the built-in clears it; any other value through the built-in. A list that a clear would
+// leave as it is (CDsList::Bare, read in place as ListSize reads it) is left without the lock.
 inline void ListClear(const Frame& frame, const FunctionNameRecord& clear, const RValue& list)
 {
+    if (const CDsList* named = detail::ListNamed(list); named != nullptr && named->Bare()) return;
     {
         DsMutexScope lock;
         if (CDsList* named = detail::ListNamed(list))

@@ -183,21 +183,6 @@ bool WithIterator::VisitsNothing(const RValue* target)
            g_VariableInstanceHooks.withGivesNothing != nullptr && g_VariableInstanceHooks.withGivesNothing(n);
 }
 
-bool WithIterator::Next(QFLObject** self)
-{
-    if (walk.left > 0)
-    {
-        *self = (*walk.list)[--walk.left];
-        return true;
-    }
-    if (walk.cursor == nullptr) return false;
-    QFLObject* next = g_VariableInstanceHooks.nextWith(&walk);
-    if (walk.cursor == nullptr) Variable_UnlinkWithWalk(&walk);
-    if (next == nullptr) return false;
-    *self = next;
-    return true;
-}
-
 void WithIterator::End(QFLObject** self, QFLObject** other)
 {
     Release();

@@ -35,7 +35,8 @@ class WithIterator
     // list, which are walked as the body asks for them), else as Begin. What the statement visits
     // is what Begin's would.
     int32_t BeginWalk(QFLObject** self, QFLObject** other, const RValue* target);
-    // The next target into self; false once the walk is done.
+    // The next target into self; false once the walk is done. Inline: it runs once for each
+    // instance a statement visits.
     bool Next(QFLObject** self);
     // Gives the list back and restores self and other.
     void End(QFLObject** self, QFLObject** other);
@@ -54,3 +55,18 @@ class WithIterator
     // The walk: its list a kept one while the statement runs, else null.
     VariableWithWalk walk;
 };
+
+inline bool WithIterator::Next(QFLObject** self)
+{
+    if (walk.left > 0)
+    {
+        *self = (*walk.list)[--walk.left];
+        return true;
+    }
+    if (walk.cursor == nullptr) return false;
+    QFLObject* next = g_VariableInstanceHooks.nextWith(&walk);
+    if (walk.cursor == nullptr) Variable_UnlinkWithWalk(&walk);
+    if (next == nullptr) return false;
+    *self = next;
+    return true;
+}

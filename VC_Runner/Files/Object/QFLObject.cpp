@@ -523,6 +523,15 @@ RValue* QFLObject::NewMemberCell(int32_t slot)
     return cell;
 }
 
+RValue* QFLObject::FindOwnSlotSearch(int32_t slot, uint32_t& bucket) const
+{
+    if (m_memberEntries == nullptr) return nullptr;
+    const int32_t found = MemberBucket(m_memberEntries, m_memberMask, slot);
+    if (found < 0) return nullptr;
+    bucket = static_cast<uint32_t>(found);
+    return m_memberEntries[found].cell;
+}
+
 RValue* QFLObject::FindOwnMember(int32_t slot) const
 {
     return m_members != nullptr ? MemberLookup(m_members, slot) : nullptr;

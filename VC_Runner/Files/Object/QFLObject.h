@@ -167,6 +167,16 @@ class QFLObject
     // inline: it stands in every member read of compiled code, in functions large enough that the
     // compiler would otherwise call it.
     [[gnu::always_inline]] RValue* FindOwnSlot(int32_t slot) const;
+    // FindOwnSlot for a caller that keeps where the slot was last found in a member hash
+    // (`bucket`, any number to start with): the entry at that bucket is looked at first, and when it
+    // holds the slot it is the slot's entry (a hash holds a slot once, and an empty entry has hash
+    // 0); otherwise the hash is searched (FindOwnSlotSearch) and `bucket` keeps where the slot was
+    // found. Objects whose members were added in the same order (a class's structs, an object's
+    // instances) have each slot in the same bucket, so a name record's bucket serves them all.
+    [[gnu::always_inline]] RValue* FindOwnSlotNear(int32_t slot, uint32_t& bucket) const;
+    // The member hash's search of FindOwnSlotNear, out of line: the hashed cell of `slot` (null when
+    // it has none), its bucket stored into `bucket` when found.
+    RValue* FindOwnSlotSearch(int32_t slot, uint32_t& bucket) const;
     // What GetMemberForRead gives, with an own member that holds no property accessor found
     // inline (the common case of compiled code's member reads); the rest takes ReadMemberSlow.
     RValue* ReadMember(int32_t slot);
@@ -323,6 +333,17 @@ inline RValue* QFLObject::FindOwnSlot(int32_t slot) const
     if (m_memberEntries == nullptr) return nullptr;
     const int32_t bucket = qfl_object_detail::MemberBucket(m_memberEntries, m_memberMask, slot);
     return bucket >= 0 ? m_memberEntries[bucket].cell : nullptr;
+}
+
+inline RValue* QFLObject::FindOwnSlotNear(int32_t slot, uint32_t& bucket) const
+{
+    if (m_fixed != nullptr && static_cast<uint32_t>(slot) < static_cast<uint32_t>(m_fixedCount))
+        return &m_fixed[slot];
+    const QFLMemberEntry* entries = m_memberEntries;
+    if (entries == nullptr) return nullptr;
+    const QFLMemberEntry& guess = entries[bucket & m_memberMask];
+    if (guess.slot == static_cast<uint32_t>(slot) && guess.hash != 0) return guess.cell;
+    return FindOwnSlotSearch(slot, bucket);
 }
 
 inline RValue* QFLObject::ReadMember(int32_t slot)

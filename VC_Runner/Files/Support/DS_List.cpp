@@ -222,7 +222,7 @@ void CDsList::Clear()
     DsMutexInlineScope lock;
     // A list that holds nothing, has no block and no holder (a list cleared each frame that nothing
     // was added to since) has nothing to release: the clear below would leave it as it is.
-    if (m_count == 0 && m_items == nullptr && m_holder == nullptr) return;
+    if (Bare()) return;
     ++m_destroyStamp;
     for (int32_t i = 0; i < m_count; ++i)
         DS_DestroyMarked(&m_items[i]);

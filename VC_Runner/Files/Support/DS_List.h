@@ -49,6 +49,8 @@ class CDsList
     void Shuffle();
     int32_t Size() const { return m_count; }
     bool Empty() const { return m_count == 0; }
+    // Holds nothing and has neither a block nor a holder: a Clear would leave it as it is.
+    bool Bare() const { return m_count == 0 && m_items == nullptr && m_holder == nullptr; }
     // Under "DsMutex": destroys the nested containers of marked elements, releases every element
     // and gives up the holder. The block stays.
     void Clear();
