@@ -1,6 +1,9 @@
 // Ten classic rounds in one run of the main program: a raw input file made from a key script that
 // loops menu, round and game over ten times, and the engine's memory figures printed after every
-// round (--memory-every, one round's frames): nothing a round makes may stay behind it.
+// round (--memory-every, one round's frames): nothing a round makes may stay behind it. No picture
+// of the run is read: the software rasteriser is told to leave the pixels unfilled (Mesa's
+// LP_NO_RAST; the engine makes every GL call as before), which were nine tenths of the run's
+// processor time.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -94,7 +97,7 @@ TEST(GameTenRounds, TenClassicRoundsLeaveNothingBehind)
         "--bundle " + root.File("bundle") + " --save " + save + " --headless --test-clock --size 540x960 --frames " +
             std::to_string(frames) + " --memory-every " + std::to_string(kTenRoundsLoop) +
             " --test-date 2024-03-12 -playback " + input,
-        "env -u DISPLAY QF_AUDIO_DEVICE=manual");
+        "env -u DISPLAY QF_AUDIO_DEVICE=manual LP_NO_RAST=1");
     ASSERT_EQ(result.status, 0) << result.output;
     for (const char* report : {"ERROR in", "FATAL ERROR", "Unhandled exception", "uncaught", "Unable to find"})
         EXPECT_EQ(result.output.find(report), std::string::npos) << report << "\n" << result.output;
