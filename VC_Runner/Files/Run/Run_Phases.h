@@ -66,8 +66,8 @@ void ForEachListedInstancePassingOver(int32_t type, int32_t subtype, uint32_t sk
                     if (place + kInstanceWalkAhead < ordered)
                         __builtin_prefetch(&order[place + kInstanceWalkAhead].item->m_instanceFlags);
                     const Instance* instance = order[place].item;
-                    if ((instance->m_instanceFlags & skipMask) == 0 && !Instance_CreatedDuringPass(instance, stamp) &&
-                        !passOver(instance))
+                    if ((instance->m_instanceFlags & skipMask) == 0 &&
+                        !Instance_CreatedDuringPass(instance, stamp) && !passOver(instance))
                         break;
                 }
                 if (place == ordered)
