@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Graphics/Graphics_View.h"
 #include "Option/Option.h"
 #include "Room/Layer.h"
@@ -282,15 +284,97 @@ TEST_F(InputEvents, EnterAndLeaveReachEveryInstanceLeftInTheList)
     }
 }
 
+// The held walk passes over the instances whose box lies away from the point and hands over to its
+// own steps at the others; what the first hit's event does to the list decides the rest of the walk.
+TEST_F(InputEvents, HeldWalkMeetsTheInstancesAnEarlierHeldEventLeftUnderThePoint)
+{
+    SquareSprite();
+    // Eight instances; 1, 3 and 6 under the pointer at (105, 105), the rest away from it.
+    const int32_t xs[] = {0, 100, 300, 100, 300, 300, 100, 500};
+    struct Case
+    {
+        const char* what;
+        std::function<void(const std::vector<Instance*>&)> firstHit;
+        std::vector<int32_t> held; // by place
+        // A place the first press destroys: the held walk after it starts with the list's array cut there.
+        int32_t destroyedOnPress = -1;
+    };
+    const Case cases[] = {
+        {"nothing", [](const std::vector<Instance*>&) {}, {1, 3, 6}},
+        {"destroys a later one under the point", [](auto& at) { Command_InstanceDestroy(at[3]); }, {1, 6}},
+        {"destroys a later one away", [](auto& at) { Command_InstanceDestroy(at[4]); }, {1, 3, 6}},
+        {"destroys an earlier one", [](auto& at) { Command_InstanceDestroy(at[0]); }, {1, 3, 6}},
+        {"destroys itself", [](auto& at) { Command_InstanceDestroy(at[1]); }, {1, 3, 6}},
+        {"destroys every later one",
+         [](auto& at)
+         {
+             for (size_t n = 2; n < at.size(); ++n)
+                 Command_InstanceDestroy(at[n]);
+         },
+         {1}},
+        {"moves a later one onto the point", [](auto& at) { at[5]->SetPosition(100, 100); }, {1, 3, 5, 6}},
+        {"moves a later one off the point", [](auto& at) { at[6]->SetPosition(400, 100); }, {1, 3}},
+        {"creates one on the point",
+         [](auto&) { Command_InstanceCreateDepth(0, 0, nullptr, nullptr, 100, 100); },
+         {1, 3, 6}},
+        {"walks past the array by the links", [](auto&) {}, {3, 6}, 1},
+        {"the array cut after the first hit", [](auto&) {}, {1, 3, 6}, 2},
+    };
+    std::vector<Instance*> at;
+    const Case* current = nullptr;
+    auto pressed = [&](Instance* self, Instance*)
+    {
+        if (current != nullptr && current->destroyedOnPress >= 0 && self == at[1])
+            Command_InstanceDestroy(at[static_cast<size_t>(current->destroyedOnPress)]);
+    };
+    auto held = [&](Instance* self, Instance*)
+    {
+        if (current != nullptr && self == at[1]) current->firstHit(at);
+    };
+    datafile::ObjectEntry o =
+        Object("o_box", {{EVENT_MOUSE, 4, "pressed", pressed}, {EVENT_MOUSE, 0, "held", held}});
+    o.sprite = 0;
+    m_game.objects = std::vector<std::optional<datafile::ObjectEntry>>{o};
+    OneRoom({});
+    ASSERT_TRUE(Start());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        at.clear();
+        for (int32_t x : xs)
+            at.push_back(Command_InstanceCreateDepth(0, 0, nullptr, nullptr, static_cast<float>(x), 100));
+        std::vector<std::string> expected;
+        for (int32_t place : c.held)
+            expected.push_back("held " + std::to_string(at[static_cast<size_t>(place)]->m_id));
+        current = &c;
+        Pointer(0, 105, 105, 1);
+        Frames(1);
+        std::vector<std::string> log = TakeLog();
+        std::erase_if(log, [](const std::string& line) { return !line.starts_with("held"); });
+        EXPECT_EQ(log, expected);
+        current = nullptr;
+        Pointer(0, 105, 105, 0);
+        std::vector<Instance*> left;
+        for (Instance* i = Run_Room->m_activeInstances.first; i != nullptr; i = i->nextActive)
+            left.push_back(i);
+        for (Instance* i : left)
+            Command_InstanceDestroy(i);
+        Frames(1);
+        TakeLog();
+    }
+}
+
 TEST_F(InputEvents, APressThatDestroysTheOtherInstancesUnderTheMouse)
 {
     SquareSprite();
     datafile::ObjectEntry o = Object("o_bomb", {{EVENT_MOUSE, 4, "pressed",
-                                                 [](Instance* self, Instance*) {
+                                                 [](Instance* self, Instance*)
+                                                 {
                                                      for (int32_t id = kFirst; id < kFirst + 3; ++id)
                                                      {
                                                          Instance* i = Instance_From(InstanceIdMap_Find(id));
-                                                         if (i != nullptr && i != self) Command_InstanceDestroy(i);
+                                                         if (i != nullptr && i != self)
+                                                             Command_InstanceDestroy(i);
                                                      }
                                                  }},
                                                 {EVENT_MOUSE, 0, "held"}});

@@ -52,19 +52,34 @@ struct InputHoverCandidates
 };
 InputHoverCandidates g_hoverCandidates;
 
-// Most instances of a phase lie away from the point: their box answers inline.
+// The point in the instance's coordinates: the GUI point for an instance of the GUI layer.
+inline float InputPointX(const Instance* i, const MousePoint& point)
+{
+    return (i->m_instanceFlags & INSTANCE_TREE_2) != 0 ? point.guiX : point.roomX;
+}
+inline float InputPointY(const Instance* i, const MousePoint& point)
+{
+    return (i->m_instanceFlags & INSTANCE_TREE_2) != 0 ? point.guiY : point.roomY;
+}
+
+// Most instances of a phase lie away from the point: their current box answers inline, reading only.
+inline bool InputMouseMisses(const Instance* i, const MousePoint& point)
+{
+    return Instance_PointOutsideCurrentBox(i, InputPointX(i, point), InputPointY(i, point), point.widen);
+}
+
 inline bool InputMouseHits(Instance* i, const MousePoint& point)
 {
-    const bool gui = (i->m_instanceFlags & INSTANCE_TREE_2) != 0;
-    const float x = gui ? point.guiX : point.roomX, y = gui ? point.guiY : point.roomY;
-    return !Instance_PointOutsideCurrentBox(i, x, y, point.widen) && Instance_CollidesWithPoint(i, true, x, y);
+    return !InputMouseMisses(i, point) &&
+           Instance_CollidesWithPoint(i, true, InputPointX(i, point), InputPointY(i, point));
 }
 
 // Calls visit(instance) for every instance of the list in order, for a walk that changes no list:
 // the list's array of its nodes gives the first ones without a step through the walk's checks, the
 // links the rest (lengthening the array as they pass, as any walk does).
-template <typename Visit>
-void ForEachInstanceOfUnchangedList(const SLinkedList<Instance>& list, Visit&& visit)
+// The walk takes its own copy of `visit`, whose captures then stay in registers across the stores
+// to the instances.
+template <typename Visit> void ForEachInstanceOfUnchangedList(const SLinkedList<Instance>& list, Visit visit)
 {
     SLinkedList<Instance>::Walk walk;
     list.StartWalk(&walk);
@@ -157,10 +172,13 @@ void Run_MouseEventAll(int32_t subtype)
 void Run_MouseEventHit(int32_t subtype)
 {
     const MousePoint point = InputWalkPoint();
-    ForEachListedInstance(EVENT_MOUSE, subtype, INSTANCE_SKIP_MASK, Instance_TakePassStamp(),
-                          [subtype, point](Instance* i) {
-                              if (InputMouseHits(i, point)) PerformEventOnInstance(i, i, EVENT_MOUSE, subtype);
-                          });
+    // An instance whose box lies away from the point gets no event: the walk passes over it.
+    ForEachListedInstancePassingOver(
+        EVENT_MOUSE, subtype, INSTANCE_SKIP_MASK, Instance_TakePassStamp(),
+        [point](const Instance* i) { return InputMouseMisses(i, point); },
+        [subtype, point](Instance* i) {
+            if (InputMouseHits(i, point)) PerformEventOnInstance(i, i, EVENT_MOUSE, subtype);
+        });
 }
 
 void Run_MouseEnterLeave()
@@ -179,19 +197,27 @@ void Run_MouseEnterLeave()
     const MousePoint point = InputWalkPoint();
     // The check runs no event, so the object's list stays as it is through it.
     auto walkObject = [stamp, point]<bool kEnter, bool kLeave>(int32_t objectIndex,
-                                                              std::vector<InputHoverCandidate>* entering,
-                                                              std::vector<InputHoverCandidate>* leaving) {
+                                                               std::vector<InputHoverCandidate>* entering,
+                                                               std::vector<InputHoverCandidate>* leaving)
+    {
         const CObject* object = Object_Get(objectIndex);
         if (object == nullptr) return;
-        ForEachInstanceOfUnchangedList(object->m_instances, [&](Instance* i) {
-            if ((i->m_instanceFlags & INSTANCE_SKIP_MASK) != 0 || i->creationStamp >= stamp) return;
-            InputUpdateHover(i, stamp, point);
-            if (kEnter && (i->hoverState & 5) == 5) entering->push_back({objectIndex, i->m_id});
-            if (kLeave && (i->hoverState & 10) == 10) leaving->push_back({objectIndex, i->m_id});
-        });
+        ForEachInstanceOfUnchangedList(object->m_instances,
+                                       [stamp, point, objectIndex, entering, leaving](Instance* i)
+                                       {
+                                           if ((i->m_instanceFlags & INSTANCE_SKIP_MASK) != 0 ||
+                                               i->creationStamp >= stamp)
+                                               return;
+                                           InputUpdateHover(i, stamp, point);
+                                           if (kEnter && (i->hoverState & 5) == 5)
+                                               entering->push_back({objectIndex, i->m_id});
+                                           if (kLeave && (i->hoverState & 10) == 10)
+                                               leaving->push_back({objectIndex, i->m_id});
+                                       });
     };
     auto check = [&walkObject](int32_t objectIndex, std::vector<InputHoverCandidate>* entering,
-                               std::vector<InputHoverCandidate>* leaving) {
+                               std::vector<InputHoverCandidate>* leaving)
+    {
         if (entering != nullptr && leaving != nullptr)
             walkObject.template operator()<true, true>(objectIndex, entering, leaving);
         else if (entering != nullptr)

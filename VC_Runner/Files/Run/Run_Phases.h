@@ -37,6 +37,63 @@ template <typename F> void ForEachListedInstance(int32_t type, int32_t subtype, 
     }
 }
 
+// ForEachListedInstance for an f that does nothing to an instance `passOver` answers true for
+// (passOver only reads). While the walk may trust its list's array of nodes (no removal since it
+// started), the instances passed over, skipped or created during the pass are read from the array
+// one after the other, with no step and no call; the walk's own step takes each other instance,
+// calls f on it and hands back to the array when f has changed no list.
+template <typename PassOver, typename F>
+void ForEachListedInstancePassingOver(int32_t type, int32_t subtype, uint32_t skipMask, int64_t stamp,
+                                      PassOver&& passOver, F&& f)
+{
+    const ObjectEventList& list = ObjectLists_Get(type, subtype);
+    for (int32_t n = 0; n < list.count; ++n)
+    {
+        const CObject* object = Object_Get(list.items[n]);
+        if (object == nullptr) continue;
+        const SLinkedList<Instance>& instances = object->m_instances;
+        SLinkedList<Instance>::Walk walk;
+        instances.StartWalk(&walk);
+        while (walk.node != nullptr)
+        {
+            if (walk.removals == instances.removals && walk.place < instances.ordered)
+            {
+                const SLinkedList<Instance>::Entry* order = instances.order;
+                const int32_t ordered = instances.ordered;
+                int32_t place = walk.place;
+                for (; place < ordered; ++place)
+                {
+                    if (place + kInstanceWalkAhead < ordered)
+                        __builtin_prefetch(&order[place + kInstanceWalkAhead].item->m_instanceFlags);
+                    const Instance* instance = order[place].item;
+                    if ((instance->m_instanceFlags & skipMask) == 0 &&
+                        !Instance_CreatedDuringPass(instance, stamp) && !passOver(instance))
+                        break;
+                }
+                if (place == ordered)
+                {
+                    // All passed over: the step from the array's last node goes on by its link.
+                    walk.node = order[ordered - 1].node;
+                    walk.item = order[ordered - 1].item;
+                    walk.place = ordered - 1;
+                    instances.StepWalk(&walk);
+                    continue;
+                }
+                walk.node = order[place].node;
+                walk.item = order[place].item;
+                walk.place = place;
+            }
+            // The walk steps on before the call, as the call may take the instance out of the list.
+            Instance* instance = walk.item;
+            if (const Instance* ahead = instances.ItemToFetch(walk, kInstanceWalkAhead))
+                __builtin_prefetch(&ahead->m_instanceFlags);
+            instances.StepWalk(&walk);
+            if ((instance->m_instanceFlags & skipMask) == 0 && !Instance_CreatedDuringPass(instance, stamp))
+                f(instance);
+        }
+    }
+}
+
 // Advances one instance's animation by its image speed (the sprite's speed per game frame or per
 // second) and performs Animation End (7/7) when the image index wraps, at most once a frame.
 void Run_AnimateInstance(Instance* instance);
