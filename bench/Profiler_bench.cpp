@@ -5,7 +5,8 @@
 // call through the built-in table), and byte-code calls of a script whose code makes the 3 built-in
 // calls, measured by the engine's own call sites. Prints the ns per Push/Pop pair, and the profiled
 // frame's measured total (the profiler's own time left out) against the unprofiled frame's wall time
-// (aim: within 5%), as the median of rounds of one frame of each.
+// (aim: within 5%), as the median of rounds of one frame of each; and the same measurements holding
+// no work, whose measured total is the error of the residual the profiler subtracts.
 // Second, the overlay frame with the FPS and Memory windows open (12 timing markers, full
 // histories) against the same frame without them, each timed to glFinish, and each single frame's
 // own work before the rasteriser. Prints commands, vertices and microseconds (aim: at most 3x).
@@ -123,6 +124,19 @@ void CompiledCalls()
         ScriptCall(i % 64, static_cast<double>(i));
 }
 
+// The same measurements holding no work: the profiled frame's measured total is then the error of
+// the residual the profiler subtracts, apart from any work around the pairs.
+void EmptyCalls()
+{
+    for (int32_t i = 0; i < kScriptCalls; ++i)
+    {
+        ProfilerScope run(PROFILE_KIND_CODE, i % 64);
+        for (int32_t b = 0; b < kBuiltinsPerCall; ++b)
+        {
+            ProfilerScope call(PROFILE_KIND_BUILTIN, g_builtins[b]);
+        }
+    }
+}
 // The byte-code shape: each call runs the script's code object, measured by the engine's own call
 // sites (the code run and each built-in call from byte code).
 void ByteCodeCalls()
@@ -168,7 +182,7 @@ double MeasuredFrameMicros()
 
 constexpr int32_t kProfilerRounds = 41;
 
-void ProfilerFrames(const char* name, void (*body)())
+void ProfilerFrames(const char* name, void (*body)(), bool holdsWork = true)
 {
     for (int32_t i = 0; i < 5; ++i)
     {
@@ -181,7 +195,7 @@ void ProfilerFrames(const char* name, void (*body)())
     // Rounds of one unprofiled and one profiled frame, their order alternating from round to
     // round; each round's ratio compares two frames run under the same load, and the median round
     // is printed.
-    std::vector<double> plain, profiledWall, measured, ratios, residuals;
+    std::vector<double> plain, profiledWall, measured, ratios, excess, residuals;
     for (int32_t round = 0; round < kProfilerRounds; ++round)
     {
         double p = 0.0, w = 0.0, m = 0.0;
@@ -203,6 +217,7 @@ void ProfilerFrames(const char* name, void (*body)())
         profiledWall.push_back(w);
         measured.push_back(m);
         ratios.push_back(m / p);
+        excess.push_back((m - p) * 1000.0 / (static_cast<double>(kScriptCalls) * (1 + kBuiltinsPerCall)));
     }
     const double plainUs = Median(plain), wallUs = Median(profiledWall), measuredUs = Median(measured);
     const double pairs = static_cast<double>(kScriptCalls) * (1 + kBuiltinsPerCall);
@@ -222,9 +237,12 @@ void ProfilerFrames(const char* name, void (*body)())
         measuredUs, *std::min_element(residuals.begin(), residuals.end()),
         *std::max_element(residuals.begin(), residuals.end()), Profiler::InnerResidualNanos(),
         host::Clock_CounterInUse() ? "on" : "off");
-    std::printf("  ratio measured / unprofiled, median round: %.3f (quartiles %.3f .. %.3f; aim: within 5%%, "
-                "0.95 .. 1.05)\n",
-                quartile(2), quartile(1), quartile(3));
+    std::printf("  measured less unprofiled per pair, median round: %.1f ns (aim: 0)\n", Median(excess));
+    if (holdsWork)
+        std::printf(
+            "  ratio measured / unprofiled, median round: %.3f (quartiles %.3f .. %.3f; aim: within 5%%, "
+            "0.95 .. 1.05)\n",
+            quartile(2), quartile(1), quartile(3));
 }
 
 // The overlay's frame with 12 timing markers (Total and 11 of the frame's own).
@@ -330,6 +348,7 @@ int main(int argc, char** argv)
     {
         ProfilerFrames("compiled calls", CompiledCalls);
         ProfilerFrames("byte-code calls", ByteCodeCalls);
+        ProfilerFrames("measurements holding nothing", EmptyCalls, false);
     }
     g_Profiler.Free();
     g_ProfilerActive = false;
