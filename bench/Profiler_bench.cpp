@@ -5,7 +5,8 @@
 // call through the built-in table), and byte-code calls of a script whose code makes the 3 built-in
 // calls, measured by the engine's own call sites. Prints the ns per Push/Pop pair, and the profiled
 // frame's measured total (the profiler's own time left out) against the unprofiled frame's wall time
-// (aim: within 5%).
+// (aim: within 5%), as the median of rounds of one frame of each; and the same measurements holding
+// no work, whose measured total is the error of the residual the profiler subtracts.
 // Second, the overlay frame with the FPS and Memory windows open (12 timing markers, full
 // histories) against the same frame without them, each timed to glFinish, and each single frame's
 // own work before the rasteriser. Prints commands, vertices and microseconds (aim: at most 3x).
@@ -35,6 +36,7 @@
 #include "Platform/MemoryManager.h"
 #include "Quillfire.h"
 #include "Variable/Variable_BuiltIn.h"
+#include "host/Clock.h"
 #include "host/GLTable.h"
 
 namespace
@@ -122,6 +124,19 @@ void CompiledCalls()
         ScriptCall(i % 64, static_cast<double>(i));
 }
 
+// The same measurements holding no work: the profiled frame's measured total is then the error of
+// the residual the profiler subtracts, apart from any work around the pairs.
+void EmptyCalls()
+{
+    for (int32_t i = 0; i < kScriptCalls; ++i)
+    {
+        ProfilerScope run(PROFILE_KIND_CODE, i % 64);
+        for (int32_t b = 0; b < kBuiltinsPerCall; ++b)
+        {
+            ProfilerScope call(PROFILE_KIND_BUILTIN, g_builtins[b]);
+        }
+    }
+}
 // The byte-code shape: each call runs the script's code object, measured by the engine's own call
 // sites (the code run and each built-in call from byte code).
 void ByteCodeCalls()
@@ -151,7 +166,23 @@ double Median(std::vector<double> v)
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-void ProfilerFrames(const char* name, void (*body)())
+// The profiled frame's measured total (us) from the debugger data of one frame; below 0 when the
+// data holds another count of frames.
+double MeasuredFrameMicros()
+{
+    std::vector<uint8_t> data;
+    g_Profiler.WriteDebugData(data);
+    int32_t frames = 0;
+    float totalMs = 0.0f;
+    std::memcpy(&frames, data.data(), 4);
+    if (frames != 1) return -1.0;
+    std::memcpy(&totalMs, data.data() + 4, 4);
+    return static_cast<double>(totalMs) * 1000.0;
+}
+
+constexpr int32_t kProfilerRounds = 41;
+
+void ProfilerFrames(const char* name, void (*body)(), bool holdsWork = true)
 {
     for (int32_t i = 0; i < 5; ++i)
     {
@@ -161,36 +192,57 @@ void ProfilerFrames(const char* name, void (*body)())
     std::vector<uint8_t> drained;
     g_Profiler.WriteDebugData(drained);
 
-    std::vector<double> plain, profiledWall, measured;
-    for (int32_t run = 0; run < 31; ++run)
+    // Rounds of one unprofiled and one profiled frame, their order alternating from round to
+    // round; each round's ratio compares two frames run under the same load, and the median round
+    // is printed.
+    std::vector<double> plain, profiledWall, measured, ratios, excess, residuals;
+    for (int32_t round = 0; round < kProfilerRounds; ++round)
     {
-        plain.push_back(Frame(false, body));
-        profiledWall.push_back(Frame(true, body));
-        std::vector<uint8_t> data;
-        g_Profiler.WriteDebugData(data);
-        int32_t frames = 0;
-        float totalMs = 0.0f;
-        std::memcpy(&frames, data.data(), 4);
-        std::memcpy(&totalMs, data.data() + 4, 4);
-        if (frames == 1) measured.push_back(static_cast<double>(totalMs) * 1000.0);
+        double p = 0.0, w = 0.0, m = 0.0;
+        if (round % 2 == 0)
+        {
+            p = Frame(false, body);
+            w = Frame(true, body);
+            m = MeasuredFrameMicros();
+        }
+        else
+        {
+            w = Frame(true, body);
+            m = MeasuredFrameMicros();
+            p = Frame(false, body);
+        }
+        residuals.push_back(Profiler::PairResidualNanos());
+        if (m < 0.0 || p <= 0.0) continue;
+        plain.push_back(p);
+        profiledWall.push_back(w);
+        measured.push_back(m);
+        ratios.push_back(m / p);
+        excess.push_back((m - p) * 1000.0 / (static_cast<double>(kScriptCalls) * (1 + kBuiltinsPerCall)));
     }
     const double plainUs = Median(plain), wallUs = Median(profiledWall), measuredUs = Median(measured);
     const double pairs = static_cast<double>(kScriptCalls) * (1 + kBuiltinsPerCall);
-    std::printf("profiler frame, %s: %d script calls x %d built-ins (%.0f Push/Pop pairs), medians of 31\n",
-                name, kScriptCalls, kBuiltinsPerCall, pairs);
-    std::printf("  unprofiled frame wall time:    %.1f us\n", plainUs);
+    std::vector<double> sortedRatios = ratios;
+    std::sort(sortedRatios.begin(), sortedRatios.end());
+    const auto quartile = [&](size_t q)
+    { return sortedRatios.empty() ? 0.0 : sortedRatios[(sortedRatios.size() - 1) * q / 4]; };
+    std::printf(
+        "profiler frame, %s: %d script calls x %d built-ins (%.0f Push/Pop pairs), %zu alternating rounds\n",
+        name, kScriptCalls, kBuiltinsPerCall, pairs, ratios.size());
+    std::printf("  unprofiled frame wall time:    %.1f us (median)\n", plainUs);
     std::printf("  profiled frame wall time:      %.1f us (%.1f ns per Push/Pop pair)\n", wallUs,
                 (wallUs - plainUs) * 1000.0 / pairs);
-    std::printf("  profiled frame measured total: %.1f us (calibrated residual %.1f ns per pair)\n",
-                measuredUs, Profiler::PairResidualNanos());
-    std::printf("  ratio measured / unprofiled: %.3f (aim: within 5%%, 0.95 .. 1.05)\n",
-                measuredUs / plainUs);
-    // The fastest frames of each kind: those the loaded machine interrupted least.
-    const double fastestPlain = plain.empty() ? 0.0 : *std::min_element(plain.begin(), plain.end());
-    const double fastestMeasured = measured.empty() ? 0.0 : *std::min_element(measured.begin(), measured.end());
-    std::printf("  fastest frames: unprofiled %.1f us, measured %.1f us, ratio %.3f (inner residual %.1f ns)\n",
-                fastestPlain, fastestMeasured, fastestPlain > 0.0 ? fastestMeasured / fastestPlain : 0.0,
-                Profiler::InnerResidualNanos());
+    std::printf(
+        "  profiled frame measured total: %.1f us (residual per pair %.1f .. %.1f ns over the rounds, "
+        "inner %.1f ns; counter clock %s)\n",
+        measuredUs, *std::min_element(residuals.begin(), residuals.end()),
+        *std::max_element(residuals.begin(), residuals.end()), Profiler::InnerResidualNanos(),
+        host::Clock_CounterInUse() ? "on" : "off");
+    std::printf("  measured less unprofiled per pair, median round: %.1f ns (aim: 0)\n", Median(excess));
+    if (holdsWork)
+        std::printf(
+            "  ratio measured / unprofiled, median round: %.3f (quartiles %.3f .. %.3f; aim: within 5%%, "
+            "0.95 .. 1.05)\n",
+            quartile(2), quartile(1), quartile(3));
 }
 
 // The overlay's frame with 12 timing markers (Total and 11 of the frame's own).
@@ -278,8 +330,11 @@ bool OverlayFrames()
 }
 } // namespace
 
-int main()
+// Arguments: "profiler" runs only the profiler frames, "overlay" only the overlay frames.
+int main(int argc, char** argv)
 {
+    const bool profilerRow = argc < 2 || std::strcmp(argv[1], "overlay") != 0;
+    const bool overlayRow = argc < 2 || std::strcmp(argv[1], "profiler") != 0;
     MemoryManager_Init();
     Quillfire_MarkMainThread();
     Variable_BuiltIn_Init();
@@ -289,10 +344,14 @@ int main()
         return 1;
     }
     g_Profiler.Init(nullptr, 0);
-    ProfilerFrames("compiled calls", CompiledCalls);
-    ProfilerFrames("byte-code calls", ByteCodeCalls);
+    if (profilerRow)
+    {
+        ProfilerFrames("compiled calls", CompiledCalls);
+        ProfilerFrames("byte-code calls", ByteCodeCalls);
+        ProfilerFrames("measurements holding nothing", EmptyCalls, false);
+    }
     g_Profiler.Free();
     g_ProfilerActive = false;
     datafile::FreeByteCodeGame();
-    return OverlayFrames() ? 0 : 1;
+    return !overlayRow || OverlayFrames() ? 0 : 1;
 }

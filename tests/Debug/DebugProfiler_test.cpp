@@ -339,6 +339,53 @@ TEST_F(ProfilerTest, InnerResidualIsLeftOutOfTheClosedSectionItself)
     }
 }
 
+// The residual is taken again at each frame's start (on the real clock, from calibration rounds run
+// under the load of the moment): a residual changed between frames changes the next frame's
+// subtraction, for the closed sections, the enclosing one and the frame, and the overhead the frame
+// after it reports.
+TEST_F(ProfilerTest, EachFrameTakesTheResidualOfItsStart)
+{
+    struct Case
+    {
+        double residual, inner;
+        uint64_t childNanos, parentNanos;
+        float frameMs;
+        uint64_t overhead;
+    };
+    const Case cases[] = {
+        {500.0, 0.0, 40000, 38000, 0.038f, 2},   // 5 pairs x 500 ns: 2 us whole
+        {0.0, 0.0, 40000, 40000, 0.040f, 0},
+        {1500.0, 1000.0, 36000, 33000, 0.033f, 7}, // 6 us inside the step, 7.5 in the frame
+        {250.0, 250.0, 39000, 38750, 0.039f, 1},
+    };
+    m_profiler.Init(nullptr, 0);
+    m_profiler.SetEnabled(true);
+    const Case* previous = nullptr;
+    for (const Case& c : cases)
+    {
+        Profiler::SetClock(FakeClock, c.residual, c.inner);
+        m_profiler.BeginFrame();
+        if (previous != nullptr)
+        {
+            EXPECT_EQ(g_ProfilerLastOverhead, previous->overhead) << previous->residual;
+        }
+        m_profiler.Push(PROFILE_KIND_SECTION, PROFILE_HandleStep);
+        for (int i = 0; i < 4; ++i)
+            Section(PROFILE_KIND_CODE, 3, 10);
+        m_profiler.Pop(); // 40 us open
+        m_profiler.EndFrame();
+
+        const std::vector<ProfileNode>& nodes = m_profiler.Nodes();
+        ASSERT_EQ(nodes.size(), 3u);
+        EXPECT_EQ(nodes[2].totalNanos, c.childNanos) << c.residual;
+        EXPECT_EQ(nodes[1].totalNanos, c.parentNanos) << c.residual;
+        std::vector<uint8_t> reply;
+        m_profiler.WriteDebugData(reply);
+        EXPECT_FLOAT_EQ(F32At(reply, 4), c.frameMs) << c.residual;
+        previous = &c;
+    }
+}
+
 // Children are found by their parent and key however many a node has; the table that finds them
 // grows with the tree and the sibling links keep the order of creation.
 TEST_F(ProfilerTest, ManyChildrenKeepTheirPathsAndOrder)

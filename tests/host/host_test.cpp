@@ -48,6 +48,37 @@ TEST(HostClock, NanosecondsAgreeWithMicroseconds)
     EXPECT_LE(before, after);
 }
 
+// The counter clock is the monotonic clock read another way: test time passes through it, and a
+// real reading, direct or through the fit, lies between monotonic readings taken around it (within
+// the fit's error, microseconds at most).
+TEST(HostClock, CounterClockReadsTheMonotonicClock)
+{
+    {
+        host::TestClock clock(5'000);
+        EXPECT_EQ(host::Clock_CounterNanos(), 5'000'000);
+        host::ClockCounterFit fit;
+        EXPECT_FALSE(host::Clock_GetCounterFit(&fit));
+    }
+    host::ClockCounterFit fit;
+    const bool fitted = host::Clock_GetCounterFit(&fit);
+    EXPECT_EQ(fitted, host::Clock_CounterInUse());
+    constexpr int64_t kFitError = 50'000;
+    for (int round = 0; round < 3; ++round)
+    {
+        const int64_t before = host::Clock_NowNanos();
+        const int64_t direct = host::Clock_CounterNanos();
+        const int64_t throughFit = fitted ? host::Clock_CounterNanosWith(fit) : direct;
+        const int64_t after = host::Clock_NowNanos();
+        for (const int64_t reading : {direct, throughFit})
+        {
+            EXPECT_GE(reading, before - kFitError) << round;
+            EXPECT_LE(reading, after + kFitError) << round;
+        }
+        EXPECT_LE(direct, throughFit) << round;
+        host::Clock_SleepRealMicros(3'000);
+    }
+}
+
 TEST(HostLog, CollectorCapturesLines)
 {
     host::LogCollector log;

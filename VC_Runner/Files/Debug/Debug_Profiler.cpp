@@ -6,6 +6,7 @@
 #include "Support/Support_Timing.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -23,10 +24,23 @@ int64_t (*g_profilerClock)() = nullptr;
 double g_profilerClockResidual = 0.0;
 double g_profilerClockInner = 0.0;
 
-// The clock in nanoseconds: a replaced clock counts microseconds.
-uint64_t Now()
+// The engine clock read off the host's counter where it has one (and not under test time): taken
+// again at each frame's start.
+bool g_profilerCounterOn = false;
+host::ClockCounterFit g_profilerCounterFit;
+
+void UseCounterClock()
 {
-    return static_cast<uint64_t>(g_profilerClock != nullptr ? g_profilerClock() * 1000 : Timing_GetTimeNanos());
+    g_profilerCounterOn = Timing_GetCounterFit(&g_profilerCounterFit);
+}
+
+// The clock in nanoseconds: a replaced clock counts microseconds. Read three times a pair, in the
+// callers' own code.
+[[gnu::always_inline]] inline uint64_t Now()
+{
+    if (g_profilerClock != nullptr) return static_cast<uint64_t>(g_profilerClock() * 1000);
+    return static_cast<uint64_t>(g_profilerCounterOn ? host::Clock_CounterNanosWith(g_profilerCounterFit)
+                                                     : Timing_GetTimeNanos());
 }
 
 // Nanoseconds as (fractional) microseconds, and as milliseconds.
@@ -61,15 +75,35 @@ constexpr size_t kInitialNodes = 128;
 constexpr size_t kStackStep = 10;
 constexpr size_t kInitialChildSlots = 2 * kInitialNodes;
 
-// The pair residual and its inner part, measured once per process on the real clock; below 0
-// until then.
+// The pair residual and its inner part on the real clock, the medians of the latest calibration
+// rounds; below 0 until the first rounds.
 double g_profilerMeasuredResidual = -1.0;
 double g_profilerMeasuredInner = 0.0;
 // Many short rounds: a round the machine interrupted reads long, and short ones are seldom hit.
-constexpr int32_t kCalibrationRounds = 63;
-constexpr int32_t kCalibrationRuns = 64;
+// Switching the profiler on fills the window; each profiled frame adds a few rounds of its own, so
+// that the residual follows the machine's load from frame to frame.
+constexpr int32_t kCalibrationWindow = 31;
+constexpr int32_t kCalibrationRoundsPerFrame = 3;
+constexpr int32_t kCalibrationRuns = 16;
 constexpr int32_t kCalibrationCallsPerRun = 3;
-constexpr int32_t kCalibrationBreadth = 64;
+constexpr int32_t kCalibrationBreadth = 16;
+
+// The latest calibration rounds (oldest replaced first): each round's pair residual and inner part.
+struct CalibrationRounds
+{
+    std::array<double, kCalibrationWindow> pair{};
+    std::array<double, kCalibrationWindow> inner{};
+    int32_t count = 0;
+    int32_t next = 0;
+};
+CalibrationRounds g_calibrationRounds;
+
+double MedianOfRounds(const std::array<double, kCalibrationWindow>& rounds, int32_t count)
+{
+    std::array<double, kCalibrationWindow> sorted = rounds;
+    std::sort(sorted.begin(), sorted.begin() + count);
+    return sorted[static_cast<size_t>(count / 2)];
+}
 
 size_t ChildSlotIndex(uint64_t path, size_t slotCount)
 {
@@ -256,27 +290,32 @@ void Profiler::Init(const char* dumpPath, int32_t dumpSeconds)
 void Profiler::UsePairResidual()
 {
     if (g_profilerClock == nullptr && g_profilerMeasuredResidual < 0.0)
-        g_profilerMeasuredResidual = MeasurePairResidual();
+    {
+        UseCounterClock();
+        MeasurePairResidual(kCalibrationWindow);
+    }
     m_pairResidual = static_cast<uint64_t>(std::llround(PairResidualNanos() * kResidualScale));
     m_innerResidual = std::llround(InnerResidualNanos());
 }
 
-double Profiler::MeasurePairResidual()
+void Profiler::MeasurePairResidual(int32_t roundCount)
 {
     // Pairs that hold no work of their own: all of their time is the profiler's, and what their
     // clock readings leave out of the overhead is the residual. They are laid out as a frame's
     // measurements usually are, runs of code each holding a few built-in calls, over a tree of some
     // breadth. The built-in calls' pairs hold nothing at all: the time they count is the inner part
-    // of the residual. The median round of each is taken, since a round the machine interrupted
-    // reads long. They run on a profiler of their own: the one being switched on may hold a tree
-    // already.
-    Profiler scratch;
-    scratch.m_initialised = true;
-    scratch.m_nodes.reserve(kInitialNodes);
-    scratch.ResetTree();
-    std::vector<double> rounds, inner;
-    bool moved = false;
-    for (int32_t round = 0; round < kCalibrationRounds; ++round)
+    // of the residual. The median round of the window is taken, since a round the machine
+    // interrupted reads long. They run on a profiler of their own: the one being measured holds a
+    // tree already.
+    static Profiler scratch;
+    if (!scratch.m_initialised)
+    {
+        scratch.m_initialised = true;
+        scratch.m_nodes.reserve(kInitialNodes);
+        scratch.ResetTree();
+    }
+    CalibrationRounds& rounds = g_calibrationRounds;
+    for (int32_t round = 0; round < roundCount; ++round)
     {
         scratch.m_overhead = 0;
         for (ProfileNode& node : scratch.m_nodes) node.totalNanos = 0;
@@ -292,20 +331,22 @@ double Profiler::MeasurePairResidual()
             scratch.Pop();
         }
         const uint64_t wall = Now() - begin;
-        moved = moved || wall > 0;
+        // A clock that stood still (a test clock) measured nothing: the next start measures again.
+        if (wall == 0) continue;
         const double unseen = static_cast<double>(wall) - static_cast<double>(scratch.m_overhead);
-        rounds.push_back(std::max(0.0, unseen / (kCalibrationRuns * (1 + kCalibrationCallsPerRun))));
         uint64_t empty = 0;
         for (const ProfileNode& node : scratch.m_nodes)
             if (node.key >> 28 == PROFILE_KIND_BUILTIN) empty += node.totalNanos;
-        inner.push_back(static_cast<double>(empty) / (kCalibrationRuns * kCalibrationCallsPerRun));
+        rounds.pair[static_cast<size_t>(rounds.next)] =
+            std::max(0.0, unseen / (kCalibrationRuns * (1 + kCalibrationCallsPerRun)));
+        rounds.inner[static_cast<size_t>(rounds.next)] =
+            static_cast<double>(empty) / (kCalibrationRuns * kCalibrationCallsPerRun);
+        rounds.next = (rounds.next + 1) % kCalibrationWindow;
+        rounds.count = std::min(rounds.count + 1, kCalibrationWindow);
     }
-    // A clock that stood still (a test clock) measured nothing: the next start measures again.
-    if (!moved) return -1.0;
-    std::sort(rounds.begin(), rounds.end());
-    std::sort(inner.begin(), inner.end());
-    g_profilerMeasuredInner = std::min(inner[inner.size() / 2], rounds[rounds.size() / 2]);
-    return rounds[rounds.size() / 2];
+    if (rounds.count == 0) return;
+    g_profilerMeasuredResidual = MedianOfRounds(rounds.pair, rounds.count);
+    g_profilerMeasuredInner = std::min(MedianOfRounds(rounds.inner, rounds.count), g_profilerMeasuredResidual);
 }
 
 void Profiler::BeginFrame()
@@ -328,9 +369,19 @@ void Profiler::BeginFrame()
     m_residualCarry = 0;
     m_stack.clear();
     m_current = 0;
+    if (g_profilerClock == nullptr) UseCounterClock();
     const uint64_t t = Now();
-    if (m_frameStart != 0) m_framePeriodTotal += t - m_frameStart;
+    if (m_frameStart != 0 && t > m_frameStart) m_framePeriodTotal += t - m_frameStart;
     m_frameStart = t;
+    // The residual of this frame's pairs: on the real clock a few calibration rounds run first
+    // under the machine's present load, their time the profiler's own.
+    if (g_profilerClock == nullptr)
+    {
+        MeasurePairResidual(kCalibrationRoundsPerFrame);
+        m_overhead = Now() - t;
+    }
+    m_pairResidual = static_cast<uint64_t>(std::llround(PairResidualNanos() * kResidualScale));
+    m_innerResidual = std::llround(InnerResidualNanos());
 }
 
 void Profiler::Push(int32_t kind, int32_t id)

@@ -112,14 +112,16 @@ class Profiler
 
     static void SetHost(const ProfilerHost& host);
     static const ProfilerHost& Host();
-    // The clock the profiler reads in microseconds (the engine clock, read in nanoseconds, unless
-    // replaced; null restores it), and the residuals a replaced clock's pairs take (see
-    // PairResidualNanos and InnerResidualNanos).
+    // The clock the profiler reads in microseconds (the engine clock, read in nanoseconds off the
+    // host's counter clock where it has one, unless replaced; null restores it), and the residuals
+    // a replaced clock's pairs take (see PairResidualNanos and InnerResidualNanos).
     static void SetClock(int64_t (*clock)(), double pairResidualNanos = 0.0, double innerResidualNanos = 0.0);
     // The cost, in nanoseconds, of the part of a Push/Pop pair that its own clock readings cannot
-    // see: Pop's work, the calls, and the halves of the readings outside their samples. Measured
-    // once per process on the real clock by back-to-back pairs; each Pop adds it to the overhead,
-    // so that the enclosing sections, the step and the frame leave the profiler's whole cost out.
+    // see: Pop's work, the calls, and the halves of the readings outside their samples. Measured on
+    // the real clock by rounds of back-to-back pairs, when the profiler is switched on and again at
+    // the start of every profiled frame (the median of the latest rounds); each Pop adds the value
+    // taken at its frame's start to the overhead, so that the enclosing sections, the step and the
+    // frame leave the profiler's whole cost out.
     static double PairResidualNanos();
     // The part of that residual that lies inside the pair's own section (from Push's last reading
     // to Pop's reading: the end of Push, the call to Pop, the halves of the two readings): each
@@ -138,7 +140,9 @@ class Profiler
     void ResetTree();
     // Takes the process's pair residual, measuring it first when the real clock has not yet.
     void UsePairResidual();
-    static double MeasurePairResidual();
+    // Runs `roundCount` calibration rounds on the real clock into the latest rounds and takes their
+    // medians as the pair residual and its inner part.
+    static void MeasurePairResidual(int32_t roundCount);
     int32_t FindChild(int32_t parent, uint32_t key) const;
     void AddChildSlot(int32_t parent, uint32_t key, int32_t node);
     std::string Label(uint32_t key) const;

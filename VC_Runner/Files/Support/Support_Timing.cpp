@@ -48,6 +48,14 @@ int64_t Timing_GetTimeNanos()
     return host::Clock_NowNanos() - g_base.load(std::memory_order_acquire) * 1000;
 }
 
+bool Timing_GetCounterFit(host::ClockCounterFit* fit)
+{
+    EnsureBase();
+    if (!host::Clock_GetCounterFit(fit)) return false;
+    fit->baseNanos -= g_base.load(std::memory_order_acquire) * 1000;
+    return true;
+}
+
 int64_t Timing_GetBase()
 {
     return g_baseCopy;

@@ -12,6 +12,42 @@ int64_t Clock_NowMicros();
 // nanoseconds while it is set.
 int64_t Clock_NowNanos();
 
+// The same clock in nanoseconds, read for measuring short spans: off the processor's time-stamp
+// counter, scaled to the clock, where the kernel keeps its own clock on that counter (the counter
+// then runs at one rate on every core and never stops), and as Clock_NowNanos elsewhere and under
+// test time. A counter reading costs a fraction of a system clock reading. The first real reading
+// fits the scale over about 2 ms.
+int64_t Clock_CounterNanos();
+// The counter serves Clock_CounterNanos (false before its first real reading).
+bool Clock_CounterInUse();
+
+// The counter's fit to the clock, for a reader that scales the counter itself, in its own code,
+// on a path that cannot afford a call: nanos = baseNanos + (ticks - baseTicks) * scale / 2^32.
+struct ClockCounterFit
+{
+    uint64_t baseTicks = 0;
+    int64_t baseNanos = 0;
+    uint64_t scale = 0;
+};
+// Fills `fit` and returns true when Clock_CounterNanos reads the counter (fitting it first when no
+// real reading has yet); false under test time or where there is no steady counter.
+bool Clock_GetCounterFit(ClockCounterFit* fit);
+#if defined(__x86_64__) || defined(__i386__)
+// Clock_CounterNanos through a fit that Clock_GetCounterFit gave.
+inline int64_t Clock_CounterNanosWith(const ClockCounterFit& fit)
+{
+    const uint64_t ticks = __builtin_ia32_rdtsc();
+    // A reading a moment before the fit (another core's counter a few ticks behind) is the fit's.
+    const uint64_t since = ticks > fit.baseTicks ? ticks - fit.baseTicks : 0;
+    return fit.baseNanos + static_cast<int64_t>((static_cast<unsigned __int128>(since) * fit.scale) >> 32);
+}
+#else
+inline int64_t Clock_CounterNanosWith(const ClockCounterFit&)
+{
+    return Clock_CounterNanos();
+}
+#endif
+
 // Switches the clock to test time, starting at `micros`.
 void Clock_SetTestTime(int64_t micros);
 // Moves test time forward (no effect in real time).
