@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <set>
 #include <string>
@@ -195,6 +196,9 @@ TEST(GameTour, EveryScreenFromTheSplashBackToTheMenu)
     const std::string input = root.File("input.raw");
     ASSERT_TRUE(PlayRecording_Write(input, script.Holds(), script.Frames(), script.Touches()));
 
+    // The second run, for the same bytes, plays beside the first: each is a process of its own.
+    std::future<TourRun> secondRun =
+        std::async(std::launch::async, [&] { return TourPlay(root, "second", input, script.Frames()); });
     const TourRun first = TourPlay(root, "first", input, script.Frames());
     const std::string& output = first.result.output;
     ASSERT_EQ(first.result.status, 0) << output;
@@ -266,9 +270,9 @@ TEST(GameTour, EveryScreenFromTheSplashBackToTheMenu)
     const std::string layout = PlayRecording_Read(root.File("first/save/btn_landscape_config.json"));
     EXPECT_NE(layout.find("\"buttonYOffset\":40"), std::string::npos) << layout;
 
-    // A tour that went astray is not played again.
+    // A tour that went astray is not compared.
     ASSERT_FALSE(HasFailure()) << output;
-    const TourRun second = TourPlay(root, "second", input, script.Frames());
+    const TourRun second = secondRun.get();
     ASSERT_EQ(second.result.status, 0) << second.result.output;
     EXPECT_FALSE(first.summary.empty());
     EXPECT_EQ(second.summary, first.summary);
