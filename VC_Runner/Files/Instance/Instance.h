@@ -212,15 +212,16 @@ class Instance : public QFLObject
     // instance.
     bool Deserialise(IBuffer* buffer, bool joinLists);
 
-    CObject* objectRecord = nullptr;
+    InstancePathState* pathState = nullptr;
     PhysicsObject* physicsObject = nullptr;
     CSkeletonInstance* skeleton = nullptr;
     QFLObject* sequence_instance = nullptr;
     int32_t m_id = 0;
     int32_t m_objectIndex = -1;
     // What the event walks and the mouse phase read of every instance they pass, together in the 48
-    // bytes from the flags on, and the position that most walks' bodies read after them: the 56
-    // bytes lie in one cache line of an instance block (which starts on a line).
+    // bytes from the flags on, the position that most walks' bodies read after them, and the object
+    // record that a store of the position or image reads for the collision flags: the 64 bytes are
+    // one cache line of an instance block (which starts on a line).
     uint32_t m_instanceFlags = INSTANCE_DRAWN_BY_SEQUENCE;
     int32_t mask_index = -1;
     float bbox[4] = {0, 0, 0, 0}; // left, top, right, bottom
@@ -228,6 +229,7 @@ class Instance : public QFLObject
     int64_t creationStamp = 0;
     CSkeletonInstance* maskSkeleton = nullptr;
     float x = 0, y = 0;
+    CObject* objectRecord = nullptr;
     int32_t sprite_index = -1;
     float sequenceFrame[3] = {0, 0, 1};
     float image_index = 0;
@@ -247,7 +249,6 @@ class Instance : public QFLObject
     float hspeed = 0, vspeed = 0;
     int32_t alarm[INSTANCE_ALARM_COUNT];
     int64_t deferredDestroyFrame = -1;
-    InstancePathState* pathState = nullptr;
     void* layerElement = nullptr;
     void* layerRecord = nullptr;
     CObject* pendingOldObject = nullptr;

@@ -235,36 +235,41 @@ class QFLObject
     // theirs (the old prototypes stay roots).
     static void ForgetClassPrototypes();
 
-    // Fields, in order after the operation table.
+    // Fields, in order after the operation table. What an own member lookup reads (the fixed
+    // members and their count, the member hash's entries and mask), what a read past it reads (the
+    // prototype, the member stamp), the object kind that a member holding an object is tested by
+    // (property accessor, method) and the flags come first: the 64 bytes are one cache line of an
+    // object, which starts on a line (a pooled block of 256 bytes or an instance block), so a
+    // lookup in an object that is out of the cache waits for one line, not three.
     RValue* m_fixed = nullptr;
-    QFLObject* m_freeNext = nullptr;
-    QFLObject* m_freePrev = nullptr;
-    QFLObject* m_prototype = nullptr;
-    const char* m_className = nullptr;
-    GetOwnPropertyHook m_getOwnProperty = nullptr;
-    DeletePropertyHook m_deleteProperty = nullptr;
-    DefineOwnPropertyHook m_defineOwnProperty = nullptr;
-    QFLMemberHash* m_members = nullptr;
     // The member hash's entry array and mask, kept beside it in the object so that an own member
     // lookup reads them with the object instead of through the hash (null and 0 while there is no
     // hash); set wherever the hash is made, grown or freed.
     QFLMemberEntry* m_memberEntries = nullptr;
+    QFLObject* m_prototype = nullptr;
+    QFLMemberHash* m_members = nullptr;
     uint32_t m_memberMask = 0;
+    int32_t m_fixedCount = 0;
+    int32_t m_objectKind = OBJECT_KIND_STRUCT;
     // Moves whenever the object may gain an own member: a hash entry added, the fixed members made,
     // grown in count or reset. With the cell epoch (which moves on every loss) it keys a cache of
     // "this object has no own member of that slot": while neither moves, a lookup that missed misses
     // again. It wraps only after 2^32 gains, which no object holds between two epoch moves.
     uint32_t m_memberStamp = 0;
-    MemArray<WeakRef*> m_weakRefs; // the weak references that name this object
-    int32_t m_fixedCount = 0;
     int32_t m_flags = OBJECT_FLAG_EXTENSIBLE;
+    uint32_t m_defaultKind = VALUE_UNSET;
+    QFLObject* m_freeNext = nullptr;
+    QFLObject* m_freePrev = nullptr;
+    const char* m_className = nullptr;
+    GetOwnPropertyHook m_getOwnProperty = nullptr;
+    DeletePropertyHook m_deleteProperty = nullptr;
+    DefineOwnPropertyHook m_defineOwnProperty = nullptr;
+    MemArray<WeakRef*> m_weakRefs; // the weak references that name this object
     int32_t m_fixedCapacity = 0;
     uint32_t m_lastMarkedEpoch = 0;
     int32_t m_generation = 0;
     int32_t m_creationEpoch = 0;
     int32_t m_gcIndex = -1;
-    int32_t m_objectKind = OBJECT_KIND_STRUCT;
-    uint32_t m_defaultKind = VALUE_UNSET;
 
   protected:
     // Registers the object with the collector (index, generation, creation epoch, index range).
@@ -368,13 +373,15 @@ class QFLMethod : public QFLObject
     // Clears the members into the batch and deletes the object.
     void FreeMembersInto(bool keepHash, GCFreeBatch* batch) override;
 
+    // The compiled function and the bound self first, in the cache line that follows the object's
+    // fields: a test of which method a member holds (qfl::IsMethodOf) reads them with the kind.
+    CompiledFunction m_compiled = nullptr;
+    RValue m_boundSelf = RValue::MakeUnset();
     CScript* m_script = nullptr;
     BuiltinFunction m_native = nullptr;
+    RValue m_closureScope = RValue::MakeUnset();
     // The extension function the method calls (its id minus 500000); -1 when it calls none.
     int32_t m_extensionIndex = -1;
-    CompiledFunction m_compiled = nullptr;
-    RValue m_closureScope = RValue::MakeUnset();
-    RValue m_boundSelf = RValue::MakeUnset();
     QFLObject* m_constructPrototype = nullptr;
     HasInstanceHook m_hasInstance = nullptr;
     ConstructHook m_construct = nullptr;
