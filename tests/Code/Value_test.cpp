@@ -563,7 +563,8 @@ TEST(BatchStrings, EachIsItsOwnStringAndTheBlockGoesWithTheLast)
     std::vector<RValue> values(kCount);
     StringBatch batch;
     for (size_t i = 0; i < kCount; ++i)
-        RValue_SetBatchString(&values[i], &batch, letters.data() + i % 26, static_cast<int64_t>((i * 7) % 41));
+        RValue_SetBatchString(&values[i], &batch, letters.data() + i % 26,
+                              static_cast<int64_t>((i * 7) % 41));
     RValue longer;
     RValue_SetBatchString(&longer, &batch, letters.data(), 1025);
     RValue longest;
@@ -574,7 +575,8 @@ TEST(BatchStrings, EachIsItsOwnStringAndTheBlockGoesWithTheLast)
         ASSERT_EQ(values[i].kind, VALUE_STRING);
         ASSERT_EQ(values[i].pString->Length(), length);
         EXPECT_EQ(values[i].pString->refCount, 1);
-        EXPECT_EQ(std::string(RValue_StringText(&values[i])), letters.substr(i % 26, static_cast<size_t>(length)));
+        EXPECT_EQ(std::string(RValue_StringText(&values[i])),
+                  letters.substr(i % 26, static_cast<size_t>(length)));
     }
     EXPECT_EQ(std::string(RValue_StringText(&longer)), letters.substr(0, 1025));
     EXPECT_FALSE(longer.pString->IsConstant());

@@ -300,14 +300,16 @@ TEST(IniFile, ReadSectionsAreTheSameWhicheverCallUsesThemFirst)
         std::string written;
     } cases[] = {
         {"writing", [](IniFile&) {}, "[a]\r\nk=\"1\"\r\nj=\"2\"\r\n" + b},
-        {"a key read", [](IniFile& ini) { EXPECT_EQ(Value(ini, "b", "k"), "4"); }, "[a]\r\nk=\"1\"\r\nj=\"2\"\r\n" + b},
+        {"a key read", [](IniFile& ini) { EXPECT_EQ(Value(ini, "b", "k"), "4"); },
+         "[a]\r\nk=\"1\"\r\nj=\"2\"\r\n" + b},
         {"a section asked for", [](IniFile& ini) { EXPECT_NE(ini.GetSection("b"), nullptr); },
          "[a]\r\nk=\"1\"\r\nj=\"2\"\r\n" + b},
         {"a key added", [](IniFile& ini) { EXPECT_TRUE(ini.SetKey("b", "n", "6")); },
          "[a]\r\nk=\"1\"\r\nj=\"2\"\r\n[b]\r\nk=\"4\"\r\nn=\"6\"\r\n"},
         {"a key written over", [](IniFile& ini) { EXPECT_TRUE(ini.SetKey("a", "k", "7")); },
          "[a]\r\nk=\"7\"\r\nj=\"2\"\r\n" + b},
-        {"a key deleted", [](IniFile& ini) { EXPECT_TRUE(ini.DeleteKey("a", "k")); }, "[a]\r\nj=\"2\"\r\n" + b},
+        {"a key deleted", [](IniFile& ini) { EXPECT_TRUE(ini.DeleteKey("a", "k")); },
+         "[a]\r\nj=\"2\"\r\n" + b},
         {"a section deleted", [](IniFile& ini) { EXPECT_TRUE(ini.DeleteSection("a")); }, b},
         {"a second text", [](IniFile& ini) { EXPECT_TRUE(ini.LoadFromString("[b]\nk=0\n[c]\nk=8\nk=9\n")); },
          "[a]\r\nk=\"1\"\r\nj=\"2\"\r\n" + b + "[c]\r\nk=\"8\"\r\n"},

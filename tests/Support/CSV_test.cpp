@@ -144,10 +144,12 @@ TEST_F(CsvFiles, CellsOfEveryKindAreStringsOfTheirOwn)
         {",,\r\n,x,", {{"", "", ""}, {"", "x", ""}}},
         {"a,b\r\nc,d", {{"a", "b"}, {"c", "d"}}},
         {"a\r\nb\n", {{"a"}, {"b"}}},
-        {utf8 + "\r\n\xEF\xBB\xBF" + "bom", {{"\xC3\xA9t\xC3\xA9", "\xE6\x97\xA5\xE6\x9C\xAC", "\xF0\x9F\x8E\xB2"},
-                                         {"\xEF\xBB\xBF" "bom", "<0>", "<0>"}}},
+        {utf8 + "\r\n\xEF\xBB\xBF" + "bom",
+         {{"\xC3\xA9t\xC3\xA9", "\xE6\x97\xA5\xE6\x9C\xAC", "\xF0\x9F\x8E\xB2"},
+          {std::string("\xEF\xBB\xBF") + "bom", "<0>", "<0>"}}},
         {k + "," + over + "\n" + over + "," + k, {{k, over}, {over, k}}},
-        {"\"" + quotes + quotes + "\"," + std::string(1030, 'q') + "\"\"", {{quotes, std::string(1030, 'q')}}},
+        {"\"" + quotes + quotes + "\"," + std::string(1030, 'q') + "\"\"",
+         {{quotes, std::string(1030, 'q')}}},
         {std::string(1, '\0') + "a,b", {}},
     };
     for (const Case& c : cases)
@@ -172,7 +174,8 @@ TEST_F(CsvFiles, CellsOfEveryKindAreStringsOfTheirOwn)
         for (int32_t column = 0; column < 10; ++column)
         {
             const int32_t length = (row * 10 + column) % 81;
-            std::string cell(static_cast<size_t>(length < 41 ? length : 80 - length), static_cast<char>('a' + column));
+            std::string cell(static_cast<size_t>(length < 41 ? length : 80 - length),
+                             static_cast<char>('a' + column));
             if (column > 0) text += ',';
             text += cell;
             rows.back().push_back(cell);

@@ -224,8 +224,8 @@ void RValue_SetBatchString(RValue* value, StringBatch* batch, const char* text, 
 {
     // Mostly the record fits the block's rest, and nothing but the record and the value is written.
     const size_t bytes = (sizeof(QFLString) + static_cast<size_t>(length) + 1 + 7) & ~static_cast<size_t>(7);
-    if (text == nullptr || length > kBatchLongestText || bytes > static_cast<size_t>(batch->end - batch->next))
-        [[unlikely]]
+    if (text == nullptr || length > kBatchLongestText ||
+        bytes > static_cast<size_t>(batch->end - batch->next)) [[unlikely]]
     {
         BatchStringSlow(value, batch, text, length);
         return;

@@ -43,8 +43,8 @@ struct StringBatch
     char* block = nullptr; // the block records are cut from now; null before the first
     char* next = nullptr;  // where the next record goes
     char* end = nullptr;
-    int32_t made = 0;      // records cut from the block
-    bool refused = false;  // no block could be had: every value gets a record of its own
+    int32_t made = 0;     // records cut from the block
+    bool refused = false; // no block could be had: every value gets a record of its own
 };
 
 // Writes a string value holding a copy of the `length` bytes at `text` into a raw slot, like

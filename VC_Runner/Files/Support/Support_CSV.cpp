@@ -160,8 +160,8 @@ inline void CsvStoreCell(RValue* slot, StringBatch* strings, int32_t gridIndex, 
 // written: each row is set to real 0 as it is entered (while it is in the cache), and the rows the
 // text does not reach when it is done.
 template <bool BreaksEndRows, bool WritesRows>
-void CsvFillRows(CDsGrid* grid, int32_t gridIndex, int32_t row, int32_t rowEnd, const char* text, int64_t length,
-                 char* out, StringBatch* strings)
+void CsvFillRows(CDsGrid* grid, int32_t gridIndex, int32_t row, int32_t rowEnd, const char* text,
+                 int64_t length, char* out, StringBatch* strings)
 {
     const int32_t width = grid->m_width;
     if (row >= rowEnd || width <= 0) return;
@@ -218,14 +218,16 @@ void CsvFillRows(CDsGrid* grid, int32_t gridIndex, int32_t row, int32_t rowEnd, 
         }
         else if (c == '\0')
         {
-            if (!cellsEnded) CsvStoreCell(cells + column, strings, gridIndex, column, row, cell.Finish(text, out, i));
+            if (!cellsEnded)
+                CsvStoreCell(cells + column, strings, gridIndex, column, row, cell.Finish(text, out, i));
             cellsEnded = true;
         }
         else if (BreaksEndRows && !quoted) // a break inside quotes belongs to the cell
         {
             if (i > lineStart)
             {
-                if (!cellsEnded) CsvStoreCell(cells + column, strings, gridIndex, column, row, cell.Finish(text, out, i));
+                if (!cellsEnded)
+                    CsvStoreCell(cells + column, strings, gridIndex, column, row, cell.Finish(text, out, i));
                 if (++row == rowEnd) return;
                 clearRows(row, row + 1);
                 cells += width;
@@ -310,7 +312,8 @@ int32_t Support_LoadCSV(const char* name)
         if (grid >= 0)
         {
             StringBatch strings;
-            CsvFillRows<true, true>(DsTable_Get(&g_DsGridTable, grid), grid, 0, rows, text, length, text, &strings);
+            CsvFillRows<true, true>(DsTable_Get(&g_DsGridTable, grid), grid, 0, rows, text, length, text,
+                                    &strings);
             StringBatch_End(&strings);
         }
     }
