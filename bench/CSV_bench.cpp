@@ -1,6 +1,6 @@
 // Support_LoadCSV of a generated 10 MB file of 100,000 rows against reading the same file's bytes
 // from the save area, in the same run. Prints both times per file and the ratio (the aim: at or
-// below 3).
+// below 3), and the time destroying such a grid takes (its strings released).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -76,8 +76,28 @@ void LoadCSV(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// Destroying the grid a load made: every cell's string released, then the grid.
+void DestroyGrid(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        const int32_t grid = Support_LoadCSV("bench.csv");
+        state.ResumeTiming();
+        if (grid < 0)
+        {
+            state.SkipWithError("no grid");
+            break;
+        }
+        delete g_DsGridTable.items[grid];
+        DsTable_Free(&g_DsGridTable, grid);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 BENCHMARK(ReadBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadCSV)->Unit(benchmark::kMillisecond);
+BENCHMARK(DestroyGrid)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)
@@ -97,8 +117,10 @@ int main(int argc, char** argv)
     if (!ran) return 1;
     const double read = reporter.NsPerItem("ReadBytes") / 1e6;
     const double load = reporter.NsPerItem("LoadCSV") / 1e6;
+    const double destroy = reporter.NsPerItem("DestroyGrid") / 1e6;
     if (read > 0 && load > 0)
         std::printf("\nSupport_LoadCSV %.2f ms per file, reading the bytes %.2f ms per file, ratio %.2f (aim <= 3)\n",
                     load, read, load / read);
+    if (destroy > 0) std::printf("destroying the grid %.2f ms per file\n", destroy);
     return 0;
 }

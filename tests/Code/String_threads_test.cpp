@@ -4,6 +4,7 @@
 
 #include "ScriptTest.h"
 
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -35,5 +36,40 @@ TEST(StringThreads, ReleasesFromSeveralThreadsAtOnceLoseNone)
         // would have freed the record under the value.
         ASSERT_EQ(record->refCount, 1);
         EXPECT_STREQ(RValue_StringText(&text), "a text shared by four threads");
+    }
+}
+
+// Strings of one batch released from several threads at once, their records interleaved over the
+// threads so that each block's count is counted down by all of them: every text stays whole until
+// its own release, and each block is freed once (a double free or a lost count shows under the
+// sanitizers).
+TEST(StringThreads, BatchStringsReleasedFromSeveralThreadsAtOnce)
+{
+    constexpr int kThreads = 4;
+    constexpr size_t kCount = 4000;
+    for (int round = 0; round < 5; ++round)
+    {
+        std::vector<RValue> values(kCount);
+        StringBatch batch;
+        for (size_t i = 0; i < kCount; ++i)
+        {
+            const std::string text = "cell " + std::to_string(i);
+            RValue_SetBatchString(&values[i], &batch, text.data(), static_cast<int64_t>(text.size()));
+        }
+        if (round % 2 == 0) StringBatch_End(&batch);
+        std::vector<std::thread> workers;
+        for (int t = 0; t < kThreads; ++t)
+            workers.emplace_back(
+                [&values, t]
+                {
+                    for (size_t i = static_cast<size_t>(t); i < kCount; i += kThreads)
+                    {
+                        EXPECT_EQ(std::string(RValue_StringText(&values[i])), "cell " + std::to_string(i));
+                        values[i].Clear();
+                    }
+                });
+        for (std::thread& worker : workers)
+            worker.join();
+        StringBatch_End(&batch);
     }
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Code/Code_Array.h"
 #include "Code/Code_Runtime.h"
@@ -546,6 +547,55 @@ TEST(ValueLifetime, StringsAndArraysTakeOneBlockEach)
     EXPECT_EQ(text.pArray->holder->m_array, text.pArray);
     EXPECT_EQ(text.pArray->length, 2);
     text.Clear();
+}
+
+// Strings of a batch are strings like any other: each a record of its own, of one reference and a
+// copy of its text, the longer ones with records not cut from the batch's blocks. Released in any
+// order, before and after the batch ends, and with a copy outliving the rest, they give their
+// blocks back once the last of them goes (the live blocks' bytes are as before).
+TEST(BatchStrings, EachIsItsOwnStringAndTheBlockGoesWithTheLast)
+{
+    const int64_t trackedBefore = MemoryManager::TotalTracked();
+    std::string letters;
+    for (int i = 0; i < 1200; ++i)
+        letters += static_cast<char>('a' + i % 26);
+    constexpr size_t kCount = 1500; // about three blocks
+    std::vector<RValue> values(kCount);
+    StringBatch batch;
+    for (size_t i = 0; i < kCount; ++i)
+        RValue_SetBatchString(&values[i], &batch, letters.data() + i % 26,
+                              static_cast<int64_t>((i * 7) % 41));
+    RValue longer;
+    RValue_SetBatchString(&longer, &batch, letters.data(), 1025);
+    RValue longest;
+    RValue_SetBatchString(&longest, &batch, letters.data(), 1024);
+    for (size_t i = 0; i < kCount; ++i)
+    {
+        const int32_t length = static_cast<int32_t>((i * 7) % 41);
+        ASSERT_EQ(values[i].kind, VALUE_STRING);
+        ASSERT_EQ(values[i].pString->Length(), length);
+        EXPECT_EQ(values[i].pString->refCount, 1);
+        EXPECT_EQ(std::string(RValue_StringText(&values[i])),
+                  letters.substr(i % 26, static_cast<size_t>(length)));
+    }
+    EXPECT_EQ(std::string(RValue_StringText(&longer)), letters.substr(0, 1025));
+    EXPECT_FALSE(longer.pString->IsConstant());
+    EXPECT_EQ(std::string(RValue_StringText(&longest)), letters.substr(0, 1024));
+
+    RValue copy = values[1];
+    for (size_t i = 0; i < kCount; i += 2)
+        values[i].Clear();
+    StringBatch_End(&batch);
+    for (size_t i = 1; i < kCount; i += 2)
+        values[i].Clear();
+    longer.Clear();
+    longest.Clear();
+    EXPECT_GT(MemoryManager::TotalTracked(), trackedBefore); // the copy's block
+    EXPECT_EQ(std::string(RValue_StringText(&copy)), letters.substr(1, 7));
+    copy.Clear();
+    EXPECT_EQ(MemoryManager::TotalTracked(), trackedBefore);
+    StringBatch_End(&batch); // an ended batch holds no block
+    EXPECT_EQ(MemoryManager::TotalTracked(), trackedBefore);
 }
 
 // A kept record is one per text for the run: copies made and dropped, and a count driven to zero

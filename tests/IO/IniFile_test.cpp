@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -283,6 +284,45 @@ TEST(IniFile, ManyKeysOfEveryNameLengthKeepTheirOrder)
     for (int32_t i = 0; i < 500; ++i)
         ASSERT_NE(ini.GetKey("many", nameOf(i).c_str()), nullptr) << nameOf(i);
     EXPECT_EQ(Value(ini, "many", "z9"), "<none>");
+}
+
+// A section read from a text has its later equal names taken out when it is first used, whichever
+// use that is: each case's first call on the INI is a different one, and what is found and written
+// after it is as if every section had been made good as it was read.
+TEST(IniFile, ReadSectionsAreTheSameWhicheverCallUsesThemFirst)
+{
+    const char* text = "[a]\nk=1\nj=2\nk=3\n[b]\nk=4\nk=5\n[a]\nz=9\n";
+    const std::string b = "[b]\r\nk=\"4\"\r\n";
+    struct Case
+    {
+        const char* what;
+        std::function<void(IniFile&)> first;
+        std::string written;
+    } cases[] = {
+        {"writing", [](IniFile&) {}, "[a]\r\nk=\"1\"\r\nj=\"2\"\r\n" + b},
+        {"a key read", [](IniFile& ini) { EXPECT_EQ(Value(ini, "b", "k"), "4"); },
+         "[a]\r\nk=\"1\"\r\nj=\"2\"\r\n" + b},
+        {"a section asked for", [](IniFile& ini) { EXPECT_NE(ini.GetSection("b"), nullptr); },
+         "[a]\r\nk=\"1\"\r\nj=\"2\"\r\n" + b},
+        {"a key added", [](IniFile& ini) { EXPECT_TRUE(ini.SetKey("b", "n", "6")); },
+         "[a]\r\nk=\"1\"\r\nj=\"2\"\r\n[b]\r\nk=\"4\"\r\nn=\"6\"\r\n"},
+        {"a key written over", [](IniFile& ini) { EXPECT_TRUE(ini.SetKey("a", "k", "7")); },
+         "[a]\r\nk=\"7\"\r\nj=\"2\"\r\n" + b},
+        {"a key deleted", [](IniFile& ini) { EXPECT_TRUE(ini.DeleteKey("a", "k")); },
+         "[a]\r\nj=\"2\"\r\n" + b},
+        {"a section deleted", [](IniFile& ini) { EXPECT_TRUE(ini.DeleteSection("a")); }, b},
+        {"a second text", [](IniFile& ini) { EXPECT_TRUE(ini.LoadFromString("[b]\nk=0\n[c]\nk=8\nk=9\n")); },
+         "[a]\r\nk=\"1\"\r\nj=\"2\"\r\n" + b + "[c]\r\nk=\"8\"\r\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        IniFile ini;
+        ASSERT_TRUE(ini.LoadFromString(text));
+        c.first(ini);
+        EXPECT_EQ(Written(ini), c.written);
+        EXPECT_EQ(Value(ini, "a", "z"), "<none>");
+    }
 }
 
 // Sections read from one text share blocks for their keys: a read section that is written past

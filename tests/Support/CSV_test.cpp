@@ -2,6 +2,7 @@
 // from, and files that give no grid.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,72 @@ TEST_F(CsvFiles, QuotedCellsUnquotedAtEveryOffset)
         ASSERT_GE(grid, 0) << pad;
         EXPECT_EQ(CsvTakeGrid(grid), (CsvRows{{"a", x + "\"" + y + "\"", x}, {"\"" + x, y + "z", "c"}})) << pad;
     }
+}
+
+// The cells' strings share blocks of 16 KB: cells up to a kilobyte are cut from them, longer ones
+// (counted after unquoting) get a record of their own, and a cell that does not fit a block's rest
+// starts the next block. Every cell is still its own string of one reference (CsvTakeGrid checks)
+// with the file's bytes, whatever they are.
+TEST_F(CsvFiles, CellsOfEveryKindAreStringsOfTheirOwn)
+{
+    const std::string k(1024, 'k');
+    const std::string over(1025, 'o');
+    const std::string quotes(600, '"'); // 1200 quotes inside quotes: 600 of them after unquoting
+    const std::string utf8 = "\xC3\xA9t\xC3\xA9,\xE6\x97\xA5\xE6\x9C\xAC,\xF0\x9F\x8E\xB2";
+    struct Case
+    {
+        std::string text;
+        CsvRows rows;
+    } cases[] = {
+        {"\"a,b\",\"\"\"\",\"\"\r\n\"x\r\ny\",z", {{"a,b", "\"", ""}, {"x\r\ny", "z", "<0>"}}},
+        {",,\r\n,x,", {{"", "", ""}, {"", "x", ""}}},
+        {"a,b\r\nc,d", {{"a", "b"}, {"c", "d"}}},
+        {"a\r\nb\n", {{"a"}, {"b"}}},
+        {utf8 + "\r\n\xEF\xBB\xBF" + "bom",
+         {{"\xC3\xA9t\xC3\xA9", "\xE6\x97\xA5\xE6\x9C\xAC", "\xF0\x9F\x8E\xB2"},
+          {std::string("\xEF\xBB\xBF") + "bom", "<0>", "<0>"}}},
+        {k + "," + over + "\n" + over + "," + k, {{k, over}, {over, k}}},
+        {"\"" + quotes + quotes + "\"," + std::string(1030, 'q') + "\"\"",
+         {{quotes, std::string(1030, 'q')}}},
+        {std::string(1, '\0') + "a,b", {}},
+    };
+    for (const Case& c : cases)
+    {
+        const int32_t grid = Load(c.text);
+        if (c.rows.empty())
+        {
+            EXPECT_EQ(grid, -1) << c.text;
+            continue;
+        }
+        ASSERT_GE(grid, 0) << c.text;
+        EXPECT_EQ(CsvTakeGrid(grid), c.rows) << c.text;
+    }
+
+    // Cells of every length from 0 to 40 and back, 20,000 of them, fill many blocks and cross from
+    // one into the next at every offset.
+    std::string text;
+    CsvRows rows;
+    for (int32_t row = 0; row < 2000; ++row)
+    {
+        rows.emplace_back();
+        for (int32_t column = 0; column < 10; ++column)
+        {
+            const int32_t length = (row * 10 + column) % 81;
+            std::string cell(static_cast<size_t>(length < 41 ? length : 80 - length),
+                             static_cast<char>('a' + column));
+            if (column > 0) text += ',';
+            text += cell;
+            rows.back().push_back(cell);
+        }
+        text += "\r\n";
+    }
+    const int32_t grid = Load(text);
+    ASSERT_GE(grid, 0);
+    EXPECT_EQ(CsvTakeGrid(grid), rows);
+
+    // A folder where the file should be is no file.
+    std::filesystem::create_directories(m_area.SavePath("folder.csv"));
+    EXPECT_EQ(Support_LoadCSV("folder.csv"), -1);
 }
 
 TEST_F(CsvFiles, FilesWithoutAGrid)

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "Code/Code_Convert.h"
 #include "Code/Code_Error.h"
@@ -56,6 +57,72 @@ void CheckLength(int64_t length)
         KQError("Memory allocation failed: Attempting to allocate %llu bytes\n",
                 static_cast<unsigned long long>(length + 1));
 }
+
+// A StringBatch block: an item of the memory manager's 16 KB class, which starts on a multiple of
+// its size, so that a record finds its block's head by rounding its address down. The head counts
+// the block's live records plus kBatchHold while the batch still cuts from it.
+constexpr size_t kBatchBlockBytes = 16384;
+constexpr size_t kBatchHeadBytes = 16;
+constexpr int64_t kBatchLongestText = 1024;
+constexpr int32_t kBatchHold = 1 << 30;
+
+struct StringBatchHead
+{
+    std::atomic<int32_t> live;
+};
+static_assert(sizeof(StringBatchHead) <= kBatchHeadBytes);
+
+// A record cut from a StringBatch block: constant (the record never frees its text) with the text
+// right behind it. RValue_SetConstString never makes that pair.
+bool IsBatchRecord(const QFLString* record)
+{
+    return record->IsConstant() && record->text == InlineText(record);
+}
+
+StringBatchHead* BatchHeadOf(const void* record)
+{
+    return reinterpret_cast<StringBatchHead*>(reinterpret_cast<uintptr_t>(record) &
+                                              ~static_cast<uintptr_t>(kBatchBlockBytes - 1));
+}
+
+// Drops one live record or the batch's hold (`count` of them) from a block; frees it at zero.
+void BatchBlockRelease(StringBatchHead* head, int32_t count)
+{
+    // Holding all that is left, the caller is the only one who could still count down.
+    if (head->live.load(std::memory_order_acquire) == count ||
+        head->live.fetch_sub(count, std::memory_order_acq_rel) == count)
+    {
+        head->~StringBatchHead();
+        MEM_FREE(head);
+    }
+}
+
+// Starts a new block for the batch (ending its use of the old one); false when no block can be had,
+// and from then on for this batch. While the memory manager's pools are off its blocks are not
+// aligned to their size, and an aligned block is asked for (twice the bytes).
+bool BatchOpenBlock(StringBatch* batch)
+{
+    StringBatch_End(batch);
+    if (batch->refused) return false;
+    char* block = static_cast<char*>(MEM_ALLOC(kBatchBlockBytes));
+    if (block != nullptr && (reinterpret_cast<uintptr_t>(block) & (kBatchBlockBytes - 1)) != 0)
+    {
+        MEM_FREE(block);
+        block = static_cast<char*>(
+            MemoryManager::AllocateAligned(kBatchBlockBytes, kBatchBlockBytes, __FILE__, __LINE__));
+    }
+    if (block == nullptr)
+    {
+        batch->refused = true;
+        return false;
+    }
+    new (block) StringBatchHead{kBatchHold};
+    batch->block = block;
+    batch->next = block + kBatchHeadBytes;
+    batch->end = block + kBatchBlockBytes;
+    batch->made = 0;
+    return true;
+}
 } // namespace
 
 void QFLString::Release(QFLString* record)
@@ -63,14 +130,21 @@ void QFLString::Release(QFLString* record)
     if (record == nullptr) return;
     // One atomic step per release: two threads releasing the last references of one record free it
     // once, and the thread that frees it sees every earlier release's reads of the text (acquire and
-    // release order). The memory manager's frees are safe from any thread.
-    if (std::atomic_ref<int32_t>(record->refCount).fetch_sub(1, std::memory_order_acq_rel) - 1 <= 0)
+    // release order). A count of one is the caller's own reference, which no other thread can
+    // release or copy: the record is freed without the step (the acquire read still orders the
+    // earlier releases before the free). The memory manager's frees are safe from any thread.
+    std::atomic_ref<int32_t> count(record->refCount);
+    if (count.load(std::memory_order_acquire) == 1 || count.fetch_sub(1, std::memory_order_acq_rel) - 1 <= 0)
     {
         if (IsKeptRecord(record)) return;
+        const bool batched = IsBatchRecord(record);
         if (!record->IsConstant() && record->text != InlineText(record)) MEM_FREE(record->text);
         record->text = nullptr;
         record->length = 0;
-        MEM_FREE(record);
+        if (batched)
+            BatchBlockRelease(BatchHeadOf(record), 1);
+        else
+            MEM_FREE(record);
     }
 }
 
@@ -134,6 +208,48 @@ char* RValue_SetStringBuffer(RValue* value, int64_t length)
     return record->text;
 }
 
+namespace
+{
+// A batch string that does not fit the batch's block: cut from a new block, or a record of its own.
+[[gnu::noinline]] void BatchStringSlow(RValue* value, StringBatch* batch, const char* text, int64_t length)
+{
+    if (text != nullptr && length <= kBatchLongestText && BatchOpenBlock(batch))
+        RValue_SetBatchString(value, batch, text, length);
+    else
+        RValue_SetStringLength(value, text, length);
+}
+} // namespace
+
+void RValue_SetBatchString(RValue* value, StringBatch* batch, const char* text, int64_t length)
+{
+    // Mostly the record fits the block's rest, and nothing but the record and the value is written.
+    const size_t bytes = (sizeof(QFLString) + static_cast<size_t>(length) + 1 + 7) & ~static_cast<size_t>(7);
+    if (text == nullptr || length > kBatchLongestText ||
+        bytes > static_cast<size_t>(batch->end - batch->next)) [[unlikely]]
+    {
+        BatchStringSlow(value, batch, text, length);
+        return;
+    }
+    auto* record = reinterpret_cast<QFLString*>(batch->next);
+    batch->next += bytes;
+    ++batch->made;
+    record->text = reinterpret_cast<char*>(record + 1);
+    StringCopyText(record->text, text, static_cast<size_t>(length));
+    record->text[length] = 0;
+    record->refCount = 1;
+    record->length = static_cast<uint32_t>(length) | QFLSTRING_CONSTANT;
+    value->pString = record;
+    value->kind = VALUE_STRING;
+}
+
+void StringBatch_End(StringBatch* batch)
+{
+    if (batch->block == nullptr) return;
+    BatchBlockRelease(reinterpret_cast<StringBatchHead*>(batch->block), kBatchHold - batch->made);
+    batch->block = batch->next = batch->end = nullptr;
+    batch->made = 0;
+}
+
 void RValue_SetString(RValue* value, const char* text)
 {
     RValue_SetStringLength(value, text, text ? static_cast<int64_t>(std::strlen(text)) : 0);
@@ -142,6 +258,13 @@ void RValue_SetString(RValue* value, const char* text)
 void RValue_SetConstString(RValue* value, const char* text)
 {
     QFLString* record = NewRecord();
+    if (text != nullptr && text == InlineText(record))
+    {
+        // A constant text right behind its record would read as a batch record: take another.
+        QFLString* other = NewRecord();
+        MEM_FREE(record);
+        record = other;
+    }
     record->refCount = 1;
     if (text != nullptr)
     {

@@ -11,6 +11,7 @@ struct QFLString
     char* text;       // may be null: the string is empty
     int32_t refCount; // increments are plain; decrements are atomic (Release)
     uint32_t length;  // bits 0..30: byte length; bit 31: constant text that the record never frees
+                      // (with the text right behind the record: a record of a StringBatch block)
 
     int32_t Length() const { return static_cast<int32_t>(length & 0x7FFFFFFFu); }
     bool IsConstant() const { return (length & 0x80000000u) != 0; }
@@ -32,6 +33,26 @@ void RValue_SetStringLength(RValue* value, const char* text, int64_t length);
 // Writes a string value whose new record holds `length` bytes of text not yet written (the
 // terminator is) into a raw slot, and returns that text for the caller to fill.
 char* RValue_SetStringBuffer(RValue* value, int64_t length);
+// Many string values made one after another by one thread (the cells of a table being read), whose
+// records are cut from shared 16 KB memory-manager blocks instead of one block each. Every value is
+// still a string record of its own with one reference, released on its own like any other; a block
+// is freed when the batch has moved on from it and the last of its records is released. So one
+// value kept from a batch keeps its whole block (16 KB) alive.
+struct StringBatch
+{
+    char* block = nullptr; // the block records are cut from now; null before the first
+    char* next = nullptr;  // where the next record goes
+    char* end = nullptr;
+    int32_t made = 0;     // records cut from the block
+    bool refused = false; // no block could be had: every value gets a record of its own
+};
+
+// Writes a string value holding a copy of the `length` bytes at `text` into a raw slot, like
+// RValue_SetStringLength, its record cut from the batch's block. A text over a kilobyte (or a null
+// text) gets a record of its own.
+void RValue_SetBatchString(RValue* value, StringBatch* batch, const char* text, int64_t length);
+// Ends the batch's use of its block, which is freed at once when none of its records is left.
+void StringBatch_End(StringBatch* batch);
 // Writes a string value wrapping constant text (not copied, never freed) into a raw slot.
 void RValue_SetConstString(RValue* value, const char* text);
 // The kept record of a constant text (found by its text, made on first use): one record for the

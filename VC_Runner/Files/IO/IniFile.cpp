@@ -218,6 +218,35 @@ IniKey* IniRecord(const IniEntry& entry)
     return entry.record.get();
 }
 
+// Makes the index of a section read from a text, at its size, taking out the later of equal names
+// (the first is kept) and numbering the rest in order; nothing for a section already indexed.
+void IniIndexKeys(IniSection* section)
+{
+    if (!section->unindexed) return;
+    section->unindexed = false;
+    auto& keys = section->keys;
+    const int32_t count = static_cast<int32_t>(keys.size());
+    auto nameAt = [&keys](int32_t i) { return keys[static_cast<size_t>(i)].name; };
+    IniRebuild(&section->index, 0, nameAt, count);
+    int32_t* slots = section->index.slots.data();
+    int32_t stored = 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        IniEntry& key = keys[static_cast<size_t>(i)];
+        const size_t slot = IniSlotOf(section->index, key.name, nameAt);
+        if (slots[slot] >= 0) continue;
+        IniEntry& entry = keys[static_cast<size_t>(stored)];
+        if (stored != i)
+        {
+            entry.name = key.name;
+            entry.value = key.value;
+        }
+        entry.id = section->nextKeyId++;
+        slots[slot] = stored++;
+    }
+    keys.Truncate(static_cast<size_t>(stored));
+}
+
 } // namespace
 
 IniFile::IniFile(const char* name, bool /*loadEarly*/)
@@ -339,7 +368,10 @@ bool IniFile::LoadFromString(const char* text)
 IniSection* IniFile::FindSection(std::string_view name) const
 {
     const int32_t at = IniFind(m_sectionIndex, name, [this](int32_t i) { return std::string_view(m_sections[i]->name); });
-    return at < 0 ? nullptr : m_sections[static_cast<size_t>(at)].get();
+    if (at < 0) return nullptr;
+    IniSection* section = m_sections[static_cast<size_t>(at)].get();
+    IniIndexKeys(section);
+    return section;
 }
 
 IniSection* IniFile::AddSection(std::string_view name)
@@ -365,35 +397,14 @@ bool IniFile::Parse(bool haveText)
         pos = 3;
 
     // A section's keys are stored in its table as they are read, in a table of the previous
-    // section's number; when the section ends its index is made at its size and the later of
-    // equal names are taken out (the first is kept).
+    // section's number; its index is made when the section is first looked up (IniIndexKeys).
     IniSection* current = nullptr;
     size_t room = 16;
     auto endSection = [&]()
     {
         if (current == nullptr || current->keys.empty()) return;
-        auto& keys = current->keys;
-        const int32_t count = static_cast<int32_t>(keys.size());
-        room = std::max<size_t>(keys.size(), 16);
-        auto nameAt = [&keys](int32_t i) { return keys[static_cast<size_t>(i)].name; };
-        IniRebuild(&current->index, 0, nameAt, count);
-        int32_t* slots = current->index.slots.data();
-        int32_t stored = 0;
-        for (int32_t i = 0; i < count; ++i)
-        {
-            IniEntry& key = keys[static_cast<size_t>(i)];
-            const size_t slot = IniSlotOf(current->index, key.name, nameAt);
-            if (slots[slot] >= 0) continue;
-            IniEntry& entry = keys[static_cast<size_t>(stored)];
-            if (stored != i)
-            {
-                entry.name = key.name;
-                entry.value = key.value;
-            }
-            entry.id = current->nextKeyId++;
-            slots[slot] = stored++;
-        }
-        keys.Truncate(static_cast<size_t>(stored));
+        room = std::max<size_t>(current->keys.size(), 16);
+        current->unindexed = true;
     };
 
     // What comes before the first section header is passed over.
@@ -631,6 +642,7 @@ char* IniFile::Serialise(bool /*ordered*/, int32_t* length)
     size_t size = 0;
     for (const auto& section : m_sections)
     {
+        IniIndexKeys(section.get());
         size += section->name.size() + 4;
         for (const IniEntry& key : section->keys)
             size += key.Name().size() + key.Value().size() + 5;

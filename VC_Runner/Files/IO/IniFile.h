@@ -148,6 +148,9 @@ struct IniSection
     std::string name;
     int32_t nextKeyId = 0;
     int32_t id = 0; // insertion order within the file
+    // The keys are as a text gave them: equal names not yet taken out, no index, no ids. Made
+    // good when the section is first looked up or the INI written.
+    bool unindexed = false;
     IniKeys keys;
     IniIndex index;
 };

@@ -495,6 +495,28 @@ int32_t DsGrid_CreateSlot(int32_t width, int32_t height)
     return slot;
 }
 
+int32_t DsGrid_CreateSlotUnwritten(int32_t width, int32_t height)
+{
+    if (width < 0 || height < 0 || static_cast<int64_t>(width) * height > DS_GRID_MAX_CELLS) return -1;
+    const int32_t slot = DsTable_Alloc(&g_DsGridTable);
+    if (slot < 0) return -1;
+    CDsGrid* grid = new CDsGrid(0, 0);
+    const int64_t cells = GridCellCount(width, height);
+    if (cells > 0)
+    {
+        grid->m_cells = static_cast<RValue*>(MEM_ALLOC(static_cast<size_t>(cells) * sizeof(RValue)));
+        if (grid->m_cells == nullptr)
+        {
+            delete grid;
+            return -1;
+        }
+    }
+    grid->m_width = width;
+    grid->m_height = height;
+    g_DsGridTable.items[slot] = grid;
+    return slot;
+}
+
 bool DsGrid_Set(int32_t index, int32_t x, int32_t y, const RValue* value)
 {
     CDsGrid* grid = DsTable_Get(&g_DsGridTable, index);

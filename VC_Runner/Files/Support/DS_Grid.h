@@ -137,6 +137,9 @@ class CDsGrid
 // free grid slot; its index, or -1 (no slot kept) for a negative size, more cells than a grid may
 // hold (counted in 64 bits) or a table or block that cannot grow.
 int32_t DsGrid_CreateSlot(int32_t width, int32_t height);
+// The same for a grid its maker fills at once, row after row (a file read into it): the cells are
+// left unwritten, and the maker writes every one of them before anything else can see the grid.
+int32_t DsGrid_CreateSlotUnwritten(int32_t width, int32_t height);
 // Stores the value in cell (x, y) of the grid at the index as a cell write; false, with nothing
 // changed, when the index names no grid or the cell lies outside it.
 bool DsGrid_Set(int32_t index, int32_t x, int32_t y, const RValue* value);

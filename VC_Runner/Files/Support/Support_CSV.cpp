@@ -136,16 +136,17 @@ struct CsvCell
     }
 };
 
-// Stores a cell's text in the grid's cell `slot` at (column, row), as a new string.
-inline void CsvStoreCell(RValue* slot, int32_t gridIndex, int32_t column, int32_t row, std::string_view cell)
+// Stores a cell's text in the grid's cell `slot` at (column, row), as a new string of the batch.
+inline void CsvStoreCell(RValue* slot, StringBatch* strings, int32_t gridIndex, int32_t column, int32_t row,
+                         std::string_view cell)
 {
     const int64_t length = static_cast<int64_t>(cell.size());
     if ((slot->kind & KIND_MASK) == VALUE_REAL)
-        RValue_SetStringLength(slot, cell.data(), length); // a number holds nothing to release
+        RValue_SetBatchString(slot, strings, cell.data(), length); // a number holds nothing to release
     else
     {
         RValue value;
-        RValue_SetStringLength(&value, cell.data(), length);
+        RValue_SetBatchString(&value, strings, cell.data(), length);
         DsGrid_Set(gridIndex, column, row, &value);
     }
 }
@@ -155,13 +156,23 @@ inline void CsvStoreCell(RValue* slot, int32_t gridIndex, int32_t column, int32_
 // cells ending at its first NUL. A cell without quotes is taken as it stands in the text; one with
 // quotes is unquoted into `out` at the cell's own offset. `out` may be the text itself, as the
 // unquoted bytes never pass the ones still to be read. With `BreaksEndRows` false the whole text is
-// one row and its line breaks are bytes of its cells.
-template <bool BreaksEndRows>
-void CsvFillRows(CDsGrid* grid, int32_t gridIndex, int32_t row, int32_t rowEnd, const char* text, int64_t length,
-                 char* out)
+// one row and its line breaks are bytes of its cells. With `WritesRows` the rows' cells were never
+// written: each row is set to real 0 as it is entered (while it is in the cache), and the rows the
+// text does not reach when it is done.
+template <bool BreaksEndRows, bool WritesRows>
+void CsvFillRows(CDsGrid* grid, int32_t gridIndex, int32_t row, int32_t rowEnd, const char* text,
+                 int64_t length, char* out, StringBatch* strings)
 {
     const int32_t width = grid->m_width;
     if (row >= rowEnd || width <= 0) return;
+    auto clearRows = [grid, width](int32_t from, int32_t to)
+    {
+        if constexpr (WritesRows)
+            if (from < to)
+                std::memset(static_cast<void*>(grid->Cell(0, from)), 0,
+                            static_cast<size_t>(to - from) * static_cast<size_t>(width) * sizeof(RValue));
+    };
+    clearRows(row, row + 1);
     CsvMarkScan<',', '"', '\n', '\r', '\0'> marks(text, length);
     RValue* cells = grid->Cell(0, row);
     int32_t column = 0;
@@ -175,7 +186,8 @@ void CsvFillRows(CDsGrid* grid, int32_t gridIndex, int32_t row, int32_t rowEnd, 
         if (i == length)
         {
             if (!cellsEnded && (!BreaksEndRows || i > lineStart))
-                CsvStoreCell(cells + column, gridIndex, column, row, cell.Finish(text, out, i));
+                CsvStoreCell(cells + column, strings, gridIndex, column, row, cell.Finish(text, out, i));
+            clearRows(row + 1, rowEnd);
             return;
         }
         const char c = text[i];
@@ -183,7 +195,7 @@ void CsvFillRows(CDsGrid* grid, int32_t gridIndex, int32_t row, int32_t rowEnd, 
         {
             // Inside quotes a comma belongs to the cell.
             if (quoted || cellsEnded) continue;
-            CsvStoreCell(cells + column, gridIndex, column, row, cell.Finish(text, out, i));
+            CsvStoreCell(cells + column, strings, gridIndex, column, row, cell.Finish(text, out, i));
             cell.start = i + 1;
             cellsEnded = ++column == width;
         }
@@ -206,15 +218,18 @@ void CsvFillRows(CDsGrid* grid, int32_t gridIndex, int32_t row, int32_t rowEnd, 
         }
         else if (c == '\0')
         {
-            if (!cellsEnded) CsvStoreCell(cells + column, gridIndex, column, row, cell.Finish(text, out, i));
+            if (!cellsEnded)
+                CsvStoreCell(cells + column, strings, gridIndex, column, row, cell.Finish(text, out, i));
             cellsEnded = true;
         }
         else if (BreaksEndRows && !quoted) // a break inside quotes belongs to the cell
         {
             if (i > lineStart)
             {
-                if (!cellsEnded) CsvStoreCell(cells + column, gridIndex, column, row, cell.Finish(text, out, i));
+                if (!cellsEnded)
+                    CsvStoreCell(cells + column, strings, gridIndex, column, row, cell.Finish(text, out, i));
                 if (++row == rowEnd) return;
+                clearRows(row, row + 1);
                 cells += width;
                 column = 0;
                 cellsEnded = false;
@@ -261,14 +276,16 @@ bool Support_FillGridFromCSV(char** lines, int32_t lineCount, int32_t gridIndex)
     if (grid == nullptr) return false;
     // The caller's lines stay as they are: quoted cells are unquoted into a buffer of their own.
     std::string unquoted;
+    StringBatch strings;
     for (int32_t row = 0; row < lineCount && row < grid->m_height; ++row)
     {
         const char* line = lines[row];
         if (line == nullptr) break;
         const int64_t length = static_cast<int64_t>(std::strlen(line));
         unquoted.resize(static_cast<size_t>(length));
-        CsvFillRows<false>(grid, gridIndex, row, row + 1, line, length, unquoted.data());
+        CsvFillRows<false, false>(grid, gridIndex, row, row + 1, line, length, unquoted.data(), &strings);
     }
+    StringBatch_End(&strings);
     return true;
 }
 
@@ -291,8 +308,14 @@ int32_t Support_LoadCSV(const char* name)
     // A text starting with NUL holds no row.
     if (rows > 0 && text[0] != '\0')
     {
-        grid = DsGrid_CreateSlot(columns, rows);
-        if (grid >= 0) CsvFillRows<true>(DsTable_Get(&g_DsGridTable, grid), grid, 0, rows, text, length, text);
+        grid = DsGrid_CreateSlotUnwritten(columns, rows);
+        if (grid >= 0)
+        {
+            StringBatch strings;
+            CsvFillRows<true, true>(DsTable_Get(&g_DsGridTable, grid), grid, 0, rows, text, length, text,
+                                    &strings);
+            StringBatch_End(&strings);
+        }
     }
     MEM_FREE(bytes);
     return grid;
