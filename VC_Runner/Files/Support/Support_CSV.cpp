@@ -136,6 +136,28 @@ struct CsvCell
     }
 };
 
+// A fill of a grid's rows: its string batch ends with it, and when it ends part way (a failed
+// allocation raises an error) the rows it had not reached, never written, are set to real 0, so that
+// the grid holds only the values read so far.
+struct CsvFill
+{
+    CDsGrid* grid;
+    int32_t rows;        // the grid's rows the fill writes from the start, 0 when they were set
+    int32_t cleared = 0; // the end of the rows set so far
+    StringBatch strings;
+
+    CsvFill(CDsGrid* g, int32_t unwrittenRows) : grid(g), rows(unwrittenRows) {}
+    CsvFill(const CsvFill&) = delete;
+    CsvFill& operator=(const CsvFill&) = delete;
+    ~CsvFill()
+    {
+        StringBatch_End(&strings);
+        if (cleared < rows && grid->m_width > 0)
+            std::memset(static_cast<void*>(grid->Cell(0, cleared)), 0,
+                        static_cast<size_t>(rows - cleared) * static_cast<size_t>(grid->m_width) * sizeof(RValue));
+    }
+};
+
 // Stores a cell's text in the grid's cell `slot` at (column, row), as a new string of the batch.
 inline void CsvStoreCell(RValue* slot, StringBatch* strings, int32_t gridIndex, int32_t column, int32_t row,
                          std::string_view cell)
@@ -161,16 +183,20 @@ inline void CsvStoreCell(RValue* slot, StringBatch* strings, int32_t gridIndex, 
 // text does not reach when it is done.
 template <bool BreaksEndRows, bool WritesRows>
 void CsvFillRows(CDsGrid* grid, int32_t gridIndex, int32_t row, int32_t rowEnd, const char* text,
-                 int64_t length, char* out, StringBatch* strings)
+                 int64_t length, char* out, StringBatch* strings, int32_t* cleared = nullptr)
 {
     const int32_t width = grid->m_width;
     if (row >= rowEnd || width <= 0) return;
-    auto clearRows = [grid, width](int32_t from, int32_t to)
+    // `cleared`, when given, follows the end of the rows set so far.
+    auto clearRows = [grid, width, cleared](int32_t from, int32_t to)
     {
         if constexpr (WritesRows)
             if (from < to)
+            {
                 std::memset(static_cast<void*>(grid->Cell(0, from)), 0,
                             static_cast<size_t>(to - from) * static_cast<size_t>(width) * sizeof(RValue));
+                if (cleared != nullptr) *cleared = to;
+            }
     };
     clearRows(row, row + 1);
     CsvMarkScan<',', '"', '\n', '\r', '\0'> marks(text, length);
@@ -276,16 +302,15 @@ bool Support_FillGridFromCSV(char** lines, int32_t lineCount, int32_t gridIndex)
     if (grid == nullptr) return false;
     // The caller's lines stay as they are: quoted cells are unquoted into a buffer of their own.
     std::string unquoted;
-    StringBatch strings;
+    CsvFill fill(grid, 0);
     for (int32_t row = 0; row < lineCount && row < grid->m_height; ++row)
     {
         const char* line = lines[row];
         if (line == nullptr) break;
         const int64_t length = static_cast<int64_t>(std::strlen(line));
         unquoted.resize(static_cast<size_t>(length));
-        CsvFillRows<false, false>(grid, gridIndex, row, row + 1, line, length, unquoted.data(), &strings);
+        CsvFillRows<false, false>(grid, gridIndex, row, row + 1, line, length, unquoted.data(), &fill.strings);
     }
-    StringBatch_End(&strings);
     return true;
 }
 
@@ -311,10 +336,8 @@ int32_t Support_LoadCSV(const char* name)
         grid = DsGrid_CreateSlotUnwritten(columns, rows);
         if (grid >= 0)
         {
-            StringBatch strings;
-            CsvFillRows<true, true>(DsTable_Get(&g_DsGridTable, grid), grid, 0, rows, text, length, text,
-                                    &strings);
-            StringBatch_End(&strings);
+            CsvFill fill(DsTable_Get(&g_DsGridTable, grid), rows);
+            CsvFillRows<true, true>(fill.grid, grid, 0, rows, text, length, text, &fill.strings, &fill.cleared);
         }
     }
     MEM_FREE(bytes);
