@@ -555,6 +555,8 @@ TEST(ValueLifetime, StringsAndArraysTakeOneBlockEach)
 // blocks back once the last of them goes (the live blocks' bytes are as before).
 TEST(BatchStrings, EachIsItsOwnStringAndTheBlockGoesWithTheLast)
 {
+    // The memory manager makes its lasting tables on the first free of the process: before the count.
+    MEM_FREE(MEM_ALLOC(16));
     const int64_t trackedBefore = MemoryManager::TotalTracked();
     std::string letters;
     for (int i = 0; i < 1200; ++i)
