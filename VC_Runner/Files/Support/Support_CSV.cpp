@@ -187,8 +187,9 @@ void CsvFillRows(CDsGrid* grid, int32_t gridIndex, int32_t row, int32_t rowEnd, 
 {
     const int32_t width = grid->m_width;
     if (row >= rowEnd || width <= 0) return;
-    // `cleared`, when given, follows the end of the rows set so far.
-    auto clearRows = [grid, width, cleared](int32_t from, int32_t to)
+    // `cleared`, when given, follows the end of the rows set so far. (Captured by default: a fill
+    // that writes no rows uses none of them.)
+    auto clearRows = [=](int32_t from, int32_t to)
     {
         if constexpr (WritesRows)
             if (from < to)
