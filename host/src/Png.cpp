@@ -34,6 +34,10 @@ bool Png_Write(const std::string& path, const FrameImage& frame, std::string* er
     image.width = static_cast<png_uint_32>(frame.width);
     image.height = static_cast<png_uint_32>(frame.height);
     image.format = PNG_FORMAT_RGBA;
+    // Frames are written for a person or a test to read back, often hundreds a run: the fast
+    // filter and compression write them in a quarter of the time (the files about three times as
+    // large), the pixels the same.
+    image.flags |= PNG_IMAGE_FLAG_FAST;
     if (!png_image_write_to_stdio(&image, file.get(), 0, frame.rgba.data(), 0, nullptr))
         return PngError(error, "PNG write: " + path + ": " + image.message);
     return true;

@@ -344,8 +344,8 @@ TEST_F(WebSocketConnectTest, SecureSocketsVerifyThePeerAndTimeOutAStalledHandsha
     std::ofstream(caFile) << testcert::CertPem(ca.cert.get());
     Network_SetExtraCAFile(caFile.c_str());
     // Each attempt of a blocking WebSocket connect is followed by a 50 ms sleep: a TLS handshake
-    // takes a few of them.
-    Socket_SetConnectTimeout(1500);
+    // takes a few of them, and on a loaded machine many more. The stalled handshake's case gives up
+    // at 1.5 s; the others have time to finish theirs.
 
     struct Case
     {
@@ -371,6 +371,7 @@ TEST_F(WebSocketConnectTest, SecureSocketsVerifyThePeerAndTimeOutAStalledHandsha
         LocalWsAnswer answer;
         answer.stallTls = c.stall;
         LocalWebSocketServer server(nullptr, answer, &c.identity);
+        Socket_SetConnectTimeout(c.stall ? 1500 : 20000);
         kqSocket* socket = NewSocket(eSocketType_wss, true);
         ConsoleCapture console;
         host::LogCollector log;

@@ -13,7 +13,7 @@
 #include "Platform/MemoryManager.h"
 #include "host/Log.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QF_ADDRESS_SANITIZER_BUILD)
 // Lets a request that the allocator refuses come back as null instead of aborting, so that the
 // manager's own failure path can be tested.
 extern "C" const char* __asan_default_options()
