@@ -624,3 +624,232 @@ TEST_F(Surface, SizesTheDeviceCannotHoldFailCreationWithoutReachingTheDriver)
     EXPECT_GE(edge, 0);
     GR_Surface_Free(edge, true);
 }
+
+// A surface that holds nothing but one clear colour is drawn as a clear of the pixels its quad
+// covers, exactly where that gives the quad's pixels. Each case does the same to two surfaces of
+// the same pixels, one of which has forgotten that it holds one colour (a draw that reaches no
+// pixel), then draws both over the same background: the frames must be equal, and the first draw
+// must be a clear (one glClear, no draw call) exactly where the case says, leaving GL's scissor box
+// and clear colour as they were.
+TEST_F(Surface, ASurfaceOfOneClearColourIsDrawnAsAClearOnlyWhereTheQuadGivesTheSame)
+{
+    constexpr uint32_t kColour = 0xFF3366CCu;
+    constexpr uint32_t kBackground = 0xFF102030u;
+    // Forgets the one colour without changing a pixel: a point drawn outside the surface.
+    const auto forget = [](int32_t id)
+    {
+        ASSERT_TRUE(GR_Surface_SetTarget(0, id, -1));
+        GR_Draw_Point(-5, -5);
+        GR_Batch_Flush();
+        ASSERT_TRUE(GR_Surface_ResetTarget());
+    };
+    using Step = void (*)(int32_t id);
+    using State = void (*)();
+    const Step keep = [](int32_t) {};
+    const State plain = [] {};
+    const Step stretched = [](int32_t id) { GR_Surface_DrawStretched(id, 0xFFFFFF, 10, 20, 100, 60, 1.0); };
+    struct Case
+    {
+        const char* what;
+        Step change; // done to the surface after its clear
+        State state; // the state the draw meets
+        Step draw;
+        bool asClear;
+    };
+    const Case cases[] = {
+        {"a clear of the whole surface", keep, plain, stretched, true},
+        {"a clear drawn as a quad", [](int32_t id)
+         {
+             GR_SetClearByQuad(true);
+             ASSERT_TRUE(GR_Surface_SetTarget(0, id, -1));
+             GR_Draw_Clear(kColour);
+             ASSERT_TRUE(GR_Surface_ResetTarget());
+             GR_SetClearByQuad(false);
+         }, plain, stretched, false},
+        {"a draw into it", [](int32_t id)
+         {
+             ASSERT_TRUE(GR_Surface_SetTarget(0, id, -1));
+             GR_Draw_RectangleColour(0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, false, 4, 4, 12, 9);
+             GR_Batch_Flush();
+             ASSERT_TRUE(GR_Surface_ResetTarget());
+         }, plain, stretched, false},
+        {"a copy into it", [](int32_t id)
+         {
+             const int32_t other = GR_Surface_Create(8, 8, -1, 6);
+             ASSERT_TRUE(GR_Surface_SetTarget(0, other, -1));
+             GR_Draw_Clear(0xFF0000FFu);
+             ASSERT_TRUE(GR_Surface_ResetTarget());
+             GR_Surface_CopyPart(GR_Texture_GetGLTexture(GR_Surface_GetTexture(id)), 3, 2,
+                                 GR_Texture_GetGLTexture(GR_Surface_GetTexture(other)), 0, 0, 5, 4);
+             GR_Surface_Free(other, false);
+         }, plain, stretched, false},
+        {"an upload into it", [](int32_t id)
+         {
+             const uint32_t pixels[4] = {0xFF00FFFFu, 0xFF00FFFFu, 0xFF00FFFFu, 0xFF00FFFFu};
+             GR_Texture_UploadSubImage(reinterpret_cast<const uint8_t*>(pixels),
+                                       GR_Texture_GetGLTexture(GR_Surface_GetTexture(id)), 6, 6, 2, 2);
+         }, plain, stretched, false},
+        {"its GL texture released", [](int32_t id)
+         { ReleaseTextureGL(GR_Texture_GetGLTexture(GR_Surface_GetTexture(id))); }, plain, stretched, false},
+        {"a resize (new textures come transparent black)", [](int32_t id) { ASSERT_TRUE(GR_Surface_Resize(id, 50, 20)); },
+         plain, stretched, true},
+        {"a clear inside a scissor", [](int32_t id)
+         {
+             ASSERT_TRUE(GR_Surface_SetTarget(0, id, -1));
+             GR_GL_SetScissor(0, 0, 10, 10);
+             GR_Draw_Clear(0xFF00FF00u);
+             ASSERT_TRUE(GR_Surface_ResetTarget());
+         }, plain, stretched, false},
+        {"a clear under a colour write mask (the clear writes every channel)", [](int32_t id)
+         {
+             ASSERT_TRUE(GR_Surface_SetTarget(0, id, -1));
+             g_RenderStateManager.SetRenderState(RS_COLORWRITEENABLE, 1);
+             GR_Draw_Clear(0xFF00FF00u);
+             g_RenderStateManager.SetRenderState(RS_COLORWRITEENABLE, 15);
+             ASSERT_TRUE(GR_Surface_ResetTarget());
+         }, plain, stretched, true},
+        {"a depth clear after it", [](int32_t id)
+         {
+             ASSERT_TRUE(GR_Surface_SetTarget(0, id, -1));
+             GR_Draw_ClearDepth(0.5);
+             ASSERT_TRUE(GR_Surface_ResetTarget());
+         }, plain, stretched, true},
+        {"a half-transparent clear, blended", [](int32_t id)
+         {
+             ASSERT_TRUE(GR_Surface_SetTarget(0, id, -1));
+             GR_Draw_Clear(0x803366CCu);
+             ASSERT_TRUE(GR_Surface_ResetTarget());
+         }, [] { g_RenderStateManager.SetRenderState(RS_BLENDENABLE, 1); GR_SetBlendModeKind(0); }, stretched, false},
+        {"blending with the normal factors", keep,
+         [] { g_RenderStateManager.SetRenderState(RS_BLENDENABLE, 1); GR_SetBlendModeKind(0); }, stretched, true},
+        {"blending with one and zero", keep,
+         [] { g_RenderStateManager.SetRenderState(RS_BLENDENABLE, 1); GR_SetBlendFunc(2, 1); }, stretched, true},
+        {"additive blending", keep,
+         [] { g_RenderStateManager.SetRenderState(RS_BLENDENABLE, 1); GR_SetBlendFunc(5, 2); }, stretched, false},
+        {"a reverse-subtract equation", keep, [] {
+             g_RenderStateManager.SetRenderState(RS_BLENDENABLE, 1);
+             GR_SetBlendFunc(2, 1);
+             g_RenderStateManager.SetRenderState(RS_BLENDOP, 1);
+         }, stretched, false},
+        {"blending turned off around the manager", keep, [] {
+             g_RenderStateManager.SetRenderState(RS_BLENDENABLE, 1);
+             GR_SetBlendFunc(5, 2);
+             GR_Batch_Flush();
+             g_RenderStateManager.Flush();
+             GR_ApplyRenderState(RS_BLENDENABLE, 0);
+         }, stretched, true},
+        {"an alpha test", keep, [] { g_RenderStateManager.SetRenderState(RS_ALPHATESTENABLE, 1); }, stretched, false},
+        {"fog", keep, [] { g_RenderStateManager.SetRenderState(RS_FOGENABLE, 1); }, stretched, false},
+        {"a depth test", keep, [] { g_RenderStateManager.SetRenderState(RS_ZTESTENABLE, 1); }, stretched, false},
+        {"a stencil test", keep, [] { g_RenderStateManager.SetRenderState(RS_STENCILENABLE, 1); }, stretched, false},
+        {"culling", keep, [] { g_RenderStateManager.SetRenderState(RS_CULLMODE, 1); }, stretched, false},
+        {"a colour write mask of red and alpha", keep,
+         [] { g_RenderStateManager.SetRenderState(RS_COLORWRITEENABLE, 9); }, stretched, true},
+        {"a scissor over part of the quad", keep, [] { GR_GL_SetScissor(30, 30, 40, 35); }, stretched, true},
+        {"linear filtering", keep, [] { GR_Texture_SetInterpolation(1); }, stretched, true},
+        {"corner ids", keep, [] { GR_SetCornerIdOption(true); }, stretched, false},
+        {"a turned world matrix", keep, []
+         {
+             Matrix turn;
+             Matrix_BuildRotationZ(&turn, 0.3f);
+             GR_Transform_SetMatrix(MATRIX_WORLD, turn);
+         }, stretched, false},
+        {"a plain draw", keep, plain, [](int32_t id) { GR_Surface_Draw(id, 7, 9); }, true},
+        {"a scaled draw", keep, plain,
+         [](int32_t id) { GR_Surface_DrawExt(id, 0xFFFFFF, 7, 9, 2, 1.5f, 0, 1.0); }, true},
+        {"a mirrored draw", keep, plain,
+         [](int32_t id) { GR_Surface_DrawExt(id, 0xFFFFFF, 107, 9, -2, 1, 0, 1.0); }, true},
+        {"a turned draw", keep, plain,
+         [](int32_t id) { GR_Surface_DrawExt(id, 0xFFFFFF, 60, 40, 1, 1, 30, 1.0); }, false},
+        {"edges between pixel centres", keep, plain,
+         [](int32_t id) { GR_Surface_DrawStretched(id, 0xFFFFFF, 10.25f, 20.8f, 100.5f, 60.1f, 1.0); }, true},
+        {"an edge on pixel centres", keep, plain,
+         [](int32_t id) { GR_Surface_DrawStretched(id, 0xFFFFFF, 10.5f, 20, 100, 60, 1.0); }, false},
+        {"partly outside the display", keep, plain,
+         [](int32_t id) { GR_Surface_DrawStretched(id, 0xFFFFFF, -30, 150, 100, 60, 1.0); }, true},
+        {"half alpha", keep, plain,
+         [](int32_t id) { GR_Surface_DrawStretched(id, 0xFFFFFF, 10, 20, 100, 60, 0.5); }, false},
+        {"a tint", keep, plain,
+         [](int32_t id) { GR_Surface_DrawStretched(id, 0x00FF00, 10, 20, 100, 60, 1.0); }, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const int32_t fast = Filled(40, 30, kColour);
+        const int32_t quad = Filled(40, 30, kColour);
+        forget(quad);
+        c.change(fast);
+        c.change(quad);
+        forget(quad);
+        uint32_t held = 0;
+        EXPECT_FALSE(GR_Surface_GetClearColour(quad, &held));
+        std::vector<uint32_t> drawCalls;
+        std::vector<host::FrameImage> frames;
+        for (int32_t id : {fast, quad})
+        {
+            g_RenderStateManager.PushStates();
+            GR_View_Apply2D(0, 0, kWidth, kHeight, 0);
+            GR_Draw_Clear(kBackground);
+            c.state();
+            GLint box[4], boxAfter[4];
+            GLfloat clear[4], clearAfter[4];
+            host::g_GL.GetIntegerv(GL_SCISSOR_BOX, box);
+            host::g_GL.GetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+            {
+                host::GLRecorder recorder;
+                c.draw(id);
+                GR_Batch_Flush();
+                drawCalls.push_back(static_cast<uint32_t>(recorder.Count("DrawArrays")));
+                if (id == fast && c.asClear)
+                {
+                    EXPECT_EQ(recorder.Count("Clear"), 1u);
+                }
+            }
+            host::g_GL.GetIntegerv(GL_SCISSOR_BOX, boxAfter);
+            host::g_GL.GetFloatv(GL_COLOR_CLEAR_VALUE, clearAfter);
+            if (id == fast && c.asClear)
+            {
+                EXPECT_TRUE(std::equal(box, box + 4, boxAfter));
+                EXPECT_TRUE(std::equal(clear, clear + 4, clearAfter));
+            }
+            frames.push_back(DrawTest_Frame());
+            g_RenderStateManager.PopStates(1);
+            GR_SetCornerIdOption(false);
+            GR_Texture_SetInterpolation(0);
+            GR_Transform_SetMatrix(MATRIX_WORLD, Matrix_Identity());
+            GR_GL_SetViewport(0, 0, kWidth, kHeight);
+        }
+        EXPECT_EQ(drawCalls[0], c.asClear ? 0u : 1u);
+        EXPECT_EQ(drawCalls[1], 1u);
+        EXPECT_TRUE(frames[0].rgba == frames[1].rgba) << "the clear gave other pixels than the quad";
+        GR_Surface_Free(fast, false);
+        GR_Surface_Free(quad, false);
+    }
+}
+
+// Drawing a surface as a clear into another surface changes that surface's pixels: it no longer
+// holds one colour, and drawing it shows both.
+TEST_F(Surface, ASurfaceDrawnAsAClearIntoAnotherMakesThatOneHoldTwoColours)
+{
+    const int32_t source = Filled(10, 10, 0xFF0000FFu);
+    const int32_t target = Filled(40, 30, 0xFF00FF00u);
+    uint32_t held = 0;
+    ASSERT_TRUE(GR_Surface_GetClearColour(target, &held));
+    EXPECT_EQ(held, 0xFF00FF00u);
+    ASSERT_TRUE(GR_Surface_SetTarget(0, target, -1));
+    {
+        host::GLRecorder recorder;
+        GR_Surface_Draw(source, 5, 5);
+        EXPECT_EQ(recorder.Count("DrawArrays"), 0u);
+        EXPECT_EQ(recorder.Count("Clear"), 1u);
+    }
+    ASSERT_TRUE(GR_Surface_ResetTarget());
+    EXPECT_FALSE(GR_Surface_GetClearColour(target, &held));
+    GR_View_Apply2D(0, 0, kWidth, kHeight, 0);
+    GR_Draw_Clear(0xFF000000u);
+    GR_Surface_Draw(target, 0, 0);
+    const host::FrameImage frame = DrawTest_Frame();
+    EXPECT_TRUE(GLTest_RegionIs(frame, 5, 5, 10, 10, 0xFF0000FFu));
+    EXPECT_TRUE(GLTest_RegionIs(frame, 15, 0, 25, 30, 0xFF00FF00u));
+    EXPECT_TRUE(GLTest_RegionIs(frame, 0, 0, 5, 30, 0xFF00FF00u));
+}

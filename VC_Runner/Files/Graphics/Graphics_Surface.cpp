@@ -1,16 +1,21 @@
 #include "Graphics/Graphics_Surface.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "Buffer/IBuffer.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_RefValid.h"
 #include "Graphics/Graphics_Camera.h"
+#include "Graphics/Graphics_Primitives.h"
 #include "Graphics/Graphics_TexturePage.h"
 #include "Graphics/Graphics_Transform.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Batch.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
+#include "Graphics_API/CommonOpenGL/Graphics_Shader.h"
+#include "Graphics_API/CommonOpenGL/RenderStateManager.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Graphics_API/CommonOpenGL/TexturesM_RenderTarget.h"
 #include "Platform/ConsoleOutput.h"
@@ -85,6 +90,16 @@ CGLTexture* SurfaceColourTexture(const CSurface* surface)
 {
     return surface != nullptr ? GR_Texture_GetGLTexture(surface->colourPage) : nullptr;
 }
+
+// The colour the surface holds everywhere, when its record still stands.
+bool SurfaceHeldClear(const CSurface* surface, uint32_t* colour)
+{
+    if (surface == nullptr || !surface->clearHeld) return false;
+    const CGLTexture* texture = SurfaceColourTexture(surface);
+    if (texture == nullptr || texture->pixelWrites != surface->clearWrites) return false;
+    *colour = surface->clearColour;
+    return true;
+}
 } // namespace
 
 // --- records and ids ------------------------------------------------------------------------------
@@ -121,6 +136,13 @@ int32_t GR_Surface_Create(int32_t width, int32_t height, int32_t id, int32_t for
     surface->depthPage = depth;
     surface->width = width;
     surface->height = height;
+    // The new render target came cleared to transparent black, in the channels the colour write
+    // mask in force let through.
+    const CGLTexture* texture = SurfaceColourTexture(surface);
+    surface->clearHeld = GR_IsDeviceReady() && texture != nullptr && texture->format == 6 &&
+                         g_RenderStateManager.GetAppliedRenderState(RS_COLORWRITEENABLE) == 15;
+    surface->clearColour = 0;
+    surface->clearWrites = texture != nullptr ? texture->pixelWrites : 0;
     if (SurfaceIsApplication(id)) AppSurface_SetCachedSize(width, height);
     return id;
 }
@@ -144,6 +166,7 @@ bool GR_Surface_FreeTextures(int32_t id)
     if (SurfaceIsCurrentTarget(id)) GR_Surface_ResetTarget();
     SurfaceFreePages(surface);
     surface->width = surface->height = 0;
+    surface->clearHeld = false;
     if (SurfaceIsApplication(id)) AppSurface_SetCachedSize(1, 1);
     return true;
 }
@@ -493,18 +516,184 @@ void GR_Surface_ResetStack()
     s.depthTarget = -1;
 }
 
+// --- one clear colour -----------------------------------------------------------------------------
+
+void GR_Surface_NoteTargetCleared(uint32_t colour, bool wholeTarget)
+{
+    const SurfaceState& s = Surfaces();
+    const bool alone = s.targets[1] < 0 && s.targets[2] < 0 && s.targets[3] < 0;
+    for (int32_t stage = 0; stage < kSurfaceStages; ++stage)
+    {
+        CSurface* surface = s.targets[stage] >= 0 ? GR_Surface_Get(s.targets[stage]) : nullptr;
+        if (surface == nullptr) continue;
+        const CGLTexture* texture = SurfaceColourTexture(surface);
+        // The colour lands in an RGBA8 texture as the bytes of the word, and the clear reached
+        // every texel (a texture larger than the surface included) only when it reached the
+        // whole target.
+        surface->clearHeld = stage == 0 && alone && wholeTarget && texture != nullptr && texture->format == 6;
+        surface->clearColour = colour;
+        surface->clearWrites = texture != nullptr ? texture->pixelWrites : 0;
+    }
+}
+
+void GR_Surface_NoteTargetDrawn()
+{
+    const SurfaceState& s = Surfaces();
+    for (int32_t id : s.targets)
+        if (id >= 0)
+            if (CSurface* surface = GR_Surface_Get(id)) surface->clearHeld = false;
+}
+
+bool GR_Surface_GetClearColour(int32_t id, uint32_t* colour)
+{
+    return SurfaceHeldClear(GR_Surface_Get(id), colour);
+}
+
 // --- drawing --------------------------------------------------------------------------------------
+
+namespace
+{
+// An edge nearer a pixel centre than this may fall on either side of it once the rasteriser
+// rounds the vertex to its sub-pixel grid (at least 4 bits) and adds its own rounding errors.
+constexpr double kSurfaceCentreMargin = 1.0 / 16;
+// A clip-space depth this near the near or far plane may be clipped.
+constexpr float kSurfaceDepthMargin = 0.999f;
+
+// The first pixel (window coordinates) whose centre lies at or beyond the edge; false when the
+// edge lies too near a centre to know.
+bool SurfaceEdgePixel(float edge, int32_t* pixel)
+{
+    const double shifted = static_cast<double>(edge) - 0.5;
+    if (!(std::fabs(shifted) < 1.0e6)) return false;
+    if (std::fabs(shifted - std::round(shifted)) < kSurfaceCentreMargin) return false;
+    *pixel = static_cast<int32_t>(std::ceil(shifted));
+    return true;
+}
+
+// The blend factors (Direct3D numbering) give the source for a source of alpha 1, in the colour
+// and the alpha channels: a source factor of 1 and a destination factor of 0, added.
+bool SurfaceBlendReplaces()
+{
+    const uint32_t source = GR_GetSentRenderState(RS_SRCBLEND), dest = GR_GetSentRenderState(RS_DESTBLEND);
+    const uint32_t sourceAlpha = GR_GetSentRenderState(RS_SRCBLENDALPHA);
+    const uint32_t destAlpha = GR_GetSentRenderState(RS_DESTBLENDALPHA);
+    const auto added = [](uint32_t equation) { return equation < 1 || equation > 4; };
+    const bool colourReplaces = (source == 2 || source == 5) && (dest <= 1 || dest == 6);
+    const bool alphaReplaces = (sourceAlpha == 2 || sourceAlpha == 3 || sourceAlpha == 5 || sourceAlpha == 11) &&
+                               (destAlpha <= 1 || destAlpha == 4 || destAlpha == 6);
+    return colourReplaces && alphaReplaces && added(GR_GetSentRenderState(RS_BLENDOP)) &&
+           added(GR_GetSentRenderState(RS_BLENDOPALPHA));
+}
+
+// The draw would give every texel of the surface as it is: white corners of full alpha, the default
+// shaders, and a target whose channels take the colour as the clear does (an RGBA8 surface other
+// than this one, or the back buffer), alone on the stages.
+bool SurfaceDrawKeepsTexels(int32_t id, const uint32_t corners[4])
+{
+    for (int32_t k = 0; k < 4; ++k)
+        if (corners[k] != 0xFFFFFFFFu) return false;
+    if (Shader_GetCurrent() != nullptr || Shader_GetPending() != nullptr) return false;
+    const SurfaceState& s = Surfaces();
+    if (s.targets[1] >= 0 || s.targets[2] >= 0 || s.targets[3] >= 0 || s.targets[0] == id) return false;
+    if (s.targets[0] < 0) return true;
+    const CGLTexture* target = SurfaceColourTexture(GR_Surface_Get(s.targets[0]));
+    return target != nullptr && target->format == 6;
+}
+
+// The render states GL draws with (read once the manager has flushed) pass every fragment of a
+// `held` colour unchanged: no depth, stencil or alpha test, fog, lighting or culling, and blending
+// off or a plain replace of a colour of full alpha.
+bool SurfaceSentStatesReplace(uint32_t held)
+{
+    for (uint32_t state : {RS_ZTESTENABLE, RS_ALPHATESTENABLE, RS_FOGENABLE, RS_LIGHTING, RS_STENCILENABLE})
+        if (GR_GetSentRenderState(state) != 0) return false;
+    const uint32_t cull = GR_GetSentRenderState(RS_CULLMODE);
+    if (cull == 1 || cull == 2) return false;
+    return GR_GetSentRenderState(RS_BLENDENABLE) == 0 || ((held >> 24) == 0xFF && SurfaceBlendReplaces());
+}
+
+// The surface drawn over room-space corners (x0, y0)-(x1, y1) as a clear of the pixels the quad
+// would cover, when that gives the same pixels (see the header); false when the quad must be drawn.
+bool SurfaceDrawAsClear(const CSurface* surface, uint32_t colour, double alpha, float x0, float y0, float x1,
+                        float y1)
+{
+    uint32_t held = 0;
+    if (!GR_IsDeviceReady() || !SurfaceHeldClear(surface, &held)) return false;
+    const CGLTexture* texture = SurfaceColourTexture(surface);
+    if ((texture->flags & TEXTURE_FLAG_HAS_MIPS) != 0) return false;
+    if (!SurfaceDrawKeepsTexels(surface->id, GR_QuadColours(colour, alpha))) return false;
+
+    // Only a transform without turn, shear or perspective keeps the quad an axis-aligned rectangle.
+    Matrix wvp;
+    GR_Transform_GetMatrix(MATRIX_WORLD_VIEW_PROJECTION, &wvp);
+    if (wvp[1] != 0 || wvp[4] != 0 || wvp[3] != 0 || wvp[7] != 0) return false;
+    const float z = GR_GetDepth();
+    const float a[4] = {x0, y0, z, 1}, b[4] = {x1, y1, z, 1};
+    float ca[4], cb[4];
+    Matrix_TransformPoint(wvp, a, ca);
+    Matrix_TransformPoint(wvp, b, cb);
+    const float w = ca[3];
+    if (!(w > 0) || !(std::fabs(ca[2]) < w * kSurfaceDepthMargin)) return false;
+
+    // Window coordinates as GL's viewport transform gives them, then the pixels whose centres lie
+    // inside, within the viewport and the scissor box.
+    int32_t vx, vy, vw, vh, sx, sy, sw, sh;
+    GR_GL_GetWindowViewport(&vx, &vy, &vw, &vh);
+    GR_GL_GetWindowScissor(&sx, &sy, &sw, &sh);
+    const float hw = static_cast<float>(vw) * 0.5f, hh = static_cast<float>(vh) * 0.5f;
+    const float cx = static_cast<float>(vx) + hw, cy = static_cast<float>(vy) + hh;
+    const float wxa = ca[0] / w * hw + cx, wxb = cb[0] / w * hw + cx;
+    const float wya = ca[1] / w * hh + cy, wyb = cb[1] / w * hh + cy;
+    int32_t left, right, bottom, top;
+    if (!SurfaceEdgePixel(std::min(wxa, wxb), &left) || !SurfaceEdgePixel(std::max(wxa, wxb), &right) ||
+        !SurfaceEdgePixel(std::min(wya, wyb), &bottom) || !SurfaceEdgePixel(std::max(wya, wyb), &top))
+        return false;
+    left = std::max({left, vx, sx});
+    bottom = std::max({bottom, vy, sy});
+    right = std::min({right, vx + vw, sx + sw});
+    top = std::min({top, vy + vh, sy + sh});
+
+    // What is pending is drawn, and the states the quad would be drawn with reach GL, the colour
+    // write mask among them, which the clear honours as the quad would.
+    GR_Batch_Flush();
+    g_RenderStateManager.Flush();
+    if (!SurfaceSentStatesReplace(held)) return false;
+    if (right > left && top > bottom)
+    {
+        GR_Surface_NoteTargetDrawn();
+        GR_GL_ClearColourRect(held, left, bottom, right - left, top - bottom);
+    }
+    return true;
+}
+
+// The page of a surface for a whole-surface draw, null when the quad path must handle it.
+const CTexturePage* SurfacePage(const CSurface* surface)
+{
+    const CTexturePage* page = surface != nullptr ? GR_Texture_Find(surface->colourPage) : nullptr;
+    return page != nullptr && page->width > 0 && page->height > 0 ? page : nullptr;
+}
+} // namespace
 
 void GR_Surface_Draw(int32_t id, float x, float y)
 {
-    if (const CSurface* surface = GR_Surface_Get(id)) GR_Texture_DrawSimple(surface->colourPage, x, y);
+    const CSurface* surface = GR_Surface_Get(id);
+    if (surface == nullptr) return;
+    const CTexturePage* page = SurfacePage(surface);
+    if (page != nullptr && SurfaceDrawAsClear(surface, 0xFFFFFF, GR_GetAlpha(), x, y, x + page->width, y + page->height))
+        return;
+    GR_Texture_DrawSimple(surface->colourPage, x, y);
 }
 
 void GR_Surface_DrawExt(int32_t id, uint32_t colour, float x, float y, float xScale, float yScale, float angle,
                         double alpha)
 {
-    if (const CSurface* surface = GR_Surface_Get(id))
-        GR_Texture_Draw(surface->colourPage, colour, 0, 0, x, y, xScale, yScale, angle * kSurfaceDegToRad, alpha);
+    const CSurface* surface = GR_Surface_Get(id);
+    if (surface == nullptr) return;
+    const CTexturePage* page = SurfacePage(surface);
+    if (page != nullptr && angle == 0 &&
+        SurfaceDrawAsClear(surface, colour, alpha, x, y, x + xScale * page->width, y + yScale * page->height))
+        return;
+    GR_Texture_Draw(surface->colourPage, colour, 0, 0, x, y, xScale, yScale, angle * kSurfaceDegToRad, alpha);
 }
 
 void GR_Surface_DrawStretched(int32_t id, uint32_t colour, float x, float y, float width, float height,
@@ -512,8 +701,13 @@ void GR_Surface_DrawStretched(int32_t id, uint32_t colour, float x, float y, flo
 {
     const CSurface* surface = GR_Surface_Get(id);
     if (surface == nullptr || width <= 0 || height <= 0 || surface->width <= 0 || surface->height <= 0) return;
-    GR_Texture_Draw(surface->colourPage, colour, 0, 0, x, y, width / static_cast<float>(surface->width),
-                    height / static_cast<float>(surface->height), 0, alpha);
+    const float xScale = width / static_cast<float>(surface->width);
+    const float yScale = height / static_cast<float>(surface->height);
+    const CTexturePage* page = SurfacePage(surface);
+    if (page != nullptr &&
+        SurfaceDrawAsClear(surface, colour, alpha, x, y, x + xScale * page->width, y + yScale * page->height))
+        return;
+    GR_Texture_Draw(surface->colourPage, colour, 0, 0, x, y, xScale, yScale, 0, alpha);
 }
 
 bool GR_Surface_DrawPart(int32_t id, uint32_t colour, float left, float top, float width, float height, float x,

@@ -2,6 +2,8 @@
 // their ids (from a counter that only grows), creation, resizing and freeing, the surface target
 // stack that surface_set_target pushes and surface_reset_target pops (with the viewport, camera
 // and matrices saved around each target), the draw cores and the copy of a rectangle into a bitmap.
+// A surface also knows when it holds nothing but the one colour a clear left in it; a draw of it
+// that would only give that colour clears the pixels it covers instead of sampling the texture.
 // Main thread only, inside the frame with the GL context current.
 #pragma once
 
@@ -16,6 +18,12 @@ struct CSurface
     int32_t depthPage = -1;
     int32_t width = 0;
     int32_t height = 0;
+    // While clearHeld, every texel of the colour texture is clearColour (ABGR): a clear of the whole
+    // texture left it so. Any draw while the surface is a target drops it, and so does any change
+    // of the texture's pixelWrites from clearWrites, the count at the clear.
+    bool clearHeld = false;
+    uint32_t clearColour = 0;
+    uint32_t clearWrites = 0;
 };
 
 constexpr int32_t SURFACE_STACK_SIZE = 17;
@@ -66,7 +74,25 @@ void GR_Surface_ForgetCamera(int32_t cameraId);
 // The stack and the current targets forgotten (device start-up).
 void GR_Surface_ResetStack();
 
+// --- one clear colour -----------------------------------------------------------------------------
+
+// A clear of the targets' colour to `colour` (ABGR), which reached every pixel of the bound target
+// when `wholeTarget`: an RGBA8 surface alone on stage 0 then holds `colour` alone; every other
+// target surface no longer holds one colour.
+void GR_Surface_NoteTargetCleared(uint32_t colour, bool wholeTarget);
+// A draw into the current targets: none of them holds one colour any longer.
+void GR_Surface_NoteTargetDrawn();
+// True, with the colour, while the surface holds nothing but one clear colour.
+bool GR_Surface_GetClearColour(int32_t id, uint32_t* colour);
+
 // --- drawing --------------------------------------------------------------------------------------
+
+// The whole-surface draws below (Draw, DrawExt without a turn, DrawStretched) of a surface that
+// holds one clear colour become a clear of the pixels the quad covers when the quad would give
+// that colour exactly: white corners of full alpha, no shader of the game, blending off or a plain
+// replace, no alpha test, fog, lighting, depth or stencil test or culling, a target of 8-bit
+// channels alone on stage 0, and a quad the transform keeps axis-aligned and in front, none of
+// whose edges lies near a pixel centre. Otherwise the quad is drawn.
 
 void GR_Surface_Draw(int32_t id, float x, float y);
 void GR_Surface_DrawExt(int32_t id, uint32_t colour, float x, float y, float xScale, float yScale, float angle,

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Graphics/Graphics_Lights.h"
+#include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_VertexFormat.h"
 #include "Graphics/Graphics_Transform.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
@@ -518,6 +519,7 @@ void GR_Batch_DrawArrays(int32_t type, int32_t count, int32_t first, const void*
     if (g_GraphicsApi != 1) return;
     GLProgram* program = GR_Batch_PrepareProgram(layout);
     if (program == nullptr) return;
+    GR_Surface_NoteTargetDrawn();
     DefaultShaderState& s = g_defaultShaders;
     if (program->perDrawLocation >= 0)
     {

@@ -72,6 +72,9 @@ struct DeviceState
     DeviceRecord viewport;
     DeviceRecord glViewport;
     DeviceRecord scissor;
+    // The viewport and scissor boxes as GL was given them (flipped over the back buffer).
+    DeviceRecord windowViewport;
+    DeviceRecord windowScissor;
     int32_t flipSign = 1;
     uint32_t lastClearColour = 0;
     bool clearByQuad = false;
@@ -253,8 +256,9 @@ void DeviceDetectExtensions(GRCapabilities& caps, const char* ext)
     caps.standardDerivatives = GR_ExtensionListed(ext, "GL_OES_standard_derivatives");
 }
 
-// Clear inside the current scissor, or with scissoring off when the viewport is the display.
-void DeviceClearBuffers(GLbitfield mask)
+// Clear inside the current scissor, or with scissoring off when the viewport is the display. True
+// when the clear reached every pixel of the bound target.
+bool DeviceClearBuffers(GLbitfield mask)
 {
     const DeviceRecord& v = g_device.glViewport;
     const int32_t W = g_device.referenceWidth, H = g_device.referenceHeight;
@@ -264,9 +268,12 @@ void DeviceClearBuffers(GLbitfield mask)
         g_GL.Disable(GL_SCISSOR_TEST);
         g_GL.Clear(mask);
         g_GL.Enable(GL_SCISSOR_TEST);
+        return true;
     }
-    else
-        g_GL.Clear(mask);
+    g_GL.Clear(mask);
+    const DeviceRecord& box = g_device.windowScissor;
+    return box.x <= 0 && box.y <= 0 && static_cast<int64_t>(box.x) + box.w >= RenderTarget_GetCurrentWidth() &&
+           static_cast<int64_t>(box.y) + box.h >= RenderTarget_GetCurrentHeight();
 }
 } // namespace
 
@@ -538,6 +545,7 @@ void GR_GL_SetViewport(int32_t x, int32_t y, int32_t w, int32_t h)
     g_GL.Viewport(x, glY, w, h);
     g_device.scissor = DeviceRecord{x, y, w, h};
     g_GL.Scissor(x, glY, w, h);
+    g_device.windowViewport = g_device.windowScissor = DeviceRecord{x, glY, w, h};
 }
 
 void GR_GL_GetViewport(int32_t* x, int32_t* y, int32_t* w, int32_t* h)
@@ -554,11 +562,40 @@ void GR_GL_SetScissor(int32_t x, int32_t y, int32_t w, int32_t h)
     g_GL.Enable(GL_SCISSOR_TEST);
     g_device.scissor = DeviceRecord{x, y, w, h};
     g_GL.Scissor(x, glY, w, h);
+    g_device.windowScissor = DeviceRecord{x, glY, w, h};
 }
 
 void GR_GL_GetScissor(int32_t* x, int32_t* y, int32_t* w, int32_t* h)
 {
     *x = g_device.scissor.x, *y = g_device.scissor.y, *w = g_device.scissor.w, *h = g_device.scissor.h;
+}
+
+void GR_GL_GetWindowViewport(int32_t* x, int32_t* y, int32_t* w, int32_t* h)
+{
+    const DeviceRecord& r = g_device.windowViewport;
+    *x = r.x, *y = r.y, *w = r.w, *h = r.h;
+}
+
+void GR_GL_GetWindowScissor(int32_t* x, int32_t* y, int32_t* w, int32_t* h)
+{
+    const DeviceRecord& r = g_device.windowScissor;
+    *x = r.x, *y = r.y, *w = r.w, *h = r.h;
+}
+
+void GR_GL_ClearColourRect(uint32_t colour, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    if (!GR_IsDeviceReady() || w <= 0 || h <= 0) return;
+    GLfloat saved[4] = {0, 0, 0, 0};
+    g_GL.GetFloatv(GL_COLOR_CLEAR_VALUE, saved);
+    g_GL.Scissor(x, y, w, h);
+    g_GL.ClearColor(static_cast<float>(colour & 0xFF) / 255.0f, static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
+                    static_cast<float>((colour >> 16) & 0xFF) / 255.0f,
+                    static_cast<float>((colour >> 24) & 0xFF) / 255.0f);
+    g_GL.Clear(GL_COLOR_BUFFER_BIT);
+    g_GL.ClearColor(saved[0], saved[1], saved[2], saved[3]);
+    const DeviceRecord& box = g_device.windowScissor;
+    g_GL.Scissor(box.x, box.y, box.w, box.h);
+    DebugOverlay_CountClear();
 }
 
 void GR_D3D_SetBackBufferSize(int32_t w, int32_t h)
@@ -783,9 +820,10 @@ void GR_Clear(uint32_t colour, int32_t stencil, uint32_t flags, double depth)
         states.SetRenderState(RS_STENCILENABLE, 0);
     states.Flush();
     DebugOverlay_TimingBegin(0xFF808080, "Clear");
-    DeviceClearBuffers(mask);
+    const bool wholeTarget = DeviceClearBuffers(mask);
     DebugOverlay_TimingEnd();
     states.PopStates(0);
+    if ((flags & 1) != 0) GR_Surface_NoteTargetCleared(colour, wholeTarget);
     DebugOverlay_CountClear();
 }
 

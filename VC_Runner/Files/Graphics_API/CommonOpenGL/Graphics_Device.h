@@ -107,6 +107,14 @@ void GR_GL_SetViewport(int32_t x, int32_t y, int32_t w, int32_t h);
 void GR_GL_GetViewport(int32_t* x, int32_t* y, int32_t* w, int32_t* h);
 void GR_GL_SetScissor(int32_t x, int32_t y, int32_t w, int32_t h);
 void GR_GL_GetScissor(int32_t* x, int32_t* y, int32_t* w, int32_t* h);
+// The viewport and scissor boxes as they were given to GL (GL window coordinates, rows bottom-up
+// over the back buffer).
+void GR_GL_GetWindowViewport(int32_t* x, int32_t* y, int32_t* w, int32_t* h);
+void GR_GL_GetWindowScissor(int32_t* x, int32_t* y, int32_t* w, int32_t* h);
+// A glClear of the colour buffer to `colour` (ABGR) inside the GL window rectangle, under the
+// colour write mask in force; the caller keeps the rectangle within the scissor box, which is put
+// back afterwards, like the GL clear colour.
+void GR_GL_ClearColourRect(uint32_t colour, int32_t x, int32_t y, int32_t w, int32_t h);
 void GR_D3D_SetBackBufferSize(int32_t w, int32_t h);
 void GR_D3D_GetBackBufferSize(int32_t* w, int32_t* h);
 // The framebuffer that is the back buffer of the render-target stack (0 by default), bound now.

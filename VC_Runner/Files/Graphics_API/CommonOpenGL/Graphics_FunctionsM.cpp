@@ -206,6 +206,7 @@ void GR_Texture_UploadSubImageKeepBatch(const uint8_t* pixels, CGLTexture* textu
     if (pixels == nullptr || texture == nullptr || !texture->HasGLTexture()) return;
     PixelsRect r;
     if (!PixelsClip(x, y, width, height, texture->width, texture->height, &r)) return;
+    ++texture->pixelWrites;
     const int32_t bpp = Texture_BytesPerPixel(texture->format);
     uint32_t glFormat, type;
     PixelsGLFormat(texture->format, &glFormat, &type);
@@ -228,6 +229,8 @@ void GR_Surface_CopyPart(CGLTexture* destination, int32_t x, int32_t y, CGLTextu
     if (destination == nullptr || source == nullptr || destination->framebuffer == TEXTURE_NO_NAME) return;
     if (source->width <= 0 || source->height <= 0) return;
     GR_Batch_Flush();
+    // The quad below is drawn with the destination bound directly, not as a surface target.
+    ++destination->pixelWrites;
     Matrix world, view, projection;
     GR_Transform_GetMatrix(MATRIX_WORLD, &world);
     GR_Transform_GetMatrix(MATRIX_VIEW, &view);

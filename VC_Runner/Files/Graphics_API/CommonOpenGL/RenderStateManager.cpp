@@ -78,6 +78,8 @@ struct RenderStateApplyShadow
     uint32_t stencilRef = 0;
     uint32_t stencilReadMask = 0xFFFFFFFF;
     GRShaderStateInputs shader;
+    // The value each render state was last sent with, by a flush or by GR_ApplyRenderState.
+    uint32_t sent[RENDERSTATE_COUNT] = {};
     // Per stage: magnification, minification, address u and v, mip filter, min and max level of
     // detail, bias, maximum anisotropy.
     uint32_t samplerCache[RENDERSTATE_STAGE_COUNT][9] = {};
@@ -567,6 +569,7 @@ void RenderStateManager::ApplyPending(uint64_t changed)
         // The appliers read only their own shadows, so the applied value may be stored first
         // (nothing of the state is then kept across the call).
         m_appliedRender[n] = value;
+        g_applyShadow.sent[n] = value;
         kRenderStateAppliers[n](n, value);
     }
     m_renderDirty = 0;
@@ -585,6 +588,7 @@ void RenderStateManager::ApplyChanges(uint64_t changed)
         if (value != m_appliedRender[n])
         {
             m_appliedRender[n] = value;
+            g_applyShadow.sent[n] = value;
             kRenderStateAppliers[n](static_cast<uint32_t>(n), value);
         }
         changed &= changed - 1;
@@ -618,7 +622,14 @@ int32_t RenderStateManager::WriteStates(IBuffer* buffer) const
 
 void GR_ApplyRenderState(uint32_t state, uint32_t value)
 {
-    if (state < RENDERSTATE_COUNT) kRenderStateAppliers[state](state, value);
+    if (state >= RENDERSTATE_COUNT) return;
+    g_applyShadow.sent[state] = value;
+    kRenderStateAppliers[state](state, value);
+}
+
+uint32_t GR_GetSentRenderState(uint32_t state)
+{
+    return state < RENDERSTATE_COUNT ? g_applyShadow.sent[state] : 0;
 }
 
 void GR_ApplySamplerState(uint32_t stage, uint32_t state, uint32_t value)

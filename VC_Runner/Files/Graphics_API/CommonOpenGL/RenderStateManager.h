@@ -221,6 +221,9 @@ extern RenderStateManager g_RenderStateManager;
 
 // Sends one render state to GL (states outside 1..37 are ignored).
 void GR_ApplyRenderState(uint32_t state, uint32_t value);
+// The value a render state was last sent to GL with, by the manager's flush or GR_ApplyRenderState
+// (which goes around the manager): what the next draw uses once the manager has flushed.
+uint32_t GR_GetSentRenderState(uint32_t state);
 // Stores one sampler state of stage 0..7 in the texture unit's cache, for the stage's texture to
 // take when a draw samples it (Texture_ApplyStageSamplers) or when it is bound.
 void GR_ApplySamplerState(uint32_t stage, uint32_t state, uint32_t value);

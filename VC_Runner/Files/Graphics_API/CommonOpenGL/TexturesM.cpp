@@ -399,6 +399,7 @@ void ReleaseTextureGL(CGLTexture* texture)
 {
     if (texture == nullptr) return;
     const bool hadCopy = texture->glName != TEXTURE_NO_NAME;
+    ++texture->pixelWrites;
     texture->flags &= ~(TEXTURE_FLAG_UPLOADED | TEXTURE_FLAG_HAS_MIPS);
     if (hadCopy) TextureForgetStageBindings(texture);
     TextureDeleteGLObjects(texture);
@@ -444,6 +445,7 @@ int32_t ClampTextureSize(int32_t n)
 void CreateTexture(CGLTexture* texture, int32_t width, int32_t height)
 {
     if (texture == nullptr || !texture->HasGLTexture()) return;
+    ++texture->pixelWrites;
     g_GL.BindTexture(GL_TEXTURE_2D, texture->glName);
     MarkActiveStageDirty();
     g_GL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -695,6 +697,7 @@ bool UpdateTextureRegion(CGLTexture* texture, int32_t x, int32_t y, int32_t widt
     if (x1 <= x0 || y1 <= y0) return true;
     const int32_t b = Texture_BytesPerPixel(texture->format);
     const int32_t w = x1 - x0, h = y1 - y0;
+    ++texture->pixelWrites;
     uint8_t* block = static_cast<uint8_t*>(
         MemoryManager::Allocate(static_cast<size_t>(w * h * b), __FILE__, __LINE__, false));
     for (int32_t row = 0; row < h; ++row)
@@ -714,6 +717,7 @@ void UploadTexture(CGLTexture* texture, bool bindWhiteFirst, int32_t mipMode, co
                    int32_t width, int32_t height)
 {
     if (texture == nullptr || !GR_IsDeviceReady()) return;
+    ++texture->pixelWrites;
     // The white texture's own upload has nothing to bind first.
     if (bindWhiteFirst && texture != g_textures.white) Texture_BindWhiteFirst();
     bool uploaded = true;

@@ -51,6 +51,10 @@ class CGLTexture
     // The encoded bytes are the texture's to free (an image loaded at run time); bytes inside the
     // game data file or the embedded resources belong to those.
     bool ownsEncoded = false;
+    // Counts what may have changed the GL texture's pixels outside the draws into a surface target:
+    // uploads, releases and re-creations of its GL objects, copies into it. A surface's record of
+    // the one colour it holds keeps the count it was made at and lapses when the count moves.
+    uint32_t pixelWrites = 0;
     CGLTexture* next = nullptr;
 
     bool HasGLTexture() const { return glName != TEXTURE_NO_NAME; }
@@ -77,6 +81,7 @@ bool GetGLFormat(int32_t format, uint32_t* internalFormat, uint32_t* glFormat, u
 // viewport) and a texture page's 16-bit sizes, its bytes within a signed 32-bit count.
 bool Texture_SizeFits(int32_t width, int32_t height, uint32_t creationFlags, int32_t format);
 // With TEXTURE_CREATE_ASTC the data is an ASTC file image of `astcBytes` bytes, uploaded at once.
+// A render target comes cleared to transparent black (its colour under the GL colour write mask).
 // A size Texture_SizeFits refuses is reported ("Texture of %d x %d is more than the graphics device
 // holds") and makes no texture: null.
 CGLTexture* AllocateTexture(int32_t width, int32_t height, int32_t mipLevels, uint32_t creationFlags,
