@@ -78,6 +78,12 @@ void AsyncEvent_PostMapWithBuffer(int32_t map, int32_t kind, int32_t buffer);
 // event log and tests watch through it); null for none.
 using AsyncEventPostObserver = void (*)(int32_t map, int32_t kind);
 void AsyncEvent_SetPostObserver(AsyncEventPostObserver observer);
+// Called with each event's map and kind as the asynchronous phase delivers it, just before the
+// event runs, on the main thread (the network benchmark counts and checks what a game sees through
+// it); null for none.
+void AsyncEvent_SetDeliverObserver(AsyncEventPostObserver observer);
+// Tells the delivery observer, when one is set, about the event about to run.
+void AsyncEvent_NotifyDelivered(int32_t map, int32_t kind);
 
 // The network phase of the frame, the per-frame poll: the multicast interface set's timed rebuild,
 // then for every slot in use the socket's connect progress and reads (clients of a server are read

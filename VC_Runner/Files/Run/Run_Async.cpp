@@ -99,7 +99,11 @@ void DeliverFinishedRequest(HTTP_REQ_CONTEXT* record)
     if (record->process != nullptr)
     {
         const int32_t subtype = record->process(record, record->buffer, &g_EventMaps.asyncLoad);
-        if (subtype >= 60) Run_PerformAsyncEvent(subtype);
+        if (subtype >= 60)
+        {
+            AsyncEvent_NotifyDelivered(g_EventMaps.asyncLoad, subtype);
+            Run_PerformAsyncEvent(subtype);
+        }
         if (g_EventMaps.asyncLoad >= 0) DsMap_Destroy(g_EventMaps.asyncLoad);
         g_EventMaps.asyncLoad = -1;
     }
