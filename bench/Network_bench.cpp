@@ -80,7 +80,7 @@ struct NetBenchEvents
 };
 NetBenchEvents g_netBenchEvents;
 double g_netBenchAllocationsPerEvent = 0; // engine allocations per data event of the messages run
-int64_t g_netBenchMostLiveBytes = 0;     // the engine's live bytes after a poll, most of the messages run
+int64_t g_netBenchMostLiveBytes = 0;     // the engine's live bytes after a poll, most of the messages run, less before
 int64_t g_netBenchPoolGrowth = 0;        // free bytes the pools held after the messages run, less before
 
 // The value of a key, looked up as a script's async_load[? key] looks it up: compiled code keeps
@@ -422,7 +422,9 @@ void BM_ServerPoll(benchmark::State& state)
         streams.push_back(NetBenchPackets(static_cast<uint32_t>(i), kNetBenchStreamPackets));
     AsyncEvent_SetDeliverObserver(NetBenchObserve);
     int64_t total = 0;
-    int64_t mostLive = 0;
+    int64_t liveBefore = 0;
+    MemoryManager::LiveFigures(&liveBefore, nullptr);
+    int64_t mostLive = liveBefore;
     const int64_t poolBefore = MemoryManager::PoolBytes();
     const int64_t allocationsBefore = MemoryManager::AllocationCount();
     for (auto _ : state)
@@ -443,7 +445,7 @@ void BM_ServerPoll(benchmark::State& state)
         g_netBenchAllocationsPerEvent =
             static_cast<double>(MemoryManager::AllocationCount() - allocationsBefore) /
             static_cast<double>(total);
-    g_netBenchMostLiveBytes = mostLive;
+    g_netBenchMostLiveBytes = mostLive - liveBefore;
     g_netBenchPoolGrowth = MemoryManager::PoolBytes() - poolBefore;
     state.SetItemsProcessed(total);
     AsyncEvent_SetDeliverObserver(nullptr);
@@ -563,7 +565,8 @@ int main(int argc, char** argv)
     std::printf("\nServer by the per-frame poll %.0f packets/s, plain poll loop %.0f/s, ratio %.2f (aim >= 0.5)\n",
                 server, plain, plain > 0 ? server / plain : 0.0);
     std::printf("Engine allocations per data event: %.1f\n", g_netBenchAllocationsPerEvent);
-    std::printf("Engine live bytes after a poll, most: %.1f MB; free bytes the pools kept after the run: %+.1f MB\n",
+    std::printf("Engine live bytes after a poll, most, above those before the run: %.1f MB; free bytes the pools "
+                "kept after the run: %+.1f MB\n",
                 static_cast<double>(g_netBenchMostLiveBytes) / 1e6, static_cast<double>(g_netBenchPoolGrowth) / 1e6);
     return load ? 0 : 1;
 }

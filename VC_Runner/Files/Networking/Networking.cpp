@@ -259,6 +259,11 @@ void AsyncEvent_SetPostObserver(AsyncEventPostObserver observer)
     g_asyncEventPostObserver.store(observer);
 }
 
+bool AsyncEvent_HasPostObserver()
+{
+    return g_asyncEventPostObserver.load(std::memory_order_relaxed) != nullptr;
+}
+
 void AsyncEvent_SetDeliverObserver(AsyncEventPostObserver observer)
 {
     g_asyncEventDeliverObserver.store(observer);

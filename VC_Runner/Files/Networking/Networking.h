@@ -78,6 +78,9 @@ void AsyncEvent_PostMapWithBuffer(int32_t map, int32_t kind, int32_t buffer);
 // event log and tests watch through it); null for none.
 using AsyncEventPostObserver = void (*)(int32_t map, int32_t kind);
 void AsyncEvent_SetPostObserver(AsyncEventPostObserver observer);
+// True while a post observer is set: producers that would make an event's map only when it is
+// delivered make it as they post it then, for the observer to read.
+bool AsyncEvent_HasPostObserver();
 // Called with each event's map and kind as the asynchronous phase delivers it, just before the
 // event runs, on the main thread (the network benchmark counts and checks what a game sees through
 // it); null for none.

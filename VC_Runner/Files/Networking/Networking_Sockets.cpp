@@ -348,6 +348,111 @@ bool Network_PostConnectResult(int32_t id, bool succeeded)
     return true;
 }
 
+namespace
+{
+// What a data event's map holds besides its buffer, read from the socket table when the data
+// arrived. The caller holds "SocketMutex".
+struct DataEventValues
+{
+    int32_t id;
+    int32_t size;
+    int32_t messageType;
+    bool fromClient; // a server's client: the map holds "server"
+    int32_t server;
+    int32_t port;
+    RValue ip;
+
+    DataEventValues(const SocketSlot& slot, int32_t socketId, int32_t byteCount, int32_t message)
+        : DataEventValues(SocketEventSource(slot), slot, socketId, byteCount, message)
+    {
+    }
+
+  private:
+    DataEventValues(kqSocket* from, const SocketSlot& slot, int32_t socketId, int32_t byteCount, int32_t message)
+        : id(socketId), size(byteCount), messageType(message), fromClient(slot.owner != nullptr),
+          server(slot.owner != nullptr ? slot.owner->m_id : 0), port(from != nullptr ? from->m_port : 0),
+          ip(SocketEventAddressValue(from))
+    {
+    }
+};
+
+// The data event's map with the buffer's reference: its index, -1 when the table cannot grow.
+int32_t MakeDataEventMap(const DataEventValues& values, int32_t buffer)
+{
+    SocketEventMap event;
+    event.Real(eSocketKey_type, NETWORK_EVENT_DATA);
+    event.Real(eSocketKey_id, values.id);
+    event.Real(eSocketKey_size, values.size);
+    if (values.fromClient) event.Real(eSocketKey_server, values.server);
+    event.Value(eSocketKey_buffer, RValue::MakeRef(BUFFER_REF_TYPE, buffer));
+    event.Value(eSocketKey_ip, values.ip);
+    event.Real(eSocketKey_port, values.port);
+    if (values.messageType != NETWORK_MESSAGE_NONE) event.Real(eSocketKey_message_type, values.messageType);
+    return event.Register();
+}
+
+// A data event posted on the main thread, waiting as its values and a copy of its bytes (held in
+// the same block, after the record): its buffer and map are made only when the asynchronous phase
+// delivers it, and go when it is done. A frame's burst of packets thus waits as bytes, and the map
+// and buffer of one event at a time are alive, reusing the memory of the event before. The buffer
+// is a fixed one over the record's bytes (a resize moves it to a block of its own), freed with the
+// record. The game sees the same event as one made at once: the keys, values and bytes are those
+// read when the data arrived, and the map and buffer live only while the event runs.
+class PendingDataEvent : public HTTP_REQ_CONTEXT
+{
+  public:
+    static void Post(const SocketSlot& slot, int32_t id, const uint8_t* bytes, int32_t size, int32_t messageType)
+    {
+        Http_AddRequest(new (size) PendingDataEvent(slot, id, bytes, size, messageType));
+    }
+
+    // The record and its bytes are one block.
+    static void* operator new(size_t record, int32_t size) { return ::operator new(record + static_cast<size_t>(size)); }
+    static void operator delete(void* block, int32_t) { ::operator delete(block); }
+    static void operator delete(void* block) { ::operator delete(block); }
+
+    // Only the buffer made for the event: one the game deleted in the event may have left its slot
+    // to another.
+    ~PendingDataEvent() override
+    {
+        if (m_data != nullptr && Buffer_Data(m_buffer) == m_data) Buffer_Free(m_buffer);
+    }
+
+  private:
+    PendingDataEvent(const SocketSlot& slot, int32_t id, const uint8_t* bytes, int32_t size, int32_t messageType)
+        : HTTP_REQ_CONTEXT(nullptr, -1), m_values(slot, id, size, messageType)
+    {
+        if (size > 0) std::memcpy(Bytes(), bytes, static_cast<size_t>(size));
+        state = HTTP_REQ_FINISHED;
+        process = Deliver;
+    }
+
+    uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(this + 1); }
+
+    // The buffer, then the map holding its reference; no event when either cannot be made.
+    static int32_t Deliver(HTTP_REQ_CONTEXT* record, void*, int32_t* mapId)
+    {
+        auto* self = static_cast<PendingDataEvent*>(record);
+        const int32_t buffer = Buffer_CreateFromMemory(self->Bytes(), self->m_values.size, false, buffer_fixed, 1);
+        if (buffer < 0) return 0;
+        const int32_t map = MakeDataEventMap(self->m_values, buffer);
+        if (map < 0)
+        {
+            Buffer_Free(buffer);
+            return 0;
+        }
+        self->m_buffer = buffer;
+        self->m_data = Buffer_Data(buffer);
+        *mapId = map;
+        return NETWORK_EVENT_KIND;
+    }
+
+    DataEventValues m_values;
+    int32_t m_buffer = -1;
+    IBuffer* m_data = nullptr;
+};
+} // namespace
+
 bool Network_PostDataEvent(int32_t id, int32_t buffer, int32_t size, int32_t messageType)
 {
     SocketMutexScope socketLock;
@@ -357,22 +462,29 @@ bool Network_PostDataEvent(int32_t id, int32_t buffer, int32_t size, int32_t mes
         Buffer_Free(buffer);
         return false;
     }
-    kqSocket* from = SocketEventSource(*slot);
-    SocketEventMap event;
-    event.Real(eSocketKey_type, NETWORK_EVENT_DATA);
-    event.Real(eSocketKey_id, id);
-    event.Real(eSocketKey_size, size);
-    if (slot->owner != nullptr) event.Real(eSocketKey_server, slot->owner->m_id);
-    event.Value(eSocketKey_buffer, RValue::MakeRef(BUFFER_REF_TYPE, buffer));
-    event.Value(eSocketKey_ip, SocketEventAddressValue(from));
-    event.Real(eSocketKey_port, from != nullptr ? from->m_port : 0);
-    if (messageType != NETWORK_MESSAGE_NONE) event.Real(eSocketKey_message_type, messageType);
-    const int32_t map = event.Register();
+    DataEventValues values(*slot, id, size, messageType);
+    const int32_t map = MakeDataEventMap(values, buffer);
     if (map < 0)
     {
         Buffer_Free(buffer);
         return false;
     }
     AsyncEvent_PostMapWithBuffer(map, NETWORK_EVENT_KIND, buffer);
+    return true;
+}
+
+bool Network_PostDataBytes(int32_t id, const uint8_t* bytes, int32_t size, int32_t messageType)
+{
+    if (size < 0 || (bytes == nullptr && size > 0)) return false;
+    // Off the main thread, or watched as it is posted: the map and buffer are made now.
+    if (!Quillfire_IsMainThread() || AsyncEvent_HasPostObserver())
+    {
+        const int32_t buffer = Network_MakeDataBuffer(bytes, size);
+        return buffer >= 0 && Network_PostDataEvent(id, buffer, size, messageType);
+    }
+    SocketMutexScope socketLock;
+    const SocketSlot* slot = Socket_GetSlot(id);
+    if (slot == nullptr) return false;
+    PendingDataEvent::Post(*slot, id, bytes, size, messageType);
     return true;
 }
