@@ -38,6 +38,14 @@ struct HTTP_REQ_CONTEXT
 
     HTTP_REQ_CONTEXT(const char* url, int32_t id);
     virtual ~HTTP_REQ_CONTEXT();
+    // Asked by the asynchronous phase once the event has run, instead of destroying its map: true
+    // when the record took the map out of the table to keep for a later event (to the game it is
+    // destroyed all the same). The record checks that the map is the one it made and unchanged.
+    virtual bool TakeBackEventMap(int32_t map)
+    {
+        (void)map;
+        return false;
+    }
     // Adds the "name: value" lines of the text (lines cut at CR and LF, empty ones and ones without
     // ": " skipped) to the header map; a name seen twice keeps its first value. Nothing for null.
     void SetResponseHeaders(const char* text);

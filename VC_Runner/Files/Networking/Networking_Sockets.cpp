@@ -294,11 +294,17 @@ int32_t Socket_FreeForObject(kqSocket* socket)
     return -1;
 }
 
+namespace
+{
+void FreeKeptDataEventMap();
+} // namespace
+
 void Socket_FreeAll()
 {
     SocketMutexScope lock;
     for (int32_t i = 0; i < SOCKET_TABLE_SIZE; ++i)
         FreeSocket(i);
+    if (Quillfire_IsMainThread()) FreeKeptDataEventMap();
 }
 
 int32_t Network_MakeDataBuffer(const uint8_t* bytes, int32_t size)
@@ -368,7 +374,8 @@ struct DataEventValues
     }
 
   private:
-    DataEventValues(kqSocket* from, const SocketSlot& slot, int32_t socketId, int32_t byteCount, int32_t message)
+    DataEventValues(kqSocket* from, const SocketSlot& slot, int32_t socketId, int32_t byteCount,
+                    int32_t message)
         : id(socketId), size(byteCount), messageType(message), fromClient(slot.owner != nullptr),
           server(slot.owner != nullptr ? slot.owner->m_id : 0), port(from != nullptr ? from->m_port : 0),
           ip(SocketEventAddressValue(from))
@@ -376,19 +383,171 @@ struct DataEventValues
     }
 };
 
+// The keys of a data event in the order it names them, with their values; their count.
+int32_t DataEventEntries(const DataEventValues& values, int32_t buffer, SocketEventKey* keys, RValue* entries)
+{
+    int32_t n = 0;
+    auto add = [&](SocketEventKey key, const RValue& value)
+    {
+        keys[n] = key;
+        entries[n++] = value;
+    };
+    add(eSocketKey_type, RValue::MakeReal(NETWORK_EVENT_DATA));
+    add(eSocketKey_id, RValue::MakeReal(values.id));
+    add(eSocketKey_size, RValue::MakeReal(values.size));
+    if (values.fromClient) add(eSocketKey_server, RValue::MakeReal(values.server));
+    add(eSocketKey_buffer, RValue::MakeRef(BUFFER_REF_TYPE, buffer));
+    add(eSocketKey_ip, values.ip);
+    add(eSocketKey_port, RValue::MakeReal(values.port));
+    if (values.messageType != NETWORK_MESSAGE_NONE)
+        add(eSocketKey_message_type, RValue::MakeReal(values.messageType));
+    return n;
+}
+
 // The data event's map with the buffer's reference: its index, -1 when the table cannot grow.
 int32_t MakeDataEventMap(const DataEventValues& values, int32_t buffer)
 {
+    SocketEventKey keys[SocketEventMap::kMostKeys];
+    RValue entries[SocketEventMap::kMostKeys];
+    const int32_t n = DataEventEntries(values, buffer, keys, entries);
     SocketEventMap event;
-    event.Real(eSocketKey_type, NETWORK_EVENT_DATA);
-    event.Real(eSocketKey_id, values.id);
-    event.Real(eSocketKey_size, values.size);
-    if (values.fromClient) event.Real(eSocketKey_server, values.server);
-    event.Value(eSocketKey_buffer, RValue::MakeRef(BUFFER_REF_TYPE, buffer));
-    event.Value(eSocketKey_ip, values.ip);
-    event.Real(eSocketKey_port, values.port);
-    if (values.messageType != NETWORK_MESSAGE_NONE) event.Real(eSocketKey_message_type, values.messageType);
+    for (int32_t i = 0; i < n; ++i)
+        event.Value(keys[i], entries[i]);
     return event.Register();
+}
+
+// A data event's map out of the table, its keys kept, with what a later event needs to use it again:
+// the entry of each key (in the order named) and the map's size and add count. `shape` tells which
+// keys it has: bit 0 "server", bit 1 "message_type".
+struct DataEventMapKeys
+{
+    CDsMap* map = nullptr;
+    uint64_t serial = 0;
+    uint64_t addCount = 0;
+    uint32_t shape = 0;
+    int32_t count = 0;
+    DsMapEntry* entries[SocketEventMap::kMostKeys] = {};
+    // The value bits each entry was given (v64, kind and flags), to see that the event left them.
+    int64_t given[SocketEventMap::kMostKeys] = {};
+    uint32_t givenKind[SocketEventMap::kMostKeys] = {};
+    uint32_t givenFlags[SocketEventMap::kMostKeys] = {};
+};
+
+uint32_t DataEventShape(const DataEventValues& values)
+{
+    return (values.fromClient ? 1u : 0u) | (values.messageType != NETWORK_MESSAGE_NONE ? 2u : 0u);
+}
+
+// The map the last data event delivered on the main thread left unchanged, kept for the next one of
+// the same keys: that event writes its values into the entries and puts the map back into the
+// table at the lowest free index, the index a new map would get, and its keys are met in the same
+// order as in a new map. Main thread only.
+DataEventMapKeys g_keptDataEventMap;
+// The map of the data event being delivered, and the event's record, until it is taken back (one
+// event at a time is delivered: a record lending the map forgets an earlier one not taken back).
+DataEventMapKeys g_lentDataEventMap;
+const void* g_lentDataEventOwner = nullptr;
+
+void FreeKeptDataEventMap()
+{
+    if (g_keptDataEventMap.map == nullptr) return;
+    DsMutexScope lock;
+    delete g_keptDataEventMap.map;
+    g_keptDataEventMap = DataEventMapKeys{};
+}
+
+// The event's map, the kept one when its keys fit, else a new one: its index (-1 when the table
+// cannot grow). The map's keys are kept for taking it back after the event of `owner`.
+int32_t LendDataEventMap(const DataEventValues& values, int32_t buffer, const void* owner)
+{
+    DataEventMapKeys* lent = &g_lentDataEventMap;
+    g_lentDataEventOwner = owner;
+    SocketEventKey keys[SocketEventMap::kMostKeys];
+    RValue entries[SocketEventMap::kMostKeys];
+    const int32_t n = DataEventEntries(values, buffer, keys, entries);
+    const uint32_t shape = DataEventShape(values);
+    *lent = DataEventMapKeys{};
+    if (g_keptDataEventMap.map != nullptr && g_keptDataEventMap.shape != shape) FreeKeptDataEventMap();
+    int32_t index;
+    if (g_keptDataEventMap.map != nullptr)
+    {
+        *lent = g_keptDataEventMap;
+        g_keptDataEventMap = DataEventMapKeys{};
+        for (int32_t i = 0; i < n; ++i)
+        {
+            RValue& value = lent->entries[i]->value;
+            value.Clear();
+            // Moved as bytes: the entry takes the value's reference.
+            std::memcpy(static_cast<void*>(&value), &entries[i], sizeof(RValue));
+            entries[i].SetUndefined();
+        }
+        index = DsMap_Register(lent->map);
+        if (index < 0)
+        {
+            *lent = DataEventMapKeys{}; // the registration deleted it
+            return -1;
+        }
+    }
+    else
+    {
+        SocketEventMap event;
+        for (int32_t i = 0; i < n; ++i)
+            event.Value(keys[i], entries[i]);
+        index = event.Register();
+        if (index < 0) return -1;
+        DsMutexScope lock;
+        lent->map = DS_GetMap(index);
+        lent->count = n;
+        lent->shape = shape;
+        for (int32_t i = 0; i < n; ++i)
+        {
+            RValue name;
+            RValue_SetConstString(&name, kSocketKeyTexts[keys[i]]);
+            lent->entries[i] = lent->map->Find(&name);
+            if (lent->entries[i] == nullptr) lent->map = nullptr; // never: each key was added
+        }
+        if (lent->map == nullptr)
+        {
+            *lent = DataEventMapKeys{};
+            return index;
+        }
+    }
+    lent->serial = lent->map->Serial();
+    lent->addCount = lent->map->AddCount();
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const RValue& value = lent->entries[i]->value;
+        lent->given[i] = value.v64;
+        lent->givenKind[i] = value.kind;
+        lent->givenFlags[i] = value.flags;
+    }
+    return index;
+}
+
+// After the event of `owner`: true when the map at the index is the one lent to it, with no entry
+// added or deleted and every value as it was given; it then leaves the table, as a destroyed map
+// does, and is kept for the next data event.
+bool TakeBackDataEventMap(int32_t index, const void* owner)
+{
+    DataEventMapKeys* lent = &g_lentDataEventMap;
+    if (lent->map == nullptr || g_lentDataEventOwner != owner) return false;
+    g_lentDataEventOwner = nullptr;
+    DataEventMapKeys map = *lent;
+    *lent = DataEventMapKeys{};
+    DsMutexScope lock;
+    CDsMap* m = DsTable_Get(&g_DsMapTable, index);
+    if (m != map.map || m->Serial() != map.serial || m->Size() != map.count || m->AddCount() != map.addCount)
+        return false;
+    for (int32_t i = 0; i < map.count; ++i)
+    {
+        const RValue& value = map.entries[i]->value;
+        if (value.v64 != map.given[i] || value.kind != map.givenKind[i] || value.flags != map.givenFlags[i])
+            return false;
+    }
+    DsTable_Free(&g_DsMapTable, index);
+    FreeKeptDataEventMap();
+    g_keptDataEventMap = map;
+    return true;
 }
 
 // A data event posted on the main thread, waiting as its values and a copy of its bytes (held in
@@ -396,18 +555,24 @@ int32_t MakeDataEventMap(const DataEventValues& values, int32_t buffer)
 // delivers it, and go when it is done. A frame's burst of packets thus waits as bytes, and the map
 // and buffer of one event at a time are alive, reusing the memory of the event before. The buffer
 // is a fixed one over the record's bytes (a resize moves it to a block of its own), freed with the
-// record. The game sees the same event as one made at once: the keys, values and bytes are those
-// read when the data arrived, and the map and buffer live only while the event runs.
+// record; the map is the one the data event before left unchanged when it has the same keys
+// (LendDataEventMap), taken back after the event (TakeBackDataEventMap). The game sees the same
+// event as one made at once: the keys, values and bytes are those read when the data arrived, and
+// the map and buffer live only while the event runs.
 class PendingDataEvent : public HTTP_REQ_CONTEXT
 {
   public:
-    static void Post(const SocketSlot& slot, int32_t id, const uint8_t* bytes, int32_t size, int32_t messageType)
+    static void Post(const SocketSlot& slot, int32_t id, const uint8_t* bytes, int32_t size,
+                     int32_t messageType)
     {
         Http_AddRequest(new (size) PendingDataEvent(slot, id, bytes, size, messageType));
     }
 
     // The record and its bytes are one block.
-    static void* operator new(size_t record, int32_t size) { return ::operator new(record + static_cast<size_t>(size)); }
+    static void* operator new(size_t record, int32_t size)
+    {
+        return ::operator new(record + static_cast<size_t>(size));
+    }
     static void operator delete(void* block, int32_t) { ::operator delete(block); }
     static void operator delete(void* block) { ::operator delete(block); }
 
@@ -416,10 +581,12 @@ class PendingDataEvent : public HTTP_REQ_CONTEXT
     ~PendingDataEvent() override
     {
         if (m_data != nullptr && Buffer_Data(m_buffer) == m_data) Buffer_Free(m_buffer);
+        if (g_lentDataEventOwner == this) g_lentDataEventOwner = nullptr;
     }
 
   private:
-    PendingDataEvent(const SocketSlot& slot, int32_t id, const uint8_t* bytes, int32_t size, int32_t messageType)
+    PendingDataEvent(const SocketSlot& slot, int32_t id, const uint8_t* bytes, int32_t size,
+                     int32_t messageType)
         : HTTP_REQ_CONTEXT(nullptr, -1), m_values(slot, id, size, messageType)
     {
         if (size > 0) std::memcpy(Bytes(), bytes, static_cast<size_t>(size));
@@ -433,9 +600,10 @@ class PendingDataEvent : public HTTP_REQ_CONTEXT
     static int32_t Deliver(HTTP_REQ_CONTEXT* record, void*, int32_t* mapId)
     {
         auto* self = static_cast<PendingDataEvent*>(record);
-        const int32_t buffer = Buffer_CreateFromMemory(self->Bytes(), self->m_values.size, false, buffer_fixed, 1);
+        const int32_t buffer =
+            Buffer_CreateFromMemory(self->Bytes(), self->m_values.size, false, buffer_fixed, 1);
         if (buffer < 0) return 0;
-        const int32_t map = MakeDataEventMap(self->m_values, buffer);
+        const int32_t map = LendDataEventMap(self->m_values, buffer, self);
         if (map < 0)
         {
             Buffer_Free(buffer);
@@ -446,6 +614,8 @@ class PendingDataEvent : public HTTP_REQ_CONTEXT
         *mapId = map;
         return NETWORK_EVENT_KIND;
     }
+
+    bool TakeBackEventMap(int32_t map) override { return TakeBackDataEventMap(map, this); }
 
     DataEventValues m_values;
     int32_t m_buffer = -1;

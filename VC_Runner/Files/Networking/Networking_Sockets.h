@@ -54,7 +54,7 @@ SocketSlot* Socket_GetSlot(int32_t id);
 void FreeSocket(int32_t id);
 // Frees the slot holding the socket; its index, or -1 when no slot holds it.
 int32_t Socket_FreeForObject(kqSocket* socket);
-// Frees slots 0 to 63 in order (engine shutdown).
+// Frees slots 0 to 63 in order (engine shutdown), and on the main thread the data events' kept map.
 void Socket_FreeAll();
 
 // A new fixed engine buffer holding exactly the bytes (its used size their count); -1 when none
