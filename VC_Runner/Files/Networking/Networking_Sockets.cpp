@@ -383,24 +383,34 @@ struct DataEventValues
     }
 };
 
-// The keys of a data event in the order it names them, with their values; their count.
+// The keys of a data event in the order it names them, with their values (into undefined ones);
+// their count.
 int32_t DataEventEntries(const DataEventValues& values, int32_t buffer, SocketEventKey* keys, RValue* entries)
 {
     int32_t n = 0;
-    auto add = [&](SocketEventKey key, const RValue& value)
+    keys[n] = eSocketKey_type;
+    entries[n++].SetReal(NETWORK_EVENT_DATA);
+    keys[n] = eSocketKey_id;
+    entries[n++].SetReal(values.id);
+    keys[n] = eSocketKey_size;
+    entries[n++].SetReal(values.size);
+    if (values.fromClient)
     {
-        keys[n] = key;
-        entries[n++] = value;
-    };
-    add(eSocketKey_type, RValue::MakeReal(NETWORK_EVENT_DATA));
-    add(eSocketKey_id, RValue::MakeReal(values.id));
-    add(eSocketKey_size, RValue::MakeReal(values.size));
-    if (values.fromClient) add(eSocketKey_server, RValue::MakeReal(values.server));
-    add(eSocketKey_buffer, RValue::MakeRef(BUFFER_REF_TYPE, buffer));
-    add(eSocketKey_ip, values.ip);
-    add(eSocketKey_port, RValue::MakeReal(values.port));
+        keys[n] = eSocketKey_server;
+        entries[n++].SetReal(values.server);
+    }
+    keys[n] = eSocketKey_buffer;
+    const RValue reference = RValue::MakeRef(BUFFER_REF_TYPE, buffer);
+    std::memcpy(static_cast<void*>(&entries[n++]), &reference, sizeof(RValue));
+    keys[n] = eSocketKey_ip;
+    entries[n++] = values.ip;
+    keys[n] = eSocketKey_port;
+    entries[n++].SetReal(values.port);
     if (values.messageType != NETWORK_MESSAGE_NONE)
-        add(eSocketKey_message_type, RValue::MakeReal(values.messageType));
+    {
+        keys[n] = eSocketKey_message_type;
+        entries[n++].SetReal(values.messageType);
+    }
     return n;
 }
 
@@ -416,75 +426,76 @@ int32_t MakeDataEventMap(const DataEventValues& values, int32_t buffer)
     return event.Register();
 }
 
-// A data event's map out of the table, its keys kept, with what a later event needs to use it again:
-// the entry of each key (in the order named) and the map's size and add count. `shape` tells which
-// keys it has: bit 0 "server", bit 1 "message_type".
-struct DataEventMapKeys
-{
-    CDsMap* map = nullptr;
-    uint64_t serial = 0;
-    uint64_t addCount = 0;
-    uint32_t shape = 0;
-    int32_t count = 0;
-    DsMapEntry* entries[SocketEventMap::kMostKeys] = {};
-    // The value bits each entry was given (v64, kind and flags), to see that the event left them.
-    int64_t given[SocketEventMap::kMostKeys] = {};
-    uint32_t givenKind[SocketEventMap::kMostKeys] = {};
-    uint32_t givenFlags[SocketEventMap::kMostKeys] = {};
-};
-
 uint32_t DataEventShape(const DataEventValues& values)
 {
     return (values.fromClient ? 1u : 0u) | (values.messageType != NETWORK_MESSAGE_NONE ? 2u : 0u);
 }
 
-// The map the last data event delivered on the main thread left unchanged, kept for the next one of
-// the same keys: that event writes its values into the entries and puts the map back into the
-// table at the lowest free index, the index a new map would get, and its keys are met in the same
-// order as in a new map. Main thread only.
-DataEventMapKeys g_keptDataEventMap;
-// The map of the data event being delivered, and the event's record, until it is taken back (one
-// event at a time is delivered: a record lending the map forgets an earlier one not taken back).
-DataEventMapKeys g_lentDataEventMap;
-const void* g_lentDataEventOwner = nullptr;
+// One data event map out of the table between events, its keys kept (kept), or lent to the event
+// being delivered until its record takes it back (lent): the entry of each key in the order named,
+// and what the event was given, to see afterwards that it changed nothing. The next data event of
+// the same keys (`shape`: bit 0 "server", bit 1 "message_type") writes its values into the
+// entries and puts the map back into the table at the lowest free index, the index a new map would
+// get; its keys are met in the same order as in a new map. One event at a time is delivered: a
+// record lending a map forgets one lent before and not taken back. Main thread only.
+struct DataEventMapKeys
+{
+    enum State
+    {
+        eNone,
+        eKept,
+        eLent
+    };
+    State state = eNone;
+    CDsMap* map = nullptr;
+    const void* owner = nullptr; // the record it is lent to
+    uint64_t serial = 0;
+    uint64_t addCount = 0;
+    uint32_t shape = 0;
+    int32_t count = 0;
+    DsMapEntry* entries[SocketEventMap::kMostKeys] = {};
+    // The value bits each entry was given (v64, kind and flags).
+    int64_t given[SocketEventMap::kMostKeys] = {};
+    uint32_t givenKind[SocketEventMap::kMostKeys] = {};
+    uint32_t givenFlags[SocketEventMap::kMostKeys] = {};
+};
+DataEventMapKeys g_dataEventMap;
 
 void FreeKeptDataEventMap()
 {
-    if (g_keptDataEventMap.map == nullptr) return;
-    DsMutexScope lock;
-    delete g_keptDataEventMap.map;
-    g_keptDataEventMap = DataEventMapKeys{};
+    if (g_dataEventMap.state == DataEventMapKeys::eKept)
+    {
+        DsMutexScope lock;
+        delete g_dataEventMap.map;
+    }
+    g_dataEventMap = DataEventMapKeys{};
 }
 
 // The event's map, the kept one when its keys fit, else a new one: its index (-1 when the table
-// cannot grow). The map's keys are kept for taking it back after the event of `owner`.
+// cannot grow), lent to `owner` until it takes it back after the event.
 int32_t LendDataEventMap(const DataEventValues& values, int32_t buffer, const void* owner)
 {
-    DataEventMapKeys* lent = &g_lentDataEventMap;
-    g_lentDataEventOwner = owner;
     SocketEventKey keys[SocketEventMap::kMostKeys];
     RValue entries[SocketEventMap::kMostKeys];
     const int32_t n = DataEventEntries(values, buffer, keys, entries);
     const uint32_t shape = DataEventShape(values);
-    *lent = DataEventMapKeys{};
-    if (g_keptDataEventMap.map != nullptr && g_keptDataEventMap.shape != shape) FreeKeptDataEventMap();
+    DataEventMapKeys& m = g_dataEventMap;
+    if (m.state != DataEventMapKeys::eKept || m.shape != shape) FreeKeptDataEventMap();
     int32_t index;
-    if (g_keptDataEventMap.map != nullptr)
+    if (m.state == DataEventMapKeys::eKept)
     {
-        *lent = g_keptDataEventMap;
-        g_keptDataEventMap = DataEventMapKeys{};
         for (int32_t i = 0; i < n; ++i)
         {
-            RValue& value = lent->entries[i]->value;
+            RValue& value = m.entries[i]->value;
             value.Clear();
             // Moved as bytes: the entry takes the value's reference.
             std::memcpy(static_cast<void*>(&value), &entries[i], sizeof(RValue));
             entries[i].SetUndefined();
         }
-        index = DsMap_Register(lent->map);
+        index = DsMap_Register(m.map);
         if (index < 0)
         {
-            *lent = DataEventMapKeys{}; // the registration deleted it
+            m = DataEventMapKeys{}; // the registration deleted it
             return -1;
         }
     }
@@ -496,30 +507,31 @@ int32_t LendDataEventMap(const DataEventValues& values, int32_t buffer, const vo
         index = event.Register();
         if (index < 0) return -1;
         DsMutexScope lock;
-        lent->map = DS_GetMap(index);
-        lent->count = n;
-        lent->shape = shape;
+        m.map = DS_GetMap(index);
+        m.count = n;
+        m.shape = shape;
         for (int32_t i = 0; i < n; ++i)
         {
             RValue name;
             RValue_SetConstString(&name, kSocketKeyTexts[keys[i]]);
-            lent->entries[i] = lent->map->Find(&name);
-            if (lent->entries[i] == nullptr) lent->map = nullptr; // never: each key was added
-        }
-        if (lent->map == nullptr)
-        {
-            *lent = DataEventMapKeys{};
-            return index;
+            m.entries[i] = m.map->Find(&name);
+            if (m.entries[i] == nullptr) // never: each key was added
+            {
+                m = DataEventMapKeys{};
+                return index;
+            }
         }
     }
-    lent->serial = lent->map->Serial();
-    lent->addCount = lent->map->AddCount();
+    m.state = DataEventMapKeys::eLent;
+    m.owner = owner;
+    m.serial = m.map->Serial();
+    m.addCount = m.map->AddCount();
     for (int32_t i = 0; i < n; ++i)
     {
-        const RValue& value = lent->entries[i]->value;
-        lent->given[i] = value.v64;
-        lent->givenKind[i] = value.kind;
-        lent->givenFlags[i] = value.flags;
+        const RValue& value = m.entries[i]->value;
+        m.given[i] = value.v64;
+        m.givenKind[i] = value.kind;
+        m.givenFlags[i] = value.flags;
     }
     return index;
 }
@@ -529,24 +541,25 @@ int32_t LendDataEventMap(const DataEventValues& values, int32_t buffer, const vo
 // does, and is kept for the next data event.
 bool TakeBackDataEventMap(int32_t index, const void* owner)
 {
-    DataEventMapKeys* lent = &g_lentDataEventMap;
-    if (lent->map == nullptr || g_lentDataEventOwner != owner) return false;
-    g_lentDataEventOwner = nullptr;
-    DataEventMapKeys map = *lent;
-    *lent = DataEventMapKeys{};
+    DataEventMapKeys& m = g_dataEventMap;
+    if (m.state != DataEventMapKeys::eLent || m.owner != owner) return false;
     DsMutexScope lock;
-    CDsMap* m = DsTable_Get(&g_DsMapTable, index);
-    if (m != map.map || m->Serial() != map.serial || m->Size() != map.count || m->AddCount() != map.addCount)
-        return false;
-    for (int32_t i = 0; i < map.count; ++i)
+    CDsMap* map = DsTable_Get(&g_DsMapTable, index);
+    bool unchanged =
+        map == m.map && map->Serial() == m.serial && map->Size() == m.count && map->AddCount() == m.addCount;
+    for (int32_t i = 0; unchanged && i < m.count; ++i)
     {
-        const RValue& value = map.entries[i]->value;
-        if (value.v64 != map.given[i] || value.kind != map.givenKind[i] || value.flags != map.givenFlags[i])
-            return false;
+        const RValue& value = m.entries[i]->value;
+        unchanged = value.v64 == m.given[i] && value.kind == m.givenKind[i] && value.flags == m.givenFlags[i];
+    }
+    if (!unchanged)
+    {
+        m = DataEventMapKeys{};
+        return false;
     }
     DsTable_Free(&g_DsMapTable, index);
-    FreeKeptDataEventMap();
-    g_keptDataEventMap = map;
+    m.state = DataEventMapKeys::eKept;
+    m.owner = nullptr;
     return true;
 }
 
@@ -581,7 +594,8 @@ class PendingDataEvent : public HTTP_REQ_CONTEXT
     ~PendingDataEvent() override
     {
         if (m_data != nullptr && Buffer_Data(m_buffer) == m_data) Buffer_Free(m_buffer);
-        if (g_lentDataEventOwner == this) g_lentDataEventOwner = nullptr;
+        if (g_dataEventMap.state == DataEventMapKeys::eLent && g_dataEventMap.owner == this)
+            g_dataEventMap = DataEventMapKeys{};
     }
 
   private:
