@@ -1,4 +1,5 @@
-// The socket server under load on 127.0.0.1, driven by the per-frame poll (Network_ProcessServers).
+// The socket server under load on 127.0.0.1, driven by the per-frame poll (Network_ProcessServers),
+// its events delivered by the asynchronous phase (Run_ProcessAsync) and counted as they are delivered.
 // Load (also the ctest "Network_load", label "load"; --load-only runs it alone, --no-load skips it,
 // as for profiling the messages part): (a) 1,000 clients
 // connect at once to a framed TCP server of 54 clients: exactly 54 are served, 946 refused with
@@ -20,6 +21,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -42,6 +44,7 @@
 #include "Platform/ConsoleOutput.h"
 #include "Platform/MainThread.h"
 #include "Platform/MemoryManager.h"
+#include "Run/Run_Async.h"
 #include "Support/DS_EventMaps.h"
 #include "Support/DS_Map.h"
 #include "Support/DS_Tables.h"
@@ -77,6 +80,8 @@ struct NetBenchEvents
 };
 NetBenchEvents g_netBenchEvents;
 double g_netBenchAllocationsPerEvent = 0; // engine allocations per data event of the messages run
+int64_t g_netBenchMostLiveBytes = 0;     // the engine's live bytes after a poll, most of the messages run, less before
+int64_t g_netBenchPoolGrowth = 0;        // free bytes the pools held after the messages run, less before
 
 // The value of a key, looked up as a script's async_load[? key] looks it up: compiled code keeps
 // its string constants for the run (qfl::Literal), so the key is not made again for each event.
@@ -216,11 +221,19 @@ int32_t NetBenchSlotsInUse()
     return n;
 }
 
-// One frame's network phase, and the delivered events' maps and buffers freed as delivery would.
-void NetBenchFrame()
+// One frame's network phase, then its asynchronous phase: every posted event delivered as a game's
+// frame delivers it (no object listens), its map and buffer freed after it. `mostLive`, when given,
+// is raised to the engine's live bytes between the two, when all the frame's events are posted.
+void NetBenchFrame(int64_t* mostLive = nullptr)
 {
     Network_ProcessServers();
-    Http_FreeAll();
+    if (mostLive != nullptr)
+    {
+        int64_t live = 0;
+        MemoryManager::LiveFigures(&live, nullptr);
+        *mostLive = std::max(*mostLive, live);
+    }
+    Run_ProcessAsync();
 }
 
 bool NetBenchRaiseDescriptorLimit(rlim_t want)
@@ -313,7 +326,7 @@ bool NetBenchWaves()
     g_netBenchEvents.misordered = 0;
     g_netBenchEvents.nextOf.assign(kNetBenchClients, 0);
     g_netBenchEvents.checkOrder = true;
-    AsyncEvent_SetPostObserver(NetBenchObserve);
+    AsyncEvent_SetDeliverObserver(NetBenchObserve);
     std::atomic<bool> finished{false};
     std::atomic<int32_t> failedLogins{0};
     std::thread clients([&] {
@@ -348,7 +361,7 @@ bool NetBenchWaves()
     while ((!finished || s.server->m_clientCount > 0) && !NetBenchOutOfTime())
         NetBenchFrame();
     clients.join();
-    AsyncEvent_SetPostObserver(nullptr);
+    AsyncEvent_SetDeliverObserver(nullptr);
     g_netBenchEvents.checkOrder = false;
     std::printf("(b) waves of 54: %lld packets delivered (%lld out of order), %lld connect and %lld disconnect "
                 "events, %d failed logins\n",
@@ -407,8 +420,12 @@ void BM_ServerPoll(benchmark::State& state)
     std::vector<std::vector<uint8_t>> streams;
     for (int32_t i = 0; i < kNetBenchServed; ++i)
         streams.push_back(NetBenchPackets(static_cast<uint32_t>(i), kNetBenchStreamPackets));
-    AsyncEvent_SetPostObserver(NetBenchObserve);
+    AsyncEvent_SetDeliverObserver(NetBenchObserve);
     int64_t total = 0;
+    int64_t liveBefore = 0;
+    MemoryManager::LiveFigures(&liveBefore, nullptr);
+    int64_t mostLive = liveBefore;
+    const int64_t poolBefore = MemoryManager::PoolBytes();
     const int64_t allocationsBefore = MemoryManager::AllocationCount();
     for (auto _ : state)
     {
@@ -419,7 +436,7 @@ void BM_ServerPoll(benchmark::State& state)
         });
         const int64_t want = int64_t{kNetBenchServed} * kNetBenchStreamPackets;
         while (g_netBenchEvents.data < want && !NetBenchOutOfTime())
-            NetBenchFrame();
+            NetBenchFrame(&mostLive);
         writer.join();
         total += g_netBenchEvents.data;
     }
@@ -428,8 +445,10 @@ void BM_ServerPoll(benchmark::State& state)
         g_netBenchAllocationsPerEvent =
             static_cast<double>(MemoryManager::AllocationCount() - allocationsBefore) /
             static_cast<double>(total);
+    g_netBenchMostLiveBytes = mostLive - liveBefore;
+    g_netBenchPoolGrowth = MemoryManager::PoolBytes() - poolBefore;
     state.SetItemsProcessed(total);
-    AsyncEvent_SetPostObserver(nullptr);
+    AsyncEvent_SetDeliverObserver(nullptr);
     for (int fd : fds)
         close(fd);
     Socket_FreeAll();
@@ -546,5 +565,8 @@ int main(int argc, char** argv)
     std::printf("\nServer by the per-frame poll %.0f packets/s, plain poll loop %.0f/s, ratio %.2f (aim >= 0.5)\n",
                 server, plain, plain > 0 ? server / plain : 0.0);
     std::printf("Engine allocations per data event: %.1f\n", g_netBenchAllocationsPerEvent);
+    std::printf("Engine live bytes after a poll, most, above those before the run: %.1f MB; free bytes the pools "
+                "kept after the run: %+.1f MB\n",
+                static_cast<double>(g_netBenchMostLiveBytes) / 1e6, static_cast<double>(g_netBenchPoolGrowth) / 1e6);
     return load ? 0 : 1;
 }

@@ -209,3 +209,255 @@ TEST_F(SocketTableTest, ADataEventOwnsExactlyItsBytesUntilDelivered)
     EXPECT_EQ(Buffer_Data(orphan), nullptr);
     EXPECT_EQ(PostedEvents::List().size(), 1u);
 }
+
+namespace
+{
+int32_t SocketTableMapsInUse()
+{
+    DsMutexScope lock;
+    int32_t n = 0;
+    for (int32_t i = 0; i < g_DsMapTable.count; ++i)
+        n += g_DsMapTable.items[i] != nullptr ? 1 : 0;
+    return n;
+}
+
+// The index the next buffer gets: it moves when a buffer is made and not yet freed.
+int32_t SocketTableNextBuffer()
+{
+    const int32_t probe = Buffer_Create(1, 0, 1);
+    Buffer_Free(probe);
+    return probe;
+}
+} // namespace
+
+// Received bytes posted on the main thread with no post observer wait as bytes: their buffer and
+// map are made as the event is delivered, and the game meets the same keys in the same order, the
+// same values and bytes as in the event made at once for a post observer.
+TEST_F(SocketTableTest, ADataEventMadeWhenDeliveredIsTheOneMadeAtOnce)
+{
+    std::vector<int32_t> clients;
+    SocketTableAddServer(1, &clients);
+    const int32_t plain = SocketTest_AddSocket(eSocketType_tcp);
+    std::strcpy(g_SocketTable[plain].socket->m_address, "10.0.0.9");
+    g_SocketTable[plain].socket->m_port = 7000;
+    struct Case
+    {
+        int32_t id;
+        std::string bytes;
+        int32_t messageType;
+    };
+    const Case cases[] = {
+        {plain, "hello", NETWORK_MESSAGE_NONE},
+        {plain, "", NETWORK_MESSAGE_NONE},
+        {clients[0], std::string("a\0b", 3), NETWORK_MESSAGE_NONE},
+        {clients[0], "text", NETWORK_MESSAGE_TEXT},
+        {clients[0], std::string(300, 'x'), NETWORK_MESSAGE_BINARY},
+    };
+    for (const Case& c : cases)
+    {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(c.bytes.data());
+        const auto size = static_cast<int32_t>(c.bytes.size());
+        PostedEvent atOnce;
+        {
+            PostedEvents posted;
+            ASSERT_TRUE(Network_PostDataBytes(c.id, bytes, size, c.messageType));
+            ASSERT_EQ(PostedEvents::List().size(), 1u);
+            atOnce = PostedEvents::List()[0];
+        }
+        Run_ProcessAsync();
+
+        DeliveredEvents delivered;
+        const int32_t maps = SocketTableMapsInUse();
+        const int32_t nextBuffer = SocketTableNextBuffer();
+        ASSERT_TRUE(Network_PostDataBytes(c.id, bytes, size, c.messageType));
+        EXPECT_EQ(SocketTableMapsInUse(), maps) << c.id;
+        EXPECT_EQ(SocketTableNextBuffer(), nextBuffer) << c.id;
+        Run_ProcessAsync();
+        ASSERT_EQ(DeliveredEvents::List().size(), 1u);
+        const PostedEvent& later = DeliveredEvents::List()[0];
+        EXPECT_EQ(later.kind, atOnce.kind);
+        EXPECT_EQ(later.keyOrder, atOnce.keyOrder) << c.id;
+        EXPECT_EQ(later.strings, atOnce.strings);
+        EXPECT_EQ(later.refBytes, atOnce.refBytes);
+        EXPECT_EQ(later.refBytes.at("buffer"), c.bytes);
+        PostedEvent withoutBuffer = later;
+        PostedEvent atOnceWithoutBuffer = atOnce;
+        withoutBuffer.reals.erase("buffer");
+        atOnceWithoutBuffer.reals.erase("buffer");
+        EXPECT_EQ(withoutBuffer.reals, atOnceWithoutBuffer.reals);
+        // The map and the buffer went with the event.
+        EXPECT_EQ(Buffer_Data(later.refs.at("buffer")), nullptr);
+        EXPECT_EQ(SocketTableMapsInUse(), maps);
+    }
+}
+
+// Events waiting as bytes keep what was read when the data arrived, whatever happens to the
+// socket before they are delivered; they are delivered in the order posted, among the others.
+TEST_F(SocketTableTest, WaitingDataEventsKeepTheirValuesAndOrder)
+{
+    DeliveredEvents delivered;
+    const int32_t id = SocketTest_AddSocket(eSocketType_tcp);
+    std::strcpy(g_SocketTable[id].socket->m_address, "10.0.0.7");
+    g_SocketTable[id].socket->m_port = 7100;
+    const uint8_t bytes[] = {'1', '2', '3'};
+    ASSERT_TRUE(Network_PostDataBytes(id, bytes, 1, NETWORK_MESSAGE_NONE));
+    Network_PostConnectEvent(40, 41, 6510, 50000, "127.0.0.1", true);
+    ASSERT_TRUE(Network_PostDataBytes(id, bytes + 1, 2, NETWORK_MESSAGE_NONE));
+    FreeSocket(id);
+    EXPECT_FALSE(Network_PostDataBytes(id, bytes, 3, NETWORK_MESSAGE_NONE));
+    Run_ProcessAsync();
+    const std::vector<PostedEvent>& e = DeliveredEvents::List();
+    ASSERT_EQ(e.size(), 3u);
+    EXPECT_EQ(e[0].refBytes.at("buffer"), "1");
+    EXPECT_EQ(e[1].reals.at("type"), NETWORK_EVENT_CONNECT);
+    EXPECT_EQ(e[2].refBytes.at("buffer"), "23");
+    for (const PostedEvent* data : {&e[0], &e[2]})
+    {
+        EXPECT_EQ(data->reals.at("id"), id);
+        EXPECT_EQ(data->strings.at("ip"), "10.0.0.7");
+        EXPECT_EQ(data->reals.at("port"), 7100);
+    }
+}
+
+// The map a data event leaves unchanged serves the next one of the same keys; one its event code
+// changed in any way (or destroyed, or replaced with a map of its own) is destroyed as before, and
+// the next event's map holds exactly its own keys and values.
+TEST_F(SocketTableTest, ADataEventMapChangedByItsEventIsNotUsedAgain)
+{
+    std::vector<int32_t> clients;
+    SocketTableAddServer(1, &clients);
+    const int32_t plain = SocketTest_AddSocket(eSocketType_tcp);
+    std::strcpy(g_SocketTable[plain].socket->m_address, "10.0.0.9");
+    g_SocketTable[plain].socket->m_port = 7000;
+    struct Case
+    {
+        const char* name;
+        void (*during)(int32_t map);
+    };
+    static int32_t ownMap;
+    const Case cases[] = {
+        {"unchanged", [](int32_t) {}},
+        {"a key added",
+         [](int32_t map)
+         {
+             DsMutexScope lock;
+             RValue k;
+             RValue_SetString(&k, "extra");
+             const RValue v = RValue::MakeReal(1);
+             DS_GetMap(map)->Add(&k, &v);
+         }},
+        {"a value replaced",
+         [](int32_t map)
+         {
+             DsMutexScope lock;
+             RValue k;
+             RValue_SetString(&k, "size");
+             const RValue v = RValue::MakeReal(99);
+             DS_GetMap(map)->Replace(&k, &v);
+         }},
+        {"a key deleted and added again",
+         [](int32_t map)
+         {
+             DsMutexScope lock;
+             RValue k;
+             RValue_SetString(&k, "type");
+             DS_GetMap(map)->Delete(&k);
+             const RValue v = RValue::MakeReal(NETWORK_EVENT_DATA);
+             DS_GetMap(map)->Add(&k, &v);
+         }},
+        {"the map destroyed and another made in its place",
+         [](int32_t map)
+         {
+             DsMap_Destroy(map);
+             ownMap = DsMap_CreateFromTriples(1, "own", 1.0, nullptr);
+         }},
+    };
+    for (const Case& c : cases)
+        for (const int32_t id : {plain, clients[0]})
+        {
+            DeliveredEvents delivered;
+            ownMap = -1;
+            const int32_t maps = SocketTableMapsInUse();
+            const uint8_t bytes[] = {'a', 'b', 'c'};
+            DeliveredEvents::duringEvent = c.during;
+            ASSERT_TRUE(Network_PostDataBytes(id, bytes, 1, NETWORK_MESSAGE_NONE));
+            ASSERT_TRUE(Network_PostDataBytes(id, bytes + 1, 2, NETWORK_MESSAGE_NONE));
+            Run_ProcessAsync();
+            DeliveredEvents::duringEvent = nullptr;
+            ASSERT_TRUE(Network_PostDataBytes(id, bytes, 3, NETWORK_MESSAGE_TEXT));
+            Run_ProcessAsync();
+            const std::vector<PostedEvent>& e = DeliveredEvents::List();
+            ASSERT_EQ(e.size(), 3u) << c.name;
+            // The second and third events as a map made for each would hold them.
+            for (size_t i = 1; i < e.size(); ++i)
+            {
+                PostedEvent atOnce;
+                {
+                    PostedEvents posted;
+                    ASSERT_TRUE(Network_PostDataBytes(id, bytes + (i == 1 ? 1 : 0), i == 1 ? 2 : 3,
+                                                      i == 1 ? NETWORK_MESSAGE_NONE : NETWORK_MESSAGE_TEXT));
+                    atOnce = PostedEvents::List()[0];
+                }
+                Http_FreeAll();
+                EXPECT_EQ(e[i].keyOrder, atOnce.keyOrder) << c.name << " " << i;
+                EXPECT_EQ(e[i].strings, atOnce.strings) << c.name << " " << i;
+                EXPECT_EQ(e[i].refBytes, atOnce.refBytes) << c.name << " " << i;
+                std::map<std::string, double> reals = e[i].reals;
+                reals.erase("buffer");
+                atOnce.reals.erase("buffer");
+                EXPECT_EQ(reals, atOnce.reals) << c.name << " " << i;
+            }
+            // Every event's map is gone, the one made in the first event's place too.
+            EXPECT_EQ(SocketTableMapsInUse(), maps) << c.name;
+            if (ownMap >= 0)
+            {
+                DsMutexScope lock;
+                EXPECT_EQ(DS_GetMap(ownMap), nullptr) << c.name;
+            }
+        }
+}
+
+// Event code that deletes the event's buffer leaves the event nothing to free, and one that
+// resizes it keeps its bytes in a block of its own, freed with the event; events never delivered
+// go with their bytes.
+TEST_F(SocketTableTest, AWaitingDataEventsBufferMayBeDeletedOrResizedByItsEvent)
+{
+    DeliveredEvents delivered;
+    const int32_t id = SocketTest_AddSocket(eSocketType_tcp);
+    const uint8_t bytes[] = {'z', 'y'};
+    static std::string resized;
+    struct Case
+    {
+        void (*during)(int32_t map);
+        std::string seen;
+    };
+    const Case cases[] = {
+        {[](int32_t) { Buffer_Free(DeliveredEvents::List().back().refs.at("buffer")); }, ""},
+        {[](int32_t)
+         {
+             IBuffer* b = Buffer_Data(DeliveredEvents::List().back().refs.at("buffer"));
+             b->Resize(4096);
+             resized.assign(reinterpret_cast<const char*>(b->m_data), 2);
+         },
+         "zy"},
+    };
+    for (const Case& c : cases)
+    {
+        DeliveredEvents::List().clear();
+        resized.clear();
+        DeliveredEvents::duringEvent = c.during;
+        const int32_t nextBuffer = SocketTableNextBuffer();
+        ASSERT_TRUE(Network_PostDataBytes(id, bytes, 2, NETWORK_MESSAGE_NONE));
+        Run_ProcessAsync();
+        ASSERT_EQ(DeliveredEvents::List().size(), 1u);
+        EXPECT_EQ(resized, c.seen);
+        EXPECT_EQ(Buffer_Data(DeliveredEvents::List()[0].refs.at("buffer")), nullptr);
+        EXPECT_EQ(SocketTableNextBuffer(), nextBuffer);
+    }
+
+    DeliveredEvents::List().clear();
+    ASSERT_TRUE(Network_PostDataBytes(id, bytes, 2, NETWORK_MESSAGE_NONE));
+    Http_FreeAll();
+    Run_ProcessAsync();
+    EXPECT_TRUE(DeliveredEvents::List().empty());
+}

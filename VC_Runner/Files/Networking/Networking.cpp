@@ -239,6 +239,7 @@ struct PostedMapBufferEvent : PostedMapEvent
 namespace
 {
 std::atomic<AsyncEventPostObserver> g_asyncEventPostObserver{nullptr};
+std::atomic<AsyncEventPostObserver> g_asyncEventDeliverObserver{nullptr};
 } // namespace
 
 void AsyncEvent_PostMap(int32_t map, int32_t kind)
@@ -256,4 +257,20 @@ void AsyncEvent_PostMapWithBuffer(int32_t map, int32_t kind, int32_t buffer)
 void AsyncEvent_SetPostObserver(AsyncEventPostObserver observer)
 {
     g_asyncEventPostObserver.store(observer);
+}
+
+bool AsyncEvent_HasPostObserver()
+{
+    return g_asyncEventPostObserver.load(std::memory_order_relaxed) != nullptr;
+}
+
+void AsyncEvent_SetDeliverObserver(AsyncEventPostObserver observer)
+{
+    g_asyncEventDeliverObserver.store(observer);
+}
+
+void AsyncEvent_NotifyDelivered(int32_t map, int32_t kind)
+{
+    if (AsyncEventPostObserver observer = g_asyncEventDeliverObserver.load(std::memory_order_relaxed))
+        observer(map, kind);
 }

@@ -38,6 +38,14 @@ struct HTTP_REQ_CONTEXT
 
     HTTP_REQ_CONTEXT(const char* url, int32_t id);
     virtual ~HTTP_REQ_CONTEXT();
+    // Asked by the asynchronous phase once the event has run, instead of destroying its map: true
+    // when the record took the map out of the table to keep for a later event (to the game it is
+    // destroyed all the same). The record checks that the map is the one it made and unchanged.
+    virtual bool TakeBackEventMap(int32_t map)
+    {
+        (void)map;
+        return false;
+    }
     // Adds the "name: value" lines of the text (lines cut at CR and LF, empty ones and ones without
     // ": " skipped) to the header map; a name seen twice keeps its first value. Nothing for null.
     void SetResponseHeaders(const char* text);
@@ -78,6 +86,15 @@ void AsyncEvent_PostMapWithBuffer(int32_t map, int32_t kind, int32_t buffer);
 // event log and tests watch through it); null for none.
 using AsyncEventPostObserver = void (*)(int32_t map, int32_t kind);
 void AsyncEvent_SetPostObserver(AsyncEventPostObserver observer);
+// True while a post observer is set: producers that would make an event's map only when it is
+// delivered make it as they post it then, for the observer to read.
+bool AsyncEvent_HasPostObserver();
+// Called with each event's map and kind as the asynchronous phase delivers it, just before the
+// event runs, on the main thread (the network benchmark counts and checks what a game sees through
+// it); null for none.
+void AsyncEvent_SetDeliverObserver(AsyncEventPostObserver observer);
+// Tells the delivery observer, when one is set, about the event about to run.
+void AsyncEvent_NotifyDelivered(int32_t map, int32_t kind);
 
 // The network phase of the frame, the per-frame poll: the multicast interface set's timed rebuild,
 // then for every slot in use the socket's connect progress and reads (clients of a server are read

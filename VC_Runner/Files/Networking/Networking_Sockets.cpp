@@ -294,11 +294,17 @@ int32_t Socket_FreeForObject(kqSocket* socket)
     return -1;
 }
 
+namespace
+{
+void FreeKeptDataEventMap();
+} // namespace
+
 void Socket_FreeAll()
 {
     SocketMutexScope lock;
     for (int32_t i = 0; i < SOCKET_TABLE_SIZE; ++i)
         FreeSocket(i);
+    if (Quillfire_IsMainThread()) FreeKeptDataEventMap();
 }
 
 int32_t Network_MakeDataBuffer(const uint8_t* bytes, int32_t size)
@@ -348,6 +354,289 @@ bool Network_PostConnectResult(int32_t id, bool succeeded)
     return true;
 }
 
+namespace
+{
+// What a data event's map holds besides its buffer, read from the socket table when the data
+// arrived. The caller holds "SocketMutex".
+struct DataEventValues
+{
+    int32_t id;
+    int32_t size;
+    int32_t messageType;
+    bool fromClient; // a server's client: the map holds "server"
+    int32_t server;
+    int32_t port;
+    RValue ip;
+
+    DataEventValues(const SocketSlot& slot, int32_t socketId, int32_t byteCount, int32_t message)
+        : DataEventValues(SocketEventSource(slot), slot, socketId, byteCount, message)
+    {
+    }
+
+  private:
+    DataEventValues(kqSocket* from, const SocketSlot& slot, int32_t socketId, int32_t byteCount,
+                    int32_t message)
+        : id(socketId), size(byteCount), messageType(message), fromClient(slot.owner != nullptr),
+          server(slot.owner != nullptr ? slot.owner->m_id : 0), port(from != nullptr ? from->m_port : 0),
+          ip(SocketEventAddressValue(from))
+    {
+    }
+};
+
+// The keys of a data event in the order it names them, with their values (into undefined ones);
+// their count.
+int32_t DataEventEntries(const DataEventValues& values, int32_t buffer, SocketEventKey* keys, RValue* entries)
+{
+    int32_t n = 0;
+    keys[n] = eSocketKey_type;
+    entries[n++].SetReal(NETWORK_EVENT_DATA);
+    keys[n] = eSocketKey_id;
+    entries[n++].SetReal(values.id);
+    keys[n] = eSocketKey_size;
+    entries[n++].SetReal(values.size);
+    if (values.fromClient)
+    {
+        keys[n] = eSocketKey_server;
+        entries[n++].SetReal(values.server);
+    }
+    keys[n] = eSocketKey_buffer;
+    const RValue reference = RValue::MakeRef(BUFFER_REF_TYPE, buffer);
+    std::memcpy(static_cast<void*>(&entries[n++]), &reference, sizeof(RValue));
+    keys[n] = eSocketKey_ip;
+    entries[n++] = values.ip;
+    keys[n] = eSocketKey_port;
+    entries[n++].SetReal(values.port);
+    if (values.messageType != NETWORK_MESSAGE_NONE)
+    {
+        keys[n] = eSocketKey_message_type;
+        entries[n++].SetReal(values.messageType);
+    }
+    return n;
+}
+
+// The data event's map with the buffer's reference: its index, -1 when the table cannot grow.
+int32_t MakeDataEventMap(const DataEventValues& values, int32_t buffer)
+{
+    SocketEventKey keys[SocketEventMap::kMostKeys];
+    RValue entries[SocketEventMap::kMostKeys];
+    const int32_t n = DataEventEntries(values, buffer, keys, entries);
+    SocketEventMap event;
+    for (int32_t i = 0; i < n; ++i)
+        event.Value(keys[i], entries[i]);
+    return event.Register();
+}
+
+uint32_t DataEventShape(const DataEventValues& values)
+{
+    return (values.fromClient ? 1u : 0u) | (values.messageType != NETWORK_MESSAGE_NONE ? 2u : 0u);
+}
+
+// One data event map out of the table between events, its keys kept (kept), or lent to the event
+// being delivered until its record takes it back (lent): the entry of each key in the order named,
+// and what the event was given, to see afterwards that it changed nothing. The next data event of
+// the same keys (`shape`: bit 0 "server", bit 1 "message_type") writes its values into the
+// entries and puts the map back into the table at the lowest free index, the index a new map would
+// get; its keys are met in the same order as in a new map. One event at a time is delivered: a
+// record lending a map forgets one lent before and not taken back. Main thread only.
+struct DataEventMapKeys
+{
+    enum State
+    {
+        eNone,
+        eKept,
+        eLent
+    };
+    State state = eNone;
+    CDsMap* map = nullptr;
+    const void* owner = nullptr; // the record it is lent to
+    uint64_t serial = 0;
+    uint64_t addCount = 0;
+    uint32_t shape = 0;
+    int32_t count = 0;
+    DsMapEntry* entries[SocketEventMap::kMostKeys] = {};
+    // The value bits each entry was given (v64, kind and flags).
+    int64_t given[SocketEventMap::kMostKeys] = {};
+    uint32_t givenKind[SocketEventMap::kMostKeys] = {};
+    uint32_t givenFlags[SocketEventMap::kMostKeys] = {};
+};
+DataEventMapKeys g_dataEventMap;
+
+void FreeKeptDataEventMap()
+{
+    if (g_dataEventMap.state == DataEventMapKeys::eKept)
+    {
+        DsMutexScope lock;
+        delete g_dataEventMap.map;
+    }
+    g_dataEventMap = DataEventMapKeys{};
+}
+
+// The event's map, the kept one when its keys fit, else a new one: its index (-1 when the table
+// cannot grow), lent to `owner` until it takes it back after the event.
+int32_t LendDataEventMap(const DataEventValues& values, int32_t buffer, const void* owner)
+{
+    SocketEventKey keys[SocketEventMap::kMostKeys];
+    RValue entries[SocketEventMap::kMostKeys];
+    const int32_t n = DataEventEntries(values, buffer, keys, entries);
+    const uint32_t shape = DataEventShape(values);
+    DataEventMapKeys& m = g_dataEventMap;
+    if (m.state != DataEventMapKeys::eKept || m.shape != shape) FreeKeptDataEventMap();
+    int32_t index;
+    if (m.state == DataEventMapKeys::eKept)
+    {
+        for (int32_t i = 0; i < n; ++i)
+        {
+            RValue& value = m.entries[i]->value;
+            value.Clear();
+            // Moved as bytes: the entry takes the value's reference.
+            std::memcpy(static_cast<void*>(&value), &entries[i], sizeof(RValue));
+            entries[i].SetUndefined();
+        }
+        index = DsMap_Register(m.map);
+        if (index < 0)
+        {
+            m = DataEventMapKeys{}; // the registration deleted it
+            return -1;
+        }
+    }
+    else
+    {
+        SocketEventMap event;
+        for (int32_t i = 0; i < n; ++i)
+            event.Value(keys[i], entries[i]);
+        index = event.Register();
+        if (index < 0) return -1;
+        DsMutexScope lock;
+        m.map = DS_GetMap(index);
+        m.count = n;
+        m.shape = shape;
+        for (int32_t i = 0; i < n; ++i)
+        {
+            RValue name;
+            RValue_SetConstString(&name, kSocketKeyTexts[keys[i]]);
+            m.entries[i] = m.map->Find(&name);
+            if (m.entries[i] == nullptr) // never: each key was added
+            {
+                m = DataEventMapKeys{};
+                return index;
+            }
+        }
+    }
+    m.state = DataEventMapKeys::eLent;
+    m.owner = owner;
+    m.serial = m.map->Serial();
+    m.addCount = m.map->AddCount();
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const RValue& value = m.entries[i]->value;
+        m.given[i] = value.v64;
+        m.givenKind[i] = value.kind;
+        m.givenFlags[i] = value.flags;
+    }
+    return index;
+}
+
+// After the event of `owner`: true when the map at the index is the one lent to it, with no entry
+// added or deleted and every value as it was given; it then leaves the table, as a destroyed map
+// does, and is kept for the next data event.
+bool TakeBackDataEventMap(int32_t index, const void* owner)
+{
+    DataEventMapKeys& m = g_dataEventMap;
+    if (m.state != DataEventMapKeys::eLent || m.owner != owner) return false;
+    DsMutexScope lock;
+    CDsMap* map = DsTable_Get(&g_DsMapTable, index);
+    bool unchanged =
+        map == m.map && map->Serial() == m.serial && map->Size() == m.count && map->AddCount() == m.addCount;
+    for (int32_t i = 0; unchanged && i < m.count; ++i)
+    {
+        const RValue& value = m.entries[i]->value;
+        unchanged = value.v64 == m.given[i] && value.kind == m.givenKind[i] && value.flags == m.givenFlags[i];
+    }
+    if (!unchanged)
+    {
+        m = DataEventMapKeys{};
+        return false;
+    }
+    DsTable_Free(&g_DsMapTable, index);
+    m.state = DataEventMapKeys::eKept;
+    m.owner = nullptr;
+    return true;
+}
+
+// A data event posted on the main thread, waiting as its values and a copy of its bytes (held in
+// the same block, after the record): its buffer and map are made only when the asynchronous phase
+// delivers it, and go when it is done. A frame's burst of packets thus waits as bytes, and the map
+// and buffer of one event at a time are alive, reusing the memory of the event before. The buffer
+// is a fixed one over the record's bytes (a resize moves it to a block of its own), freed with the
+// record; the map is the one the data event before left unchanged when it has the same keys
+// (LendDataEventMap), taken back after the event (TakeBackDataEventMap). The game sees the same
+// event as one made at once: the keys, values and bytes are those read when the data arrived, and
+// the map and buffer live only while the event runs.
+class PendingDataEvent : public HTTP_REQ_CONTEXT
+{
+  public:
+    static void Post(const SocketSlot& slot, int32_t id, const uint8_t* bytes, int32_t size,
+                     int32_t messageType)
+    {
+        Http_AddRequest(new (size) PendingDataEvent(slot, id, bytes, size, messageType));
+    }
+
+    // The record and its bytes are one block.
+    static void* operator new(size_t record, int32_t size)
+    {
+        return ::operator new(record + static_cast<size_t>(size));
+    }
+    static void operator delete(void* block, int32_t) { ::operator delete(block); }
+    static void operator delete(void* block) { ::operator delete(block); }
+
+    // Only the buffer made for the event: one the game deleted in the event may have left its slot
+    // to another.
+    ~PendingDataEvent() override
+    {
+        if (m_data != nullptr && Buffer_Data(m_buffer) == m_data) Buffer_Free(m_buffer);
+        if (g_dataEventMap.state == DataEventMapKeys::eLent && g_dataEventMap.owner == this)
+            g_dataEventMap = DataEventMapKeys{};
+    }
+
+  private:
+    PendingDataEvent(const SocketSlot& slot, int32_t id, const uint8_t* bytes, int32_t size,
+                     int32_t messageType)
+        : HTTP_REQ_CONTEXT(nullptr, -1), m_values(slot, id, size, messageType)
+    {
+        if (size > 0) std::memcpy(Bytes(), bytes, static_cast<size_t>(size));
+        state = HTTP_REQ_FINISHED;
+        process = Deliver;
+    }
+
+    uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(this + 1); }
+
+    // The buffer, then the map holding its reference; no event when either cannot be made.
+    static int32_t Deliver(HTTP_REQ_CONTEXT* record, void*, int32_t* mapId)
+    {
+        auto* self = static_cast<PendingDataEvent*>(record);
+        const int32_t buffer =
+            Buffer_CreateFromMemory(self->Bytes(), self->m_values.size, false, buffer_fixed, 1);
+        if (buffer < 0) return 0;
+        const int32_t map = LendDataEventMap(self->m_values, buffer, self);
+        if (map < 0)
+        {
+            Buffer_Free(buffer);
+            return 0;
+        }
+        self->m_buffer = buffer;
+        self->m_data = Buffer_Data(buffer);
+        *mapId = map;
+        return NETWORK_EVENT_KIND;
+    }
+
+    bool TakeBackEventMap(int32_t map) override { return TakeBackDataEventMap(map, this); }
+
+    DataEventValues m_values;
+    int32_t m_buffer = -1;
+    IBuffer* m_data = nullptr;
+};
+} // namespace
+
 bool Network_PostDataEvent(int32_t id, int32_t buffer, int32_t size, int32_t messageType)
 {
     SocketMutexScope socketLock;
@@ -357,22 +646,29 @@ bool Network_PostDataEvent(int32_t id, int32_t buffer, int32_t size, int32_t mes
         Buffer_Free(buffer);
         return false;
     }
-    kqSocket* from = SocketEventSource(*slot);
-    SocketEventMap event;
-    event.Real(eSocketKey_type, NETWORK_EVENT_DATA);
-    event.Real(eSocketKey_id, id);
-    event.Real(eSocketKey_size, size);
-    if (slot->owner != nullptr) event.Real(eSocketKey_server, slot->owner->m_id);
-    event.Value(eSocketKey_buffer, RValue::MakeRef(BUFFER_REF_TYPE, buffer));
-    event.Value(eSocketKey_ip, SocketEventAddressValue(from));
-    event.Real(eSocketKey_port, from != nullptr ? from->m_port : 0);
-    if (messageType != NETWORK_MESSAGE_NONE) event.Real(eSocketKey_message_type, messageType);
-    const int32_t map = event.Register();
+    DataEventValues values(*slot, id, size, messageType);
+    const int32_t map = MakeDataEventMap(values, buffer);
     if (map < 0)
     {
         Buffer_Free(buffer);
         return false;
     }
     AsyncEvent_PostMapWithBuffer(map, NETWORK_EVENT_KIND, buffer);
+    return true;
+}
+
+bool Network_PostDataBytes(int32_t id, const uint8_t* bytes, int32_t size, int32_t messageType)
+{
+    if (size < 0 || (bytes == nullptr && size > 0)) return false;
+    // Off the main thread, or watched as it is posted: the map and buffer are made now.
+    if (!Quillfire_IsMainThread() || AsyncEvent_HasPostObserver())
+    {
+        const int32_t buffer = Network_MakeDataBuffer(bytes, size);
+        return buffer >= 0 && Network_PostDataEvent(id, buffer, size, messageType);
+    }
+    SocketMutexScope socketLock;
+    const SocketSlot* slot = Socket_GetSlot(id);
+    if (slot == nullptr) return false;
+    PendingDataEvent::Post(*slot, id, bytes, size, messageType);
     return true;
 }

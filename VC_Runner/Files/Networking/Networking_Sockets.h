@@ -54,7 +54,7 @@ SocketSlot* Socket_GetSlot(int32_t id);
 void FreeSocket(int32_t id);
 // Frees the slot holding the socket; its index, or -1 when no slot holds it.
 int32_t Socket_FreeForObject(kqSocket* socket);
-// Frees slots 0 to 63 in order (engine shutdown).
+// Frees slots 0 to 63 in order (engine shutdown), and on the main thread the data events' kept map.
 void Socket_FreeAll();
 
 // A new fixed engine buffer holding exactly the bytes (its used size their count); -1 when none
@@ -72,3 +72,9 @@ bool Network_PostConnectResult(int32_t id, bool succeeded);
 // with the map after delivery, or at once (nothing posted, false) when the id names no socket or
 // server in use.
 bool Network_PostDataEvent(int32_t id, int32_t buffer, int32_t size, int32_t messageType);
+// The same event for received bytes, which it copies. On the main thread with no post observer
+// watching, the event waits as its values and bytes, and its buffer and map are made when it is
+// delivered (the same keys, values and bytes, alive only while the event runs); otherwise they are
+// made now, as Network_MakeDataBuffer and Network_PostDataEvent make them. False, nothing posted,
+// when the id names no socket or server in use or the buffer cannot be made.
+bool Network_PostDataBytes(int32_t id, const uint8_t* bytes, int32_t size, int32_t messageType);

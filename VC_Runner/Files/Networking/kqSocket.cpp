@@ -1017,10 +1017,7 @@ void kqSocket::DeliverPacket(int32_t length, const uint8_t* bytes, int32_t messa
         g_ConsoleOutput.Output("RCV : ");
         Socket_HexDump(nullptr, bytes, length);
     }
-    // The bytes go straight into the event's buffer: nothing the buffer's making does touches them.
-    const int32_t buffer = Network_MakeDataBuffer(bytes, length);
-    if (buffer < 0) return;
-    Network_PostDataEvent(m_id, buffer, length, messageType);
+    Network_PostDataBytes(m_id, bytes, length, messageType);
 }
 
 bool kqSocket::ReadWebSocketMessages()

@@ -134,7 +134,8 @@ class kqSocket
     // Reads every waiting datagram (the sender becomes the socket's address and port) and delivers
     // its packet, through reliable UDP when it is on.
     void ReadDatagrams();
-    // Posts one data event with a new engine buffer holding exactly the bytes.
+    // Posts one data event whose engine buffer holds exactly the bytes (made when the event is
+    // delivered, Network_PostDataBytes).
     void DeliverPacket(int32_t length, const uint8_t* bytes, int32_t messageType);
     // One framed packet (header and payload) in one send; the send's value.
     int32_t WriteFramed(const void* bytes, int32_t length);

@@ -92,15 +92,21 @@ void RunQueuedMethodCalls()
 }
 
 // A finished record's event, outside the lock: the process callback's subtype (60 or more) is
-// delivered with the map it made, which goes afterwards; then the record's clean-up and deletion.
+// delivered with the map it made, which goes afterwards (destroyed, or taken back by the record);
+// then the record's clean-up and deletion.
 void DeliverFinishedRequest(HTTP_REQ_CONTEXT* record)
 {
     g_EventMaps.asyncLoad = -1;
     if (record->process != nullptr)
     {
         const int32_t subtype = record->process(record, record->buffer, &g_EventMaps.asyncLoad);
-        if (subtype >= 60) Run_PerformAsyncEvent(subtype);
-        if (g_EventMaps.asyncLoad >= 0) DsMap_Destroy(g_EventMaps.asyncLoad);
+        if (subtype >= 60)
+        {
+            AsyncEvent_NotifyDelivered(g_EventMaps.asyncLoad, subtype);
+            Run_PerformAsyncEvent(subtype);
+        }
+        if (g_EventMaps.asyncLoad >= 0 && !record->TakeBackEventMap(g_EventMaps.asyncLoad))
+            DsMap_Destroy(g_EventMaps.asyncLoad);
         g_EventMaps.asyncLoad = -1;
     }
     if (record->cleanup != nullptr) record->cleanup(record);

@@ -124,6 +124,9 @@ class CDsMap
     int32_t BucketCount() const { return m_table->BucketCount(); }
     // A number no other map of the run had: tells this map from a later one at the same address.
     uint64_t Serial() const { return m_serial; }
+    // How many entries were ever added (each add takes the next order number, a replaced value
+    // none): a map whose size and count are both unchanged had no entry added or deleted since.
+    uint64_t AddCount() const { return m_nextOrder; }
 
     // The bucket table lives inside the map (no allocation of its own); m_table points at it.
     Table m_tableStore;
