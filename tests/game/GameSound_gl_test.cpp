@@ -286,6 +286,17 @@ TEST(GameSound, EachEventPlaysItsSoundsWithTheirGainsAndPitches)
     const qfl::MemberName* padding[] = {&game::var::x,    &game::var::y,      &game::var::mode,
                                         &game::var::amt,  &game::var::beat,   &game::var::array,
                                         &game::var::life, &game::var::radius, &game::var::anchor};
+    // Where the id sits in a message's hash: the padded messages are to hold it elsewhere than the plain
+    // ones.
+    auto evtBucket = [](const QFLObject* fields)
+    {
+        for (uint32_t i = 0; fields->m_memberEntries != nullptr && i <= fields->m_memberMask; ++i)
+            if (fields->m_memberEntries[i].hash != 0 &&
+                fields->m_memberEntries[i].slot == static_cast<uint32_t>(game::var::evt.slot))
+                return static_cast<int64_t>(i);
+        return int64_t{-1};
+    };
+    std::set<int64_t> plainBuckets, paddedBuckets;
     for (const FormCase& c : forms)
     {
         for (const bool padded : {false, true, false})
@@ -305,6 +316,7 @@ TEST(GameSound, EachEventPlaysItsSoundsWithTheirGainsAndPitches)
                             qfl::Set(fields, *name, qfl::Real(0));
                     qfl::Set(fields, game::var::evt, c.evt);
                     if (c.withParameters) qfl::Set(fields, game::var::parameters, none);
+                    (padded ? paddedBuckets : plainBuckets).insert(evtBucket(fields));
                     RValue result = before;
                     RValue* argv[] = {&message};
                     recorder.Clear();
@@ -319,6 +331,9 @@ TEST(GameSound, EachEventPlaysItsSoundsWithTheirGainsAndPitches)
             }
         }
     }
+    ASSERT_EQ(plainBuckets.size(), 1u);
+    EXPECT_EQ(plainBuckets.count(-1), 0u);
+    EXPECT_EQ(paddedBuckets.count(*plainBuckets.begin()), 0u);
 }
 
 TEST(GameSound, TheChooseRowsUseOnlyTheirSoundsAndEveryOneOfThem)
