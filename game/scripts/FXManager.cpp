@@ -347,6 +347,19 @@ namespace
     }
     return frame.Return();
 }
+
+// The entry's test with the members searched for in the message and in self, for every message the
+// quick test of the entry below does not settle.
+[[gnu::noinline]] RValue* FXManager_OnEventSearch(QFLObject* self, QFLObject* other, RValue* result,
+                                                  int32_t argc, RValue** args)
+{
+    result->Clear();
+    const RValue& first = qfl::ScriptFrame::ArgOf(argc, args, 0);
+    if (qfl::OwnCase<kFxEvents>(qfl::OwnCell(first, var::evt)) == -1 && self != nullptr &&
+        qfl::OwnCell(self, var::mMode) != nullptr && qfl::OwnCell(first, var::parameters) != nullptr)
+        return result;
+    return FXManager_OnEventFrame(self, other, result, argc, args);
+}
 } // namespace
 } // namespace game
 
@@ -442,13 +455,17 @@ RValue* game::qfl_Script_OnEvent_40_anon_40_100_40_FXManager_40_FXManager(QFLObj
 {
     // An id the switch does not list, read as the message's own real, while the two reads before
     // the switch find own plain values too, runs nothing that could raise or call out: the call ends
-    // here, its result cleared as its frame would clear it, without the frame's set-up.
-    result->Clear();
+    // here, its result cleared as its frame would clear it, without the frame's set-up. The three
+    // found where they were last found, and a result that holds no counted reference, end the call
+    // without calling anything; a listed id found there goes to the frame (which clears the result
+    // and reads every member again), any other message to the search.
     const RValue& first = qfl::ScriptFrame::ArgOf(argc, args, 0);
-    if (qfl::OwnCase<kFxEvents>(qfl::OwnCell(first, var::evt)) == -1 && self != nullptr &&
-        qfl::OwnCell(self, var::mMode) != nullptr && qfl::OwnCell(first, var::parameters) != nullptr)
+    const int32_t found = qfl::OwnCaseAtBucket<kFxEvents>(first, var::evt);
+    if (found >= 0) return FXManager_OnEventFrame(self, other, result, argc, args);
+    if (found == -1 && qfl::OwnCellAtBucket(self, var::mMode) != nullptr &&
+        qfl::OwnCellAtBucket(first, var::parameters) != nullptr && qfl::ClearWithoutRelease(result))
         return result;
-    return FXManager_OnEventFrame(self, other, result, argc, args);
+    return FXManager_OnEventSearch(self, other, result, argc, args);
 }
 
 // scripts/FXManager (top-level code): the file only declares its constructor.

@@ -86,6 +86,17 @@ namespace
     }
     return frame.Return();
 }
+
+// The entry's test with the id searched for in the message's members, for every message the quick
+// test of the entry below does not settle.
+[[gnu::noinline]] RValue* IngameMusicManager_OnEventSearch(QFLObject* self, QFLObject* other, RValue* result,
+                                                           int32_t argc, RValue** args)
+{
+    result->Clear();
+    const RValue& first = qfl::ScriptFrame::ArgOf(argc, args, 0);
+    if (qfl::OwnCase<kIngameMusicEvents>(qfl::OwnCell(first, var::evt)) == -1) return result;
+    return IngameMusicManager_OnEventFrame(self, other, result, argc, args);
+}
 } // namespace
 } // namespace game
 
@@ -113,11 +124,14 @@ RValue* game::qfl_Script_OnEvent_40_anon_40_100_40_IngameMusicManager_40_IngameM
 {
     // An id the switch does not list, read as the message's own real, runs nothing that could raise
     // or call out: the call ends here, its result cleared as its frame would clear it, without the
-    // frame's set-up.
-    result->Clear();
+    // frame's set-up. The id found where the last message held it, and a result that holds no
+    // counted reference, end the call without calling anything; a listed id found there goes to the
+    // frame (which clears the result and reads the id again), any other message to the search.
     const RValue& first = qfl::ScriptFrame::ArgOf(argc, args, 0);
-    if (qfl::OwnCase<kIngameMusicEvents>(qfl::OwnCell(first, var::evt)) == -1) return result;
-    return IngameMusicManager_OnEventFrame(self, other, result, argc, args);
+    const int32_t found = qfl::OwnCaseAtBucket<kIngameMusicEvents>(first, var::evt);
+    if (found == -1 && qfl::ClearWithoutRelease(result)) return result;
+    if (found >= 0) return IngameMusicManager_OnEventFrame(self, other, result, argc, args);
+    return IngameMusicManager_OnEventSearch(self, other, result, argc, args);
 }
 
 // static Update = function() { the beat tracking of the tracked voice }

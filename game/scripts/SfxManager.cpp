@@ -324,6 +324,20 @@ namespace
     }
     return frame.Return();
 }
+
+// The entry's test with the two members searched for in the message, for every message the quick
+// test of the entry below does not settle.
+[[gnu::noinline]] RValue* SfxManager_OnEventSearch(QFLObject* self, QFLObject* other, RValue* result,
+                                                   int32_t argc, RValue** args)
+{
+    result->Clear();
+    const RValue& first = qfl::ScriptFrame::ArgOf(argc, args, 0);
+    const RValue* parameters = qfl::OwnCell(first, var::parameters);
+    const int32_t early =
+        parameters != nullptr ? qfl::OwnCase<kSfxEvents>(qfl::OwnCell(first, var::evt)) : qfl::kCaseUnread;
+    if (early == -1) return result;
+    return SfxManager_OnEventFrame(self, other, result, argc, args, early, parameters);
+}
 } // namespace
 } // namespace game
 
@@ -383,14 +397,17 @@ RValue* game::qfl_Script_OnEvent_40_anon_40_100_40_SfxManager_40_SfxManager(QFLO
     // The two members the switch reads, found as the message's own plain values, select its case
     // before the frame is made: an id it does not list runs nothing that could raise or call out, so
     // the call ends here, its result cleared as its frame would clear it, without the frame's set-up.
-    // Any other message reads them in the frame.
-    result->Clear();
+    // Any other message reads them in the frame. Both found where the last message held them, and a
+    // result that holds no counted reference, end the call without calling anything; a listed id
+    // found so enters the frame with its case (the frame clears the result), and any other message
+    // goes on to the search.
     const RValue& first = qfl::ScriptFrame::ArgOf(argc, args, 0);
-    const RValue* parameters = qfl::OwnCell(first, var::parameters);
+    const RValue* parameters = qfl::OwnCellAtBucket(first, var::parameters);
     const int32_t early =
-        parameters != nullptr ? qfl::OwnCase<kSfxEvents>(qfl::OwnCell(first, var::evt)) : qfl::kCaseUnread;
-    if (early == -1) return result;
-    return SfxManager_OnEventFrame(self, other, result, argc, args, early, parameters);
+        parameters != nullptr ? qfl::OwnCaseAtBucket<kSfxEvents>(first, var::evt) : qfl::kCaseUnread;
+    if (early == -1 && qfl::ClearWithoutRelease(result)) return result;
+    if (early >= 0) return SfxManager_OnEventFrame(self, other, result, argc, args, early, parameters);
+    return SfxManager_OnEventSearch(self, other, result, argc, args);
 }
 
 // static Update = function() {

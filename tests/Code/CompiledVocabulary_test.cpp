@@ -233,6 +233,20 @@ TEST(CompiledVocabulary, MatchNumberOverAConstantListFindsWhatTheScanFinds)
             EXPECT_EQ(qfl::OwnCase<kWholeCases>(&v),
                       v.Kind() == VALUE_REAL ? qfl::MatchNumber(v, kWholeCases) : qfl::kCaseUnread)
                 << TextOf(v) << " epsilon " << epsilon;
+            // The table alone answers a real that is a whole number of the span [-1, 30] or lies 1
+            // or more outside it, while the epsilon is in [0, 1), as the scan answers it; it leaves
+            // every other value, and every value of a list it cannot hold, to the scan.
+            const int32_t table = qfl::MatchNumberTable<kWholeCases>(v);
+            const bool answered =
+                v.Kind() == VALUE_REAL && epsilon >= 0 && epsilon < 1 &&
+                ((v.val >= -1 && v.val <= 30 && v.val == std::floor(v.val)) || v.val <= -2 || v.val >= 31);
+            EXPECT_EQ(table != qfl::kNumberUnmatched, answered) << TextOf(v) << " epsilon " << epsilon;
+            if (answered)
+            {
+                EXPECT_EQ(table, qfl::MatchNumber(v, kWholeCases)) << TextOf(v) << " epsilon " << epsilon;
+            }
+            EXPECT_EQ(qfl::MatchNumberTable<kFractionCases>(v), qfl::kNumberUnmatched) << TextOf(v);
+            EXPECT_EQ(qfl::MatchNumberTable<kWideCases>(v), qfl::kNumberUnmatched) << TextOf(v);
         }
     }
     EXPECT_EQ(qfl::OwnCase<kWholeCases>(nullptr), qfl::kCaseUnread);

@@ -603,6 +603,94 @@ TEST_F(SampleGame, MethodCallsSkipTheOwnLookupOnlyWhileTheObjectGainsNoMember)
     }
 }
 
+// A member call on a name the cache knows is made directly (no frame of the call's own) only for a
+// method with compiled code inherited from the object's first prototype while nothing hides it, the
+// write barrier has no container to note, and the result holds nothing to release (a frame's new
+// result never does); every other call takes the full call. Both give the method the same self and
+// other (a bound method's self, and other by the method-call option) and leave its result.
+TEST_F(SampleGame, AMemberCallIsMadeDirectlyOnlyForAKnownCompiledClassMethodAndSeesWhatTheFullCallSees)
+{
+    ASSERT_TRUE(LoadSample());
+    QFLObject* caller = NewStruct("caller");
+    QFLObject* callerOther = NewStruct("caller_other");
+    qfl::EventFrame frame(sample::info::qfl_Object_o_Player_Create_0, caller, callerOther);
+    const qfl::MemberName& name = sample::var::length_sq;
+    const RValue script = qfl::Real(sample::IdOf(sample::code::qfl_Script_hurt_all));
+    QFLObject* bound = NewStruct("bound");
+    QFLObject* container = NewStruct("container");
+    // Each case's object inherits `name` from a prototype of its own, which holds hurt_all as a
+    // method (bound to `bound` or not); `arrange` runs after a first call has filled the cache.
+    struct Case
+    {
+        const char* name;
+        bool boundMethod;
+        std::function<void(QFLObject* object)> arrange;
+        bool fresh;         // through a frame (a new result) rather than qfl::CallMember
+        RValue result;      // what the result holds before a qfl::CallMember call
+        bool direct;        // made directly
+        bool optionOff;     // the method-call option off
+        const char* logged; // what hurt_all shows: its self's name and its other's
+    };
+    const Case cases[] = {
+        {"a class method the cache knows", false, nullptr, true, RValue(), true, false,
+         "o after, other caller"},
+        {"the same through qfl::CallMember over a number", false, nullptr, false, qfl::Real(4), true, false,
+         "o after, other caller"},
+        {"a bound method", true, nullptr, true, RValue(), true, false, "bound after, other o"},
+        {"a bound method with the option off", true, nullptr, true, RValue(), true, true,
+         "bound after, other caller"},
+        {"a result that holds a text", false, nullptr, false, qfl::Text("before"), false, false,
+         "o after, other caller"},
+        {"an own member hiding the class's", false,
+         [&](QFLObject* object)
+         { qfl::Set(object, name, frame.Call(sample::fn::method, qfl::Undefined(), script)); },
+         true, RValue(), false, false, "o after, other caller"},
+        {"a container being written", false, [&](QFLObject*) { GC_PushContext(container); }, true, RValue(),
+         false, false, "o after, other caller"},
+        {"a prototype holding a text", false,
+         [&](QFLObject* object) { qfl::Set(object->m_prototype, name, qfl::Text("none")); }, true, RValue(),
+         false, false, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QFLObject* prototype = NewStruct("prototype");
+        qfl::Set(
+            prototype, name,
+            frame.Call(sample::fn::method, c.boundMethod ? qfl::Object(bound) : qfl::Undefined(), script));
+        QFLObject* object = NewStruct("o");
+        object->m_prototype = prototype;
+        EXPECT_EQ(qfl::detail::DirectMethod<true>(object, name, nullptr), nullptr); // not known yet
+        frame.CallMember(object, name);
+        const int32_t contexts = g_GCContextStack.count;
+        if (c.arrange) c.arrange(object);
+        Code_SetMethodCallOption(!c.optionOff);
+        RValue result = c.result;
+        EXPECT_EQ(c.fresh ? qfl::detail::DirectMethod<true>(object, name, nullptr) != nullptr
+                          : qfl::detail::DirectMethod<false>(object, name, &result) != nullptr,
+                  c.direct);
+        g_log.clear();
+        const std::string error = ErrorOf(
+            [&]
+            {
+                if (c.fresh)
+                    result = frame.CallMember(object, name);
+                else
+                    qfl::CallMember(object, name, caller, &result);
+            });
+        Code_SetMethodCallOption(true);
+        GC_PopContext(g_GCContextStack.count - contexts);
+        if (c.logged == nullptr)
+        {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(g_log, std::vector<std::string>{c.logged});
+        EXPECT_EQ(TextOf(result), "0"); // hurt_all's count of the instances it visited
+    }
+}
+
 // A view of a member is the stored value read in place: a struct's or instance's own cell, or the
 // cell its class holds, with no reference taken on a string. A value that holds no struct (an
 // instance's id, a string, undefined) reads through the full read, as a copy does: the same value
@@ -646,6 +734,15 @@ TEST_F(SampleGame, AViewOfAMemberReadsTheStoredCellInPlaceAndOtherValuesAsACopyD
     {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(qfl::OwnCell(c.value, c.member), c.own ? c.cell : nullptr);
+        // Where OwnCell has just found the cell, the guess at the name's bucket finds it too; a guess
+        // at another bucket finds no cell or the same one (a fixed slot), and OwnCell still finds it.
+        EXPECT_EQ(qfl::OwnCellAtBucket(c.value, c.member), c.own ? c.cell : nullptr);
+        const uint32_t bucket = c.member.bucket;
+        c.member.bucket = bucket + 1;
+        const RValue* moved = qfl::OwnCellAtBucket(c.value, c.member);
+        EXPECT_TRUE(moved == nullptr || (c.own && moved == c.cell));
+        EXPECT_EQ(qfl::OwnCell(c.value, c.member), c.own ? c.cell : nullptr);
+        c.member.bucket = bucket;
         if (c.raises)
         {
             const std::string error = ErrorOf([&] { (void)qfl::View(c.value, c.member); });

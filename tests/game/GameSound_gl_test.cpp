@@ -245,10 +245,14 @@ TEST(GameSound, EachEventPlaysItsSoundsWithTheirGainsAndPitches)
     qfl::Set(saveData, game::var::playSfx, qfl::Real(1));
 
     // Messages of every form through the handlers of the sound, music and effect managers, called
-    // directly with a result that holds a text: an id no switch lists ends with the result
-    // undefined and nothing played; an id held as a text or read from a message that lacks its
+    // directly with a result that holds a text, or a number: an id no switch lists ends with the
+    // result undefined and nothing played; an id held as a text or read from a message that lacks its
     // parameters takes the handler's whole read (a text that spells a listed id plays it, a missing
-    // parameters member is made by the handlers that read it).
+    // parameters member is made by the handlers that read it). Each message is made with its members
+    // alone, then after nine members of other names (which give its hash another size, so its
+    // members sit elsewhere), then alone again: the handlers' first test, which looks only where the
+    // last message held them, hands a message whose members are not there to their search, and a
+    // result that holds a text to the search's clear; every way ends as the whole read does.
     using Handler = RValue* (*)(QFLObject*, QFLObject*, RValue*, int32_t, RValue**);
     const RValue fx = game.Keep(f.New(game::cls::FXManager));
     const std::pair<RValue, Handler> handlers[] = {
@@ -279,27 +283,57 @@ TEST(GameSound, EachEventPlaysItsSoundsWithTheirGainsAndPitches)
          "audio_play_sound snd_death_hop 500 0 0.5",
          {true, false, true}},
     };
+    const qfl::MemberName* padding[] = {&game::var::x,    &game::var::y,      &game::var::mode,
+                                        &game::var::amt,  &game::var::beat,   &game::var::array,
+                                        &game::var::life, &game::var::radius, &game::var::anchor};
+    // Where the id sits in a message's hash: the padded messages are to hold it elsewhere than the plain
+    // ones.
+    auto evtBucket = [](const QFLObject* fields)
+    {
+        for (uint32_t i = 0; fields->m_memberEntries != nullptr && i <= fields->m_memberMask; ++i)
+            if (fields->m_memberEntries[i].hash != 0 &&
+                fields->m_memberEntries[i].slot == static_cast<uint32_t>(game::var::evt.slot))
+                return static_cast<int64_t>(i);
+        return int64_t{-1};
+    };
+    std::set<int64_t> plainBuckets, paddedBuckets;
     for (const FormCase& c : forms)
     {
-        SCOPED_TRACE(c.name);
-        for (size_t h = 0; h < std::size(handlers); ++h)
+        for (const bool padded : {false, true, false})
         {
-            SCOPED_TRACE(h);
-            RValue message;
-            QFLObject* fields = RValue_NewStruct(&message);
-            game.Keep(message);
-            qfl::Set(fields, game::var::evt, c.evt);
-            if (c.withParameters) qfl::Set(fields, game::var::parameters, none);
-            RValue result = qfl::Text("before");
-            RValue* argv[] = {&message};
-            recorder.Clear();
-            handlers[h].second(qfl::ToObject(handlers[h].first), f.Self(), &result, 1, argv);
-            EXPECT_TRUE(qfl::IsUndefined(result));
-            EXPECT_EQ(SoundCalls(recorder), h == 0 && c.played != nullptr ? std::vector<std::string>{c.played}
-                                                                          : std::vector<std::string>{});
-            EXPECT_EQ(fields->FindOwnSlot(game::var::parameters.slot) != nullptr, c.parametersMade[h]);
+            for (const RValue& before : {qfl::Text("before"), qfl::Real(1)})
+            {
+                for (size_t h = 0; h < std::size(handlers); ++h)
+                {
+                    SCOPED_TRACE(std::string(c.name) + (padded ? ", after other members" : "") + ", result " +
+                                 (before.Kind() == VALUE_STRING ? "a text" : "a number") + ", handler " +
+                                 std::to_string(h));
+                    RValue message;
+                    QFLObject* fields = RValue_NewStruct(&message);
+                    game.Keep(message);
+                    if (padded)
+                        for (const qfl::MemberName* name : padding)
+                            qfl::Set(fields, *name, qfl::Real(0));
+                    qfl::Set(fields, game::var::evt, c.evt);
+                    if (c.withParameters) qfl::Set(fields, game::var::parameters, none);
+                    (padded ? paddedBuckets : plainBuckets).insert(evtBucket(fields));
+                    RValue result = before;
+                    RValue* argv[] = {&message};
+                    recorder.Clear();
+                    handlers[h].second(qfl::ToObject(handlers[h].first), f.Self(), &result, 1, argv);
+                    EXPECT_TRUE(qfl::IsUndefined(result));
+                    EXPECT_EQ(SoundCalls(recorder), h == 0 && c.played != nullptr
+                                                        ? std::vector<std::string>{c.played}
+                                                        : std::vector<std::string>{});
+                    EXPECT_EQ(fields->FindOwnSlot(game::var::parameters.slot) != nullptr,
+                              c.parametersMade[h]);
+                }
+            }
         }
     }
+    ASSERT_EQ(plainBuckets.size(), 1u);
+    EXPECT_EQ(plainBuckets.count(-1), 0u);
+    EXPECT_EQ(paddedBuckets.count(*plainBuckets.begin()), 0u);
 }
 
 TEST(GameSound, TheChooseRowsUseOnlyTheirSoundsAndEveryOneOfThem)

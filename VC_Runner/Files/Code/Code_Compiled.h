@@ -140,6 +140,19 @@ struct MemberName : VariableNameRecord
     {
         return object->FindOwnSlotNear(slot, bucket);
     }
+    // The object's own cell of this member when it is a fixed slot or sits in the bucket where the
+    // name last found it; null otherwise, also when the hash holds it elsewhere (the caller then
+    // takes Own). Nothing is called, so a caller that only reads can stay without a frame.
+    [[gnu::always_inline]] const RValue* OwnAtBucket(const QFLObject* object) const
+    {
+        if (object->m_fixed != nullptr &&
+            static_cast<uint32_t>(slot) < static_cast<uint32_t>(object->m_fixedCount))
+            return &object->m_fixed[slot];
+        const QFLMemberEntry* entries = object->m_memberEntries;
+        if (entries == nullptr) return nullptr;
+        const QFLMemberEntry& guess = entries[bucket & object->m_memberMask];
+        return guess.slot == static_cast<uint32_t>(slot) && guess.hash != 0 ? guess.cell : nullptr;
+    }
 
     // The cell `prototype` (an object's first prototype) holds for this member, null when it holds
     // none or holds a property accessor (the caller then takes the full lookup). `missed`, when
@@ -410,10 +423,49 @@ namespace detail
 // kCaseUnread when the cell is null or holds no real (the handler reads the member again in its
 // frame, through View), else the case MatchNumber<Cases> gives, -1 for none.
 inline constexpr int32_t kCaseUnread = -2;
+static_assert(kCaseUnread == kNumberUnmatched, "an unread case and an unmatched number are one answer");
 template <const auto& Cases> [[gnu::always_inline]] inline int32_t OwnCase(const RValue* cell)
 {
     if (cell == nullptr || cell->Kind() != VALUE_REAL) return kCaseUnread;
     return MatchNumber<Cases>(*cell);
+}
+
+// The quick forms of OwnCell and OwnCase for a handler's first test, which call nothing (a
+// handler entry that only tests and returns then needs no frame of its own, nor saved registers):
+// the own plain cell of a struct or instance found at its fixed slot or at the name's last bucket
+// (OwnAtBucket), null otherwise; and the case MatchNumberTable gives for such a cell holding a real,
+// kCaseUnread for a cell not found so, a value of another kind, or a real the table cannot answer.
+// kCaseUnread and null hand the message to the entry's full test (OwnCell, OwnCase), which answers
+// the same for every message these answer.
+[[gnu::always_inline]] inline const RValue* OwnCellAtBucket(const RValue& value, const MemberName& variable)
+{
+    if (value.Kind() != VALUE_OBJECT || value.pObj == nullptr) return nullptr;
+    const RValue* own = variable.OwnAtBucket(value.pObj);
+    return own != nullptr && !qfl_object_detail::IsPropertyValue(own) ? own : nullptr;
+}
+[[gnu::always_inline]] inline const RValue* OwnCellAtBucket(const QFLObject* object,
+                                                            const MemberName& variable)
+{
+    if (object == nullptr) return nullptr;
+    const RValue* own = variable.OwnAtBucket(object);
+    return own != nullptr && !qfl_object_detail::IsPropertyValue(own) ? own : nullptr;
+}
+template <const auto& Cases>
+[[gnu::always_inline]] inline int32_t OwnCaseAtBucket(const RValue& value, const MemberName& variable)
+{
+    if (value.Kind() != VALUE_OBJECT || value.pObj == nullptr) return kCaseUnread;
+    // A real is never a property accessor: the kind test stands for OwnCell's.
+    const RValue* own = variable.OwnAtBucket(value.pObj);
+    if (own == nullptr || own->Kind() != VALUE_REAL) return kCaseUnread;
+    return MatchNumberTable<Cases>(*own);
+}
+// A handler entry's short return: the result cleared as its frame would clear it, when that calls
+// nothing (the result holds no counted reference); false leaves the result as it is.
+[[gnu::always_inline]] inline bool ClearWithoutRelease(RValue* result)
+{
+    if (KindIn(result->kind & KIND_MASK, KIND_MASK_OWNS_REF)) return false;
+    result->SetUndefined();
+    return true;
 }
 
 // Stores a computed value into member `variable`, as compiled code stores a call's result: the
@@ -703,15 +755,84 @@ RValue* CallMember(QFLObject* object, const VariableNameRecord& method, QFLObjec
     const RValue& callee = Get(object, method);
     return CallMethod(callee, object, self, result, args...);
 }
+namespace detail
+{
+// object.method(argv...) as CallMember below calls it, every way but the common one.
+[[gnu::noinline]] inline void CallMemberFull(QFLObject* object, const MemberName& method, QFLObject* self,
+                                             RValue* result, int32_t argc, RValue** argv)
+{
+    const RValue* known = method.KnownInherited(object);
+    const RValue& callee = known != nullptr ? *known : Get(object, method);
+    if (callee.Kind() == VALUE_OBJECT && callee.pObj != nullptr && callee.pObj->IsMethod())
+    {
+        QFLMethod* compiledMethod = static_cast<QFLMethod*>(callee.pObj);
+        if (const CompiledFunction compiled = compiledMethod->m_compiled)
+        {
+            GC_WriteBarrier(GC_CurrentContext(), compiledMethod);
+            result->Clear();
+            QFLObject* callSelf = object;
+            QFLObject* callOther = self;
+            const RValue& bound = compiledMethod->m_boundSelf;
+            if (bound.Kind() == VALUE_OBJECT && bound.pObj != nullptr)
+            {
+                if (g_MethodCallOption) callOther = callSelf;
+                callSelf = bound.pObj;
+            }
+            compiled(callSelf, callOther, result, argc, argv);
+            return;
+        }
+    }
+    KQCallMethod(object, self, result, argc, &callee, argv);
+}
+// The method a member call (CallMemberArgs) calls directly, without saving anything (a jump into
+// the method): a class's method with compiled code that the name's cache knows the object does not
+// hide, while the write barrier has no container to note and, unless `kFresh` (the caller's result
+// is a new undefined value, `result` unread), the result holds no counted reference to release.
+// Null for every other call, which CallMemberFull makes.
+template <bool kFresh>
+[[gnu::always_inline]] inline QFLMethod* DirectMethod(const QFLObject* object, const MemberName& method,
+                                                      const RValue* result)
+{
+    const RValue* known = method.KnownInherited(object);
+    if (known == nullptr || known->Kind() != VALUE_OBJECT || known->pObj == nullptr ||
+        !known->pObj->IsMethod())
+        return nullptr;
+    if (g_GCEnabled && GC_CurrentContext() != nullptr) return nullptr;
+    if (!kFresh && KindIn(result->kind & KIND_MASK, KIND_MASK_OWNS_REF)) return nullptr;
+    QFLMethod* direct = static_cast<QFLMethod*>(known->pObj);
+    return direct->m_compiled != nullptr ? direct : nullptr;
+}
+// object.method(argv...) with the argument pointers made by the caller: a DirectMethod called here,
+// the result cleared unless `kFresh`, the bound self and other as CallMethod sets them; anything
+// else through CallMemberFull. The method's own return value is what this gives, which the callers
+// do not read.
+template <bool kFresh>
+[[gnu::noinline]] inline RValue* CallMemberArgs(QFLObject* object, const MemberName& method, QFLObject* self,
+                                                RValue* result, int32_t argc, RValue** argv)
+{
+    if (QFLMethod* direct = DirectMethod<kFresh>(object, method, result))
+    {
+        if (!kFresh) result->SetUndefined();
+        const CompiledFunction compiled = direct->m_compiled;
+        const RValue& bound = direct->m_boundSelf;
+        if (bound.Kind() == VALUE_OBJECT && bound.pObj != nullptr)
+            return compiled(bound.pObj, g_MethodCallOption ? object : self, result, argc, argv);
+        return compiled(object, self, result, argc, argv);
+    }
+    CallMemberFull(object, method, self, result, argc, argv);
+    return result;
+}
+} // namespace detail
 template <typename... A>
 RValue* CallMember(QFLObject* object, const MemberName& method, QFLObject* self, RValue* result,
                    const A&... args)
 {
     // A method is most often the class's: the object's own lookup is skipped while the name's cache
     // knows it misses.
-    const RValue* known = method.KnownInherited(object);
-    const RValue& callee = known != nullptr ? *known : Get(object, method);
-    return CallMethod(callee, object, self, result, args...);
+    auto pointers = detail::Pointers<A...>(args...);
+    detail::CallMemberArgs<false>(object, method, self, result, static_cast<int32_t>(sizeof...(A)),
+                                  sizeof...(A) > 0 ? pointers.data() : nullptr);
+    return result;
 }
 
 // `new Class(args...)`, defined with StructClass below.
@@ -777,7 +898,7 @@ class Frame
     RValue CallMember(QFLObject* object, const MemberName& method, const A&... args) const
     {
         RValue result;
-        qfl::CallMember(object, method, m_self, &result, detail::AsValue(args)...);
+        CallMemberInto(&result, object, method, detail::AsValue(args)...);
         return result;
     }
     // value.method(args...) for a value that is to designate a struct or instance (ToObject).
@@ -797,6 +918,15 @@ class Frame
     }
 
   private:
+    // The member call into a new undefined result, which the call does not clear again.
+    template <typename... A>
+    void CallMemberInto(RValue* result, QFLObject* object, const MemberName& method, const A&... args) const
+    {
+        auto pointers = detail::Pointers<A...>(args...);
+        detail::CallMemberArgs<true>(object, method, m_self, result, static_cast<int32_t>(sizeof...(A)),
+                                     sizeof...(A) > 0 ? pointers.data() : nullptr);
+    }
+
     StackTraceScope m_trace;
     QFLObject*& m_self;
     QFLObject*& m_other;

@@ -320,13 +320,13 @@ template <const auto& Cases> struct NumberSwitch
 };
 } // namespace detail
 
-// MatchNumber over a constant case list (`switch (qfl::MatchNumber<kEvents>(value))`): the same
-// index, found at once for the common case. When every case is a whole number within a span of
-// 1024, a real that is a whole number is looked up in a table made at compile time: with the math
-// epsilon in [0, 1) it equals a whole case only when it is that case, and a real at least 1 below
-// the lowest case or above the highest (an infinity too) equals none. Any other value or epsilon
-// takes the scan above. Forced inline: a handler's switch is most often all its entry does.
-template <const auto& Cases> [[gnu::always_inline]] inline int32_t MatchNumber(const RValue& value)
+// What MatchNumber over a constant case list answers without scanning the cases: when every case
+// is a whole number within a span of 1024, a real that is a whole number is looked up in a table
+// made at compile time: with the math epsilon in [0, 1) it equals a whole case only when it is that
+// case, and a real at least 1 below the lowest case or above the highest (an infinity too) equals
+// none. kNumberUnmatched for any other value, case list or epsilon, which the scan above answers.
+inline constexpr int32_t kNumberUnmatched = -2;
+template <const auto& Cases> [[gnu::always_inline]] inline int32_t MatchNumberTable(const RValue& value)
 {
     using Switch = detail::NumberSwitch<Cases>;
     static_assert(Switch::kCount < 0x7FFF, "a switch has fewer than 32767 cases");
@@ -346,6 +346,16 @@ template <const auto& Cases> [[gnu::always_inline]] inline int32_t MatchNumber(c
                 return -1; // every case is at least 1 away, farther than the epsilon
         }
     }
+    return kNumberUnmatched;
+}
+
+// MatchNumber over a constant case list (`switch (qfl::MatchNumber<kEvents>(value))`): the same
+// index, found at once through MatchNumberTable for the common case, else by the scan. Forced
+// inline: a handler's switch is most often all its entry does.
+template <const auto& Cases> [[gnu::always_inline]] inline int32_t MatchNumber(const RValue& value)
+{
+    const int32_t found = MatchNumberTable<Cases>(value);
+    if (found != kNumberUnmatched) return found;
     return MatchNumber(value, Cases);
 }
 } // namespace qfl
