@@ -178,6 +178,9 @@ void Command_ApplyCreateStruct(Instance* instance, QFLObject* createStruct)
 
 void Command_InstanceDestroy(QFLObject* object)
 {
+    // The destroy reads or writes most lines of the block: they are all asked for at once, before
+    // the first read waits for its own.
+    Instance_PrefetchBlock(object);
     Instance* instance = Instance_From(object);
     if (instance == nullptr)
     {
