@@ -459,7 +459,7 @@ void Instance::Unlink()
 
 void Instance::Free()
 {
-    Instance_PrefetchBlock(this);
+    Instance_PrefetchForDestroy(this);
     Run_ForgetInstance(this);
     g_InstanceLists.activationChanges.Remove(this);
     if (Run_Room != nullptr) Run_Room->RemoveInstanceFromLists(this);

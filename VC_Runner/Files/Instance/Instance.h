@@ -300,6 +300,31 @@ inline void Instance_PrefetchBlock(const void* block)
     __builtin_prefetch(first + sizeof(Instance) - 1, 1);
 }
 
+// The same for a destroy, which reads or writes the lines of the object part, the flags, the lists
+// and the links, but none of the lines that hold only the image, motion and alarm fields: those are
+// not asked for.
+// Inlined always: a call of a function that only prefetches counts as a call without effect,
+// which the compiler drops.
+[[gnu::always_inline]] inline void Instance_PrefetchForDestroy(const Instance* instance)
+{
+    const char* first = reinterpret_cast<const char*>(instance);
+    static_assert(sizeof(QFLObject) <= 3 * 64, "the object part takes more than three lines");
+    __builtin_prefetch(first, 1);
+    __builtin_prefetch(first + 64, 1);
+    __builtin_prefetch(first + 128, 1);
+    __builtin_prefetch(&instance->m_objectIndex, 1);
+    __builtin_prefetch(&instance->m_instanceFlags, 1);
+    __builtin_prefetch(&instance->layer, 1);
+    __builtin_prefetch(&instance->listedObject, 1);
+    __builtin_prefetch(&instance->nextActive, 1);
+    __builtin_prefetch(&instance->prevActive, 1);
+    __builtin_prefetch(&instance->collisionLinks[0].owner, 1);
+    __builtin_prefetch(&instance->collisionLinks[1].owner, 1);
+    __builtin_prefetch(&instance->collisionLinks[2].owner, 1);
+    __builtin_prefetch(&instance->collisionTree, 1);
+    __builtin_prefetch(&instance->idMapNode, 1);
+}
+
 // Deletes every instance of the instance id map and empties it (engine shutdown or restart), and
 // gives the kept instance blocks back to the memory manager.
 void Instances_FreeAll();

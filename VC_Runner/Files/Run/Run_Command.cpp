@@ -178,10 +178,10 @@ void Command_ApplyCreateStruct(Instance* instance, QFLObject* createStruct)
 
 void Command_InstanceDestroy(QFLObject* object)
 {
-    // The destroy reads or writes most lines of the block: they are all asked for at once, before
-    // the first read waits for its own.
-    Instance_PrefetchBlock(object);
     Instance* instance = Instance_From(object);
+    // The lines the destroy reads or writes are all asked for at once, before the first read of
+    // the flags waits for its own.
+    if (instance != nullptr) Instance_PrefetchForDestroy(instance);
     if (instance == nullptr)
     {
         KQError("not an instance");
