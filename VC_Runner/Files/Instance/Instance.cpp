@@ -461,7 +461,7 @@ void Instance::Free()
 {
     Instance_PrefetchForDestroy(this);
     Run_ForgetInstance(this);
-    g_InstanceLists.activationChanges.Remove(this);
+    if (g_InstanceLists.activationChanges.count != 0) g_InstanceLists.activationChanges.Remove(this);
     if (Run_Room != nullptr) Run_Room->RemoveInstanceFromLists(this);
     PhysicsWorld_DeleteBody(this);
     CollisionTree_Remove(this);
