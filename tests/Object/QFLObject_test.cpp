@@ -407,6 +407,50 @@ TEST(ObjectRetirement, SurvivesDisposeErrorsAndNeighboursDyingTogether)
     }
 }
 
+// Objects of a kind that is not pooled, which delete themselves as they free their members; the
+// free must then not delete them again. One is named so that its type name starts with the same
+// character as the base's ("9QFLSubObj" beside "9QFLObject"), the other's does not.
+namespace
+{
+int g_selfDeletes = 0;
+void FreeMembersAndDelete(QFLObject* object, bool keepHash)
+{
+    object->QFLObject::FreeMembers(keepHash);
+    ++g_selfDeletes;
+    delete object;
+}
+
+class SelfDeleting final : public QFLObject
+{
+  public:
+    SelfDeleting() { m_objectKind = OBJECT_KIND_HOLDER; }
+    void FreeMembers(bool keepHash) override { FreeMembersAndDelete(this, keepHash); }
+};
+} // namespace
+
+class QFLSubObj final : public QFLObject
+{
+  public:
+    QFLSubObj() { m_objectKind = OBJECT_KIND_HOLDER; }
+    void FreeMembers(bool keepHash) override { FreeMembersAndDelete(this, keepHash); }
+};
+
+// A plain object of a kind that is not pooled is deleted by the free (the leak check reports it
+// otherwise); a subclass is left to its own FreeMembers, whatever its type name (the address
+// sanitizer reports a second delete).
+TEST(ObjectRetirement, FreeDeletesAPlainObjectAndLeavesSubclassesToThemselves)
+{
+    auto* plain = new QFLObject(0, VALUE_UNSET);
+    plain->m_objectKind = OBJECT_KIND_HOLDER;
+    QFLObject::Free(plain, false);
+
+    g_selfDeletes = 0;
+    QFLObject* subclasses[] = {new QFLSubObj(), new SelfDeleting()};
+    for (QFLObject* object : subclasses)
+        QFLObject::Free(object, false);
+    EXPECT_EQ(g_selfDeletes, 2);
+}
+
 TEST(WeakReferences, RefFollowsTheTargetUntilItIsFreed)
 {
     QFLObject* target = NewStruct();

@@ -107,18 +107,9 @@ InstanceBlockCache g_instanceBlocks;
 
 // New instance blocks start on a cache line.
 constexpr size_t kInstanceBlockAlignment = 64;
-
-// Asks for every cache line of an instance's block ahead of its use: building or freeing an
-// instance writes or reads nearly all of its lines one after the other, each a miss of its own
-// when the instances outnumber the cache.
-void PrefetchInstanceBlock(const void* block)
-{
-    const char* first = static_cast<const char*>(block);
-#pragma GCC unroll 16
-    for (size_t offset = 0; offset < sizeof(Instance); offset += 64)
-        __builtin_prefetch(first + offset, 1);
-    __builtin_prefetch(first + sizeof(Instance) - 1, 1);
-}
+// The record fills nine whole lines: a field added where it opens a gap costs every instance a tenth
+// line to build and to free.
+static_assert(sizeof(Instance) <= 9 * kInstanceBlockAlignment, "an instance record takes more than nine cache lines");
 
 void ReleaseInstanceBlocks()
 {
@@ -141,11 +132,11 @@ void* Instance::operator new(size_t size)
         std::memcpy(&g_instanceBlocks.head, block, sizeof(void*));
         --g_instanceBlocks.count;
         // The next kept block comes into the cache while this instance is built.
-        if (g_instanceBlocks.head != nullptr) PrefetchInstanceBlock(g_instanceBlocks.head);
+        if (g_instanceBlocks.head != nullptr) Instance_PrefetchBlock(g_instanceBlocks.head);
         return block;
     }
     // A new block starts on a cache line, so that the fields the walks read of every instance (the
-    // 48 bytes from the flags on) lie in one line and the record takes ten lines, not eleven.
+    // 48 bytes from the flags on) lie in one line and the record takes nine lines, not ten.
     void* fresh = MemoryManager::AllocateAligned(size, kInstanceBlockAlignment, __FILE__, __LINE__);
     return fresh != nullptr ? std::memset(fresh, 0, size) : nullptr;
 }
@@ -468,9 +459,9 @@ void Instance::Unlink()
 
 void Instance::Free()
 {
-    PrefetchInstanceBlock(this);
+    Instance_PrefetchForDestroy(this);
     Run_ForgetInstance(this);
-    g_InstanceLists.activationChanges.Remove(this);
+    if (g_InstanceLists.activationChanges.count != 0) g_InstanceLists.activationChanges.Remove(this);
     if (Run_Room != nullptr) Run_Room->RemoveInstanceFromLists(this);
     PhysicsWorld_DeleteBody(this);
     CollisionTree_Remove(this);

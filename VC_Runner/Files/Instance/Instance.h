@@ -6,6 +6,7 @@
 // (Instance_Serialise.cpp). Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Object/QFLObject.h"
@@ -226,6 +227,9 @@ class Instance : public QFLObject
     int32_t mask_index = -1;
     float bbox[4] = {0, 0, 0, 0}; // left, top, right, bottom
     int16_t hoverState = 2;
+    // The instance's index in the collector's list of placed roots, -1 while it is no root (in the
+    // gap the 8-byte fields leave, so that the record fills whole cache lines).
+    int32_t rootPlace = -1;
     int64_t creationStamp = 0;
     CSkeletonInstance* maskSkeleton = nullptr;
     float x = 0, y = 0;
@@ -248,11 +252,13 @@ class Instance : public QFLObject
     float gravity = 0;
     float hspeed = 0, vspeed = 0;
     int32_t alarm[INSTANCE_ALARM_COUNT];
+    int32_t layer = -1;
     int64_t deferredDestroyFrame = -1;
     void* layerElement = nullptr;
     void* layerRecord = nullptr;
     CObject* pendingOldObject = nullptr;
-    int32_t layer = -1;
+    // The object whose instance lists hold the instance; null when none does.
+    CObject* listedObject = nullptr;
     Instance* nextActive = nullptr;
     Instance* prevActive = nullptr;
     // The pending-update list, the moved list, and a third link for the collision module.
@@ -265,10 +271,6 @@ class Instance : public QFLObject
     int32_t collisionTree = -1;
     // This instance's node in the instance id map (null once it left the map).
     void* idMapNode = nullptr;
-    // The object whose instance lists hold the instance; null when none does.
-    CObject* listedObject = nullptr;
-    // The instance's index in the collector's list of placed roots, -1 while it is no root.
-    int32_t rootPlace = -1;
 };
 
 // The instance behind an object pointer: null unless it is one (object kind 1).
@@ -285,6 +287,43 @@ const char* Instance_ObjectName(const Instance* instance);
 // scales and the angle; with `updateTree` the collision tree follows. A NaN or infinite edge raises
 // the invalid-bound error and leaves the tree alone.
 void Compute_BoundingBox(Instance* instance, bool updateTree);
+
+// Asks for every cache line of an instance's block ahead of its use: building or freeing an
+// instance writes or reads nearly all of its lines one after the other, each a miss of its own
+// when the instances outnumber the cache. A prefetch never faults, so any pointer may be given.
+inline void Instance_PrefetchBlock(const void* block)
+{
+    const char* first = static_cast<const char*>(block);
+#pragma GCC unroll 16
+    for (size_t offset = 0; offset < sizeof(Instance); offset += 64)
+        __builtin_prefetch(first + offset, 1);
+    __builtin_prefetch(first + sizeof(Instance) - 1, 1);
+}
+
+// The same for a destroy, which reads or writes the lines of the object part, the flags, the lists
+// and the links, but none of the lines that hold only the image, motion and alarm fields: those are
+// not asked for.
+// Inlined always: a call of a function that only prefetches counts as a call without effect,
+// which the compiler drops.
+[[gnu::always_inline]] inline void Instance_PrefetchForDestroy(const Instance* instance)
+{
+    const char* first = reinterpret_cast<const char*>(instance);
+    static_assert(sizeof(QFLObject) <= 3 * 64, "the object part takes more than three lines");
+    __builtin_prefetch(first, 1);
+    __builtin_prefetch(first + 64, 1);
+    __builtin_prefetch(first + 128, 1);
+    __builtin_prefetch(&instance->m_objectIndex, 1);
+    __builtin_prefetch(&instance->m_instanceFlags, 1);
+    __builtin_prefetch(&instance->layer, 1);
+    __builtin_prefetch(&instance->listedObject, 1);
+    __builtin_prefetch(&instance->nextActive, 1);
+    __builtin_prefetch(&instance->prevActive, 1);
+    __builtin_prefetch(&instance->collisionLinks[0].owner, 1);
+    __builtin_prefetch(&instance->collisionLinks[1].owner, 1);
+    __builtin_prefetch(&instance->collisionLinks[2].owner, 1);
+    __builtin_prefetch(&instance->collisionTree, 1);
+    __builtin_prefetch(&instance->idMapNode, 1);
+}
 
 // Deletes every instance of the instance id map and empties it (engine shutdown or restart), and
 // gives the kept instance blocks back to the memory manager.

@@ -98,8 +98,9 @@ void Run_ForgetInstance(Instance* instance)
         if (Run_Room != nullptr && !Run_Room->m_activeInstances.Remove(instance))
             Run_Room->m_inactiveInstances.Remove(instance);
     }
-    s.layerChanges.Remove(instance);
-    s.objectChanges.Remove(instance);
+    // Most instances leave with both lists empty: no call then.
+    if (s.layerChanges.count != 0) s.layerChanges.Remove(instance);
+    if (s.objectChanges.count != 0) s.objectChanges.Remove(instance);
 }
 
 void InstanceLists_Free()

@@ -33,6 +33,18 @@ bool IsPooledKind(int32_t kind)
     return kind == OBJECT_KIND_STRUCT || kind == OBJECT_KIND_ACCESSOR || kind == OBJECT_KIND_PROPERTY;
 }
 
+// True when the object is a QFLObject itself, not one of its subclasses. Type names that differ in
+// their first letter (an instance's and the base's) answer without the library's string compare.
+bool IsPlainBase(const QFLObject* object)
+{
+    const std::type_info& type = typeid(*object);
+    const char* name = type.name();
+    const char* baseName = typeid(QFLObject).name();
+    if (name == baseName) return true;
+    if (name[0] != baseName[0]) return false;
+    return type == typeid(QFLObject);
+}
+
 using qfl_object_detail::SlotHash;
 
 QFLMemberHash* NewMemberHash()
@@ -304,7 +316,7 @@ void QFLObject::Free(QFLObject* object, bool keepHash)
     object->m_flags = OBJECT_FLAG_EXTENSIBLE;
     const int32_t kind = object->m_objectKind;
     // A base object of a kind that is not pooled has no FreeMembers of its own that deletes it.
-    const bool plainBase = typeid(*object) == typeid(QFLObject);
+    const bool plainBase = IsPlainBase(object);
     object->FreeMembers(keepHash);
     if (IsPooledKind(kind))
     {
@@ -328,7 +340,7 @@ void QFLObject::FreeInto(QFLObject* object, bool keepHash, GCFreeBatch* batch)
     object->m_className = nullptr;
     object->m_flags = OBJECT_FLAG_EXTENSIBLE;
     const int32_t kind = object->m_objectKind;
-    const bool plainBase = typeid(*object) == typeid(QFLObject);
+    const bool plainBase = IsPlainBase(object);
     object->FreeMembersInto(keepHash, batch);
     if (IsPooledKind(kind))
     {

@@ -179,6 +179,9 @@ void Command_ApplyCreateStruct(Instance* instance, QFLObject* createStruct)
 void Command_InstanceDestroy(QFLObject* object)
 {
     Instance* instance = Instance_From(object);
+    // The lines the destroy reads or writes are all asked for at once, before the first read of
+    // the flags waits for its own.
+    if (instance != nullptr) Instance_PrefetchForDestroy(instance);
     if (instance == nullptr)
     {
         KQError("not an instance");
