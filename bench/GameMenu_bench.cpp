@@ -20,7 +20,14 @@
 
 namespace
 {
-constexpr int kMenuBenchFrames = 600;
+// 600 frames each; MENU_BENCH_FRAMES sets fewer or more (a profiler's run).
+int MenuBenchFrames()
+{
+    const char* text = std::getenv("MENU_BENCH_FRAMES");
+    const int frames = text != nullptr ? std::atoi(text) : 0;
+    return frames > 0 ? frames : 600;
+}
+const int kMenuBenchFrames = MenuBenchFrames();
 
 // The batches of the frame so far, read by the probe state's drawing (drawn last, on top).
 int64_t g_menuBenchBatches = 0, g_menuBenchProbes = 0;

@@ -1,6 +1,10 @@
-// The vertex batch: which reservations share a draw call, strip joins and the buffer's growth.
+// The vertex batch: which reservations share a draw call, strip joins, quads drawn by index and the
+// buffer's growth.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "DrawTest.h"
@@ -132,6 +136,128 @@ TEST_F(GraphicsBatch, IncompatibleReservationsFlushFirst)
     GR_Batch_ReleaseVerts(12);
     GR_Batch_Flush();
     DeleteTexture(texture);
+}
+
+// Quad corners: top-left, top-right, bottom-right, bottom-left.
+constexpr uint8_t kBatchTestFan[6] = {0, 1, 2, 2, 3, 0};
+constexpr uint8_t kBatchTestSplit[6] = {0, 1, 2, 0, 2, 3};
+
+// The quad of square `n` (a 20-pixel square turned by n * 0.7 radians about (ox, oy)), with a
+// colour for each corner.
+std::array<GRVertex24, 4> BatchTestQuad(int32_t n, float ox, float oy)
+{
+    const float angle = static_cast<float>(n) * 0.7f, c = std::cos(angle), s = std::sin(angle);
+    const float corners[4][2] = {{-10, -10}, {10, -10}, {10, 10}, {-10, 10}};
+    std::array<GRVertex24, 4> quad;
+    for (uint32_t k = 0; k < 4; ++k)
+    {
+        const float x = corners[k][0], y = corners[k][1];
+        const uint32_t colour = 0x80000000u | (0x3Fu << (8 * k)) | (static_cast<uint32_t>(n) * 0x1F3D5Bu & 0xFFFFFFu);
+        quad[k] = GRVertex24{ox + x * c - y * s, oy + x * s + y * c, 0, colour, k == 1 || k == 2 ? 1.0f : 0.0f,
+                             k >= 2 ? 1.0f : 0.0f};
+    }
+    return quad;
+}
+
+TEST_F(GraphicsBatch, QuadsAreDrawnByIndexWithTheTrianglesOfTheList)
+{
+    auto triangle = [] { GR_Batch_AllocVerts(4, nullptr, 24, 3); };
+    auto quadFan = [] { GR_Batch_AllocQuads(nullptr, 24, 1, kBatchTestFan); };
+    auto twoSplit = [] { GR_Batch_AllocQuads(nullptr, 24, 2, kBatchTestSplit); };
+    struct Case
+    {
+        const char* name;
+        std::vector<std::function<void()>> reservations;
+        std::vector<uint16_t> indices;
+    };
+    const Case cases[] = {
+        {"quads alone", {quadFan, twoSplit}, {0, 1, 2, 2, 3, 0, 4, 5, 6, 4, 6, 7, 8, 9, 10, 8, 10, 11}},
+        {"triangles before a quad, in order", {triangle, triangle, quadFan}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 8, 9, 6}},
+        {"triangles after a quad, in order", {quadFan, triangle}, {0, 1, 2, 2, 3, 0, 4, 5, 6}},
+    };
+    for (const Case& c : cases)
+    {
+        host::GLRecorder recorder;
+        for (const auto& reserve : c.reservations)
+            reserve();
+        ASSERT_NE(GR_Batch_GetPendingIndices(), nullptr) << c.name;
+        const std::vector<uint16_t> pending(GR_Batch_GetPendingIndices(),
+                                            GR_Batch_GetPendingIndices() + GR_Batch_GetPendingCount());
+        EXPECT_EQ(pending, c.indices) << c.name;
+        GR_Batch_Flush();
+        EXPECT_EQ(recorder.Count("DrawArrays"), 0u) << c.name;
+        const std::vector<host::GLCall> draws = recorder.CallsOf("DrawElements");
+        ASSERT_EQ(draws.size(), 1u) << c.name;
+        EXPECT_EQ(draws[0].args[0], GL_TRIANGLES) << c.name;
+        EXPECT_EQ(draws[0].args[1], static_cast<double>(c.indices.size())) << c.name;
+        EXPECT_EQ(draws[0].args[2], GL_UNSIGNED_SHORT) << c.name;
+    }
+    triangle();
+    EXPECT_EQ(GR_Batch_GetPendingIndices(), nullptr) << "a list without quads is drawn in order";
+    GR_Batch_Flush();
+}
+
+TEST_F(GraphicsBatch, GivingBackQuadsOrTrianglesDropsTheirIndices)
+{
+    GR_Batch_AllocQuads(nullptr, 24, 3, kBatchTestFan);
+    GR_Batch_ReleaseQuads(2);
+    EXPECT_EQ(GR_Batch_GetPendingCount(), 6);
+    GR_Batch_AllocVerts(4, nullptr, 24, 6);
+    GR_Batch_ReleaseVerts(3);
+    EXPECT_EQ(GR_Batch_GetPendingCount(), 9);
+    GR_Batch_AllocQuads(nullptr, 24, 1, kBatchTestSplit);
+    const std::vector<uint16_t> pending(GR_Batch_GetPendingIndices(), GR_Batch_GetPendingIndices() + GR_Batch_GetPendingCount());
+    EXPECT_EQ(pending, (std::vector<uint16_t>{0, 1, 2, 2, 3, 0, 4, 5, 6, 7, 8, 9, 7, 9, 10}))
+        << "the next quad takes the vertices given back";
+    GR_Batch_Flush();
+}
+
+TEST_F(GraphicsBatch, ABatchDrawnByIndexHoldsWhatSixteenBitIndicesName)
+{
+    host::GLRecorder recorder;
+    // Every vertex at the origin: the quads cover no pixel.
+    std::memset(GR_Batch_AllocQuads(nullptr, 16, BATCH_MAX_INDEXED_VERTS / 4, kBatchTestFan), 0,
+                sizeof(GRVertex16) * BATCH_MAX_INDEXED_VERTS);
+    EXPECT_EQ(GR_Batch_GetPendingCount(), BATCH_MAX_INDEXED_VERTS / 4 * 6);
+    EXPECT_EQ(recorder.Count("DrawElements"), 0u);
+    std::memset(GR_Batch_AllocQuads(nullptr, 16, 1, kBatchTestFan), 0, sizeof(GRVertex16) * 4);
+    EXPECT_EQ(recorder.Count("DrawElements"), 1u) << "vertex 65536 starts a new batch";
+    EXPECT_EQ(GR_Batch_GetPendingIndices()[0], 0);
+    GR_Batch_AllocVerts(4, nullptr, 16, 65535);
+    EXPECT_EQ(recorder.Count("DrawElements"), 2u) << "so does a triangle list past it";
+    EXPECT_EQ(GR_Batch_GetPendingIndices(), nullptr);
+    EXPECT_EQ(GR_Batch_GetPendingCount(), 65535);
+    GR_Batch_ReleaseVerts(65535);
+    GR_Batch_Flush();
+}
+
+TEST_F(GraphicsBatch, QuadsDrawnByIndexGiveThePixelsOfSixVertexQuads)
+{
+    // Turned, overlapping, blended quads with a colour per corner, in both corner orders.
+    for (const uint8_t* corners : {kBatchTestFan, kBatchTestSplit})
+    {
+        GR_Draw_Clear(0xFF202020u);
+        for (int32_t n = 0; n < 24; ++n)
+        {
+            const std::array<GRVertex24, 4> quad = BatchTestQuad(n, 20.5f + 11.25f * static_cast<float>(n), 40.25f + 3.5f * static_cast<float>(n % 7));
+            GRVertex24* v = static_cast<GRVertex24*>(GR_Batch_AllocVerts(4, nullptr, 24, 6));
+            for (int32_t k = 0; k < 6; ++k)
+                v[k] = quad[corners[k]];
+        }
+        const host::FrameImage listed = DrawTest_Frame();
+        GR_Draw_Clear(0xFF202020u);
+        for (int32_t n = 0; n < 24; ++n)
+        {
+            const std::array<GRVertex24, 4> quad = BatchTestQuad(n, 20.5f + 11.25f * static_cast<float>(n), 40.25f + 3.5f * static_cast<float>(n % 7));
+            GRVertex24* v = static_cast<GRVertex24*>(GR_Batch_AllocQuads(nullptr, 24, 1, corners));
+            for (int32_t k = 0; k < 4; ++k)
+                v[k] = quad[k];
+        }
+        EXPECT_NE(GR_Batch_GetPendingIndices(), nullptr);
+        const host::FrameImage indexed = DrawTest_Frame();
+        EXPECT_TRUE(listed.rgba == indexed.rgba) << (corners == kBatchTestFan ? "fan order" : "split order");
+        EXPECT_NE(listed.Pixel(20, 40), 0xFF202020u) << "the quads were drawn";
+    }
 }
 
 TEST_F(GraphicsBatch, BufferGrowsByPowersOfTwoAndASteadyFrameAllocatesNothing)

@@ -43,11 +43,17 @@ class TextureDrawTest : public DrawTest
     }
 };
 
-// The pending vertices of the batch in the 24- or 16-byte layout.
+// The pending vertices of the batch in the 24- or 16-byte layout, in drawing order (a batch drawn
+// by index gives each vertex as often as its indices name it).
 template <typename Vertex> std::vector<Vertex> DrawTest_Pending()
 {
     const Vertex* v = static_cast<const Vertex*>(GR_Batch_GetPendingVertices());
-    return std::vector<Vertex>(v, v + GR_Batch_GetPendingCount());
+    const uint16_t* indices = GR_Batch_GetPendingIndices();
+    if (indices == nullptr) return std::vector<Vertex>(v, v + GR_Batch_GetPendingCount());
+    std::vector<Vertex> drawn;
+    for (int32_t i = 0; i < GR_Batch_GetPendingCount(); ++i)
+        drawn.push_back(v[indices[i]]);
+    return drawn;
 }
 
 // Flushes and reads the display back.

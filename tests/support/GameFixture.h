@@ -180,19 +180,22 @@ inline constexpr int32_t kListenerObject = 100;
 class UndrawnFrames
 {
   public:
-    UndrawnFrames() : m_clear(host::g_GL.Clear), m_drawArrays(host::g_GL.DrawArrays)
+    UndrawnFrames()
+        : m_clear(host::g_GL.Clear), m_drawArrays(host::g_GL.DrawArrays), m_drawElements(host::g_GL.DrawElements)
     {
         // Before the GL table is filled (no game view yet) there is nothing to turn off.
         if (m_clear == nullptr || m_drawArrays == nullptr) return;
-        if (!Active()) Drawing() = {m_clear, m_drawArrays};
+        if (!Active()) Drawing() = {m_clear, m_drawArrays, m_drawElements};
         host::g_GL.Clear = SkipClear;
         host::g_GL.DrawArrays = SkipDrawArrays;
+        host::g_GL.DrawElements = SkipDrawElements;
     }
     ~UndrawnFrames()
     {
         if (m_clear == nullptr || m_drawArrays == nullptr) return;
         host::g_GL.Clear = m_clear;
         host::g_GL.DrawArrays = m_drawArrays;
+        host::g_GL.DrawElements = m_drawElements;
     }
     UndrawnFrames(const UndrawnFrames&) = delete;
     UndrawnFrames& operator=(const UndrawnFrames&) = delete;
@@ -203,19 +206,22 @@ class UndrawnFrames
     {
         decltype(host::GLTable::Clear) clear = nullptr;
         decltype(host::GLTable::DrawArrays) drawArrays = nullptr;
+        decltype(host::GLTable::DrawElements) drawElements = nullptr;
     };
     static Entries& Drawing()
     {
         static Entries entries;
         return entries;
     }
-    static Entries Skip() { return {SkipClear, SkipDrawArrays}; }
+    static Entries Skip() { return {SkipClear, SkipDrawArrays, SkipDrawElements}; }
 
   private:
     static void GL_APIENTRY SkipClear(GLbitfield) {}
     static void GL_APIENTRY SkipDrawArrays(GLenum, GLint, GLsizei) {}
+    static void GL_APIENTRY SkipDrawElements(GLenum, GLsizei, GLenum, const void*) {}
     decltype(host::GLTable::Clear) m_clear;
     decltype(host::GLTable::DrawArrays) m_drawArrays;
+    decltype(host::GLTable::DrawElements) m_drawElements;
 };
 
 // While one lives, the frames draw again (inside an UndrawnFrames): for the frames and pictures
@@ -228,12 +234,14 @@ class DrawnFrames
         if (!m_undrawn) return;
         host::g_GL.Clear = UndrawnFrames::Drawing().clear;
         host::g_GL.DrawArrays = UndrawnFrames::Drawing().drawArrays;
+        host::g_GL.DrawElements = UndrawnFrames::Drawing().drawElements;
     }
     ~DrawnFrames()
     {
         if (!m_undrawn) return;
         host::g_GL.Clear = UndrawnFrames::Skip().clear;
         host::g_GL.DrawArrays = UndrawnFrames::Skip().drawArrays;
+        host::g_GL.DrawElements = UndrawnFrames::Skip().drawElements;
     }
     DrawnFrames(const DrawnFrames&) = delete;
     DrawnFrames& operator=(const DrawnFrames&) = delete;

@@ -13,7 +13,8 @@
 
 namespace
 {
-constexpr int32_t kFontTriangleList = 4;
+// A glyph quad's two triangles, by corner: top-left, top-right, bottom-right, bottom-left.
+constexpr uint8_t kFontQuadCorners[6] = {0, 1, 2, 2, 3, 0};
 
 // The page the glyphs are on, with its texture-coordinate scale and the item's position.
 struct FontPage
@@ -62,7 +63,7 @@ int32_t FontKerningAfter(const FontGlyph* previous, const FontGlyph* glyph)
 bool FontQuad(const FontPage& p, const FontGlyph* g, const uint32_t* colours, float left, float top, float width,
               float height, bool turned, float ox, float oy, float c, float s)
 {
-    GRVertex24* v = static_cast<GRVertex24*>(GR_Batch_AllocVerts(kFontTriangleList, p.page->texture, 24, 6));
+    GRVertex24* v = static_cast<GRVertex24*>(GR_Batch_AllocQuads(p.page->texture, 24, 1, kFontQuadCorners));
     if (v == nullptr) return false;
     const float u0 = (static_cast<float>(g->x) - 1 + p.ix) * p.page->inverseTextureWidth;
     const float u1 = (static_cast<float>(g->x + g->width) + 1 + p.ix) * p.page->inverseTextureWidth;
@@ -78,13 +79,9 @@ bool FontQuad(const FontPage& p, const FontGlyph* g, const uint32_t* colours, fl
             ys[k] = oy - lx * s + ly * c;
         }
     const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
-    const int32_t order[6] = {0, 1, 2, 2, 3, 0};
     const float z = GR_GetDepth();
-    for (int32_t i = 0; i < 6; ++i)
-    {
-        const int32_t k = order[i];
-        v[i] = GRVertex24{xs[k], ys[k], z, colours[k], us[k], vs[k]};
-    }
+    for (int32_t k = 0; k < 4; ++k)
+        v[k] = GRVertex24{xs[k], ys[k], z, colours[k], us[k], vs[k]};
     return true;
 }
 

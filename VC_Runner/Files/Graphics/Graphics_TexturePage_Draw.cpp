@@ -13,6 +13,8 @@ namespace
 {
 constexpr int32_t kTriangleList = 4;
 constexpr int32_t kTriangleFan = 6;
+// A quad's two triangles, by corner: top-left, top-right, bottom-right, bottom-left.
+constexpr uint8_t kPageQuadCorners[6] = {0, 1, 2, 2, 3, 0};
 
 // Corner offsets measured in screen pixels from (x, y), turned by `angle` (radians, counter-
 // clockwise on the y-down screen) unless it counts as zero.
@@ -45,7 +47,7 @@ constexpr float kTurnGeneral = 0.0001f;
 void PageQuad(CGLTexture* texture, const PageTurn& turn, float left, float top, float right, float bottom,
               const uint32_t colours[4], float u0, float v0, float u1, float v1)
 {
-    GRVertex24* v = static_cast<GRVertex24*>(GR_Batch_AllocVerts(kTriangleList, texture, 24, 6));
+    GRVertex24* v = static_cast<GRVertex24*>(GR_Batch_AllocQuads(texture, 24, 1, kPageQuadCorners));
     const float z = GR_GetDepth();
     float x[4], y[4];
     turn.Corner(left, top, &x[0], &y[0]);
@@ -55,9 +57,7 @@ void PageQuad(CGLTexture* texture, const PageTurn& turn, float left, float top, 
     v[0] = {x[0], y[0], z, colours[0], u0, v0};
     v[1] = {x[1], y[1], z, colours[1], u1, v0};
     v[2] = {x[2], y[2], z, colours[2], u1, v1};
-    v[3] = v[2];
-    v[4] = {x[3], y[3], z, colours[3], u0, v1};
-    v[5] = v[0];
+    v[3] = {x[3], y[3], z, colours[3], u0, v1};
 }
 
 uint32_t PageAlphaByte(double alpha, bool rounded)
@@ -392,13 +392,11 @@ bool GR_Texture_DrawItemTiled(TPageEntry* item, bool horizontal, bool vertical, 
 bool GR_Texture_DrawQuad(CGLTexture* texture, const uint32_t colours[4], const float positions[8], float leftU,
                          float topV, float rightU, float bottomV)
 {
-    GRVertex24* v = static_cast<GRVertex24*>(GR_Batch_AllocVerts(kTriangleList, texture, 24, 6));
+    GRVertex24* v = static_cast<GRVertex24*>(GR_Batch_AllocQuads(texture, 24, 1, kPageQuadCorners));
     const float z = GR_GetDepth();
     v[0] = {positions[0], positions[1], z, colours[0], leftU, topV};
     v[1] = {positions[2], positions[3], z, colours[1], rightU, topV};
     v[2] = {positions[4], positions[5], z, colours[2], rightU, bottomV};
-    v[3] = v[2];
-    v[4] = {positions[6], positions[7], z, colours[3], leftU, bottomV};
-    v[5] = v[0];
+    v[3] = {positions[6], positions[7], z, colours[3], leftU, bottomV};
     return true;
 }

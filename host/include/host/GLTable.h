@@ -62,6 +62,8 @@
     X(void, DeleteShader, (GLuint shader), (shader))                                                         \
     X(void, DisableVertexAttribArray, (GLuint index), (index))                                               \
     X(void, DrawArrays, (GLenum mode, GLint first, GLsizei count), (mode, first, count))                     \
+    X(void, DrawElements, (GLenum mode, GLsizei count, GLenum type, const void* indices),                   \
+      (mode, count, type, indices))                                                                          \
     X(void, EnableVertexAttribArray, (GLuint index), (index))                                                \
     X(void, FramebufferRenderbuffer,                                                                         \
       (GLenum target, GLenum attachment, GLenum renderbuffertarget, GLuint renderbuffer),                    \

@@ -18,6 +18,9 @@ namespace
 {
 // The buffer's first size: a frame of sprites fits before it ever needs to grow.
 constexpr uint32_t kBatchFirstBytes = 65536;
+// The index list's first size, in indices: the quads of the first buffer.
+constexpr int32_t kBatchFirstIndices = 8192;
+constexpr int32_t kBatchTriangleList = 4;
 
 struct BatchState
 {
@@ -36,6 +39,11 @@ struct BatchState
     // the vertex was reserved.
     std::vector<float> perDraw;
     size_t perDrawFilled = 0;
+    // Once a quad joins the triangle list: its triangles by vertex index, `indexCount` of them.
+    uint16_t* indices = nullptr;
+    int32_t indexCount = 0;
+    int32_t indexCapacity = 0;
+    bool indexed = false;
 };
 BatchState g_batch;
 
@@ -58,6 +66,48 @@ void BatchGrow(uint64_t bytes)
     b.capacity = static_cast<int32_t>(size / static_cast<uint32_t>(b.stride));
     ++b.stats.bufferGrowths;
     b.stats.bufferBytes = size;
+}
+
+void BatchGrowIndices(int32_t count)
+{
+    BatchState& b = g_batch;
+    if (count <= b.indexCapacity) return;
+    const uint32_t size = BatchNextPowerOfTwo(static_cast<uint64_t>(count < kBatchFirstIndices ? kBatchFirstIndices : count));
+    b.indices = static_cast<uint16_t*>(
+        MemoryManager::Reallocate(b.indices, size * sizeof(uint16_t), __FILE__, __LINE__));
+    b.indexCapacity = static_cast<int32_t>(size);
+}
+
+// Indices in order for the `count` vertices from `first` (triangles of a list drawn by index).
+void BatchIndexInOrder(int32_t first, int32_t count)
+{
+    BatchState& b = g_batch;
+    BatchGrowIndices(b.indexCount + count);
+    for (int32_t k = 0; k < count; ++k)
+        b.indices[b.indexCount + k] = static_cast<uint16_t>(first + k);
+    b.indexCount += count;
+}
+
+// The two triangles of each of `quads` quads from vertex `first`; the list's vertices before them
+// are indexed in order when it was drawn in order so far.
+void BatchIndexQuads(int32_t first, int32_t quads, const uint8_t corners[6])
+{
+    BatchState& b = g_batch;
+    if (!b.indexed)
+    {
+        b.indexed = true;
+        b.indexCount = 0;
+        BatchIndexInOrder(0, first);
+    }
+    BatchGrowIndices(b.indexCount + quads * 6);
+    uint16_t* out = b.indices + b.indexCount;
+    for (int32_t q = 0; q < quads; ++q, out += 6)
+    {
+        const int32_t corner = first + q * 4;
+        for (int32_t k = 0; k < 6; ++k)
+            out[k] = static_cast<uint16_t>(corner + corners[k]);
+    }
+    b.indexCount += quads * 6;
 }
 
 void BatchCopyVertex(int32_t to, int32_t from)
@@ -84,20 +134,17 @@ void BatchCompleteJoin()
         BatchCopyVertex(j + 2, j + 3);
     }
 }
-} // namespace
 
-int32_t GR_Batch_GetStride(uint32_t layout)
-{
-    return VertexFormat_Stride(layout);
-}
-
-void* GR_Batch_AllocVerts(int32_t type, CGLTexture* texture, uint32_t layout, int32_t count)
+// A reservation of `count` vertices; with `corners`, quads of four vertices each, drawn by index.
+void* BatchReserve(int32_t type, CGLTexture* texture, uint32_t layout, int32_t count, const uint8_t* corners)
 {
     BatchState& b = g_batch;
     if (count < 0) count = 0;
     const bool full = b.count + count > b.capacity - 3;
+    const bool indexFull = (corners != nullptr || (b.indexed && type == kBatchTriangleList)) &&
+                           b.count + count > BATCH_MAX_INDEXED_VERTS;
     if (type != b.type || texture != b.texture || layout != b.layout || type == 3 || type == 6 || full ||
-        g_RenderStateManager.AnyDirty() || Shader_IsChangePending() || ShaderManager_IsChangePending())
+        indexFull || g_RenderStateManager.AnyDirty() || Shader_IsChangePending() || ShaderManager_IsChangePending())
     {
         const int32_t previous = b.count;
         GR_Batch_Flush();
@@ -128,6 +175,10 @@ void* GR_Batch_AllocVerts(int32_t type, CGLTexture* texture, uint32_t layout, in
     }
     BatchGrow(static_cast<uint64_t>(b.count + count) * static_cast<uint64_t>(b.stride));
     void* first = b.buffer + static_cast<size_t>(b.count) * static_cast<size_t>(b.stride);
+    if (corners != nullptr)
+        BatchIndexQuads(b.count, count / 4, corners);
+    else if (b.indexed)
+        BatchIndexInOrder(b.count, count);
     b.count += count;
     if (const float* value = Shader_GetPerDrawValue())
     {
@@ -141,13 +192,39 @@ void* GR_Batch_AllocVerts(int32_t type, CGLTexture* texture, uint32_t layout, in
     }
     return first;
 }
+} // namespace
+
+int32_t GR_Batch_GetStride(uint32_t layout)
+{
+    return VertexFormat_Stride(layout);
+}
+
+void* GR_Batch_AllocVerts(int32_t type, CGLTexture* texture, uint32_t layout, int32_t count)
+{
+    return BatchReserve(type, texture, layout, count, nullptr);
+}
+
+void* GR_Batch_AllocQuads(CGLTexture* texture, uint32_t layout, int32_t quads, const uint8_t corners[6])
+{
+    return BatchReserve(kBatchTriangleList, texture, layout, quads < 0 ? 0 : quads * 4, corners);
+}
 
 void GR_Batch_ReleaseVerts(int32_t count)
 {
-    g_batch.count -= count;
-    if (g_batch.count < 0) g_batch.count = 0;
-    if (g_batch.perDrawFilled > static_cast<size_t>(g_batch.count))
-        g_batch.perDrawFilled = static_cast<size_t>(g_batch.count);
+    BatchState& b = g_batch;
+    b.count -= count;
+    if (b.count < 0) b.count = 0;
+    if (b.indexed) b.indexCount = b.indexCount > count ? b.indexCount - count : 0;
+    if (b.perDrawFilled > static_cast<size_t>(b.count)) b.perDrawFilled = static_cast<size_t>(b.count);
+}
+
+void GR_Batch_ReleaseQuads(int32_t quads)
+{
+    BatchState& b = g_batch;
+    b.count -= quads * 4;
+    if (b.count < 0) b.count = 0;
+    b.indexCount = b.indexCount > quads * 6 ? b.indexCount - quads * 6 : 0;
+    if (b.perDrawFilled > static_cast<size_t>(b.count)) b.perDrawFilled = static_cast<size_t>(b.count);
 }
 
 void GR_Batch_Flush()
@@ -158,17 +235,21 @@ void GR_Batch_Flush()
     b.flushing = true;
     if (b.type != -1 && GR_IsDeviceReady())
     {
-        if (b.count > b.stats.largestBatch) b.stats.largestBatch = b.count;
+        const int32_t drawn = GR_Batch_GetPendingCount();
+        if (drawn > b.stats.largestBatch) b.stats.largestBatch = drawn;
         BatchCompleteJoin();
         const int32_t stage = Shader_GetCurrent() != nullptr ? Shader_GetBaseTextureStage() : 0;
         if (stage >= 0) SetTexture(stage, b.texture);
         if (b.count > 0)
         {
-            if (b.type == 1 || b.type >= 4) b.stats.primitiveVertices += b.count;
+            if (b.type == 1 || b.type >= 4) b.stats.primitiveVertices += drawn;
             const bool perDraw =
                 Shader_GetPerDrawValue() != nullptr && b.perDrawFilled >= static_cast<size_t>(b.count);
             GR_Batch_SetPerDrawStream(perDraw ? b.perDraw.data() : nullptr);
-            GR_Batch_DrawArrays(b.type, b.count, 0, b.buffer, b.layout);
+            if (b.indexed)
+                GR_Batch_DrawIndexed(b.type, b.indexCount, b.indices, b.buffer, b.layout);
+            else
+                GR_Batch_DrawArrays(b.type, b.count, 0, b.buffer, b.layout);
             GR_Batch_SetPerDrawStream(nullptr);
         }
         ++b.stats.batches;
@@ -177,6 +258,8 @@ void GR_Batch_Flush()
     b.count = 0;
     b.join = 0;
     b.perDrawFilled = 0;
+    b.indexed = false;
+    b.indexCount = 0;
     if (GR_IsDeviceReady())
     {
         g_RenderStateManager.FlushOnReadyDevice();
@@ -199,6 +282,8 @@ void GR_Batch_Reset()
     g_batch.count = 0;
     g_batch.join = 0;
     g_batch.perDrawFilled = 0;
+    g_batch.indexed = false;
+    g_batch.indexCount = 0;
     g_batch.stats.primitiveVertices = 0;
     g_batch.stats.batches = 0;
 }
@@ -220,12 +305,17 @@ const GRBatchStats& GR_Batch_GetStats()
 
 int32_t GR_Batch_GetPendingCount()
 {
-    return g_batch.count;
+    return g_batch.indexed ? g_batch.indexCount : g_batch.count;
 }
 
 const void* GR_Batch_GetPendingVertices()
 {
     return g_batch.buffer;
+}
+
+const uint16_t* GR_Batch_GetPendingIndices()
+{
+    return g_batch.indexed ? g_batch.indices : nullptr;
 }
 
 int32_t GR_Batch_GetType()

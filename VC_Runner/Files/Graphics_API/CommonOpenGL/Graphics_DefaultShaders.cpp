@@ -513,7 +513,12 @@ void GR_Batch_SetPerDrawStream(const float* values)
     g_defaultShaders.perDrawStream = values;
 }
 
-void GR_Batch_DrawArrays(int32_t type, int32_t count, int32_t first, const void* data, uint32_t layout)
+namespace
+{
+// The draw of the batch's vertices at `data` (or the bound buffer's): `count` of them from `first`
+// in order, or those `count` of `indices` name.
+void DefaultShadersDraw(int32_t type, int32_t count, int32_t first, const uint16_t* indices, const void* data,
+                        uint32_t layout)
 {
     const GLenum mode = GR_Batch_GLMode(type);
     if (g_GraphicsApi != 1) return;
@@ -563,16 +568,33 @@ void GR_Batch_DrawArrays(int32_t type, int32_t count, int32_t first, const void*
         }
         Texture_RebindDirtyStages(static_cast<int32_t>(program->samplers.size()));
         Texture_ApplyStageSamplers(static_cast<int32_t>(program->samplers.size()));
-        g_GL.DrawArrays(mode, first, count);
+        if (indices != nullptr)
+            g_GL.DrawElements(mode, count, GL_UNSIGNED_SHORT, indices);
+        else
+            g_GL.DrawArrays(mode, first, count);
     }
     else if (format != nullptr && format->attribs != nullptr)
     {
         DefaultShadersFormatPointers(program, format, data);
         Texture_RebindDirtyStages(static_cast<int32_t>(program->samplers.size()));
         Texture_ApplyStageSamplers(static_cast<int32_t>(program->samplers.size()));
-        g_GL.DrawArrays(mode, first, count);
+        if (indices != nullptr)
+            g_GL.DrawElements(mode, count, GL_UNSIGNED_SHORT, indices);
+        else
+            g_GL.DrawArrays(mode, first, count);
     }
     for (int32_t i = 0; i < s.enabledCount; ++i)
         g_GL.DisableVertexAttribArray(s.enabled[i]);
     s.enabledCount = 0;
+}
+} // namespace
+
+void GR_Batch_DrawArrays(int32_t type, int32_t count, int32_t first, const void* data, uint32_t layout)
+{
+    DefaultShadersDraw(type, count, first, nullptr, data, layout);
+}
+
+void GR_Batch_DrawIndexed(int32_t type, int32_t count, const uint16_t* indices, const void* data, uint32_t layout)
+{
+    DefaultShadersDraw(type, count, 0, indices, data, layout);
 }

@@ -1,8 +1,8 @@
 // The engine's own GLSL ES programs, standing in for the fixed-function pipeline: vertex colour
 // times texture, alpha test, linear fog and up to eight directional and eight point lights. The 28
 // programs are built at device set-up; every draw made while no user shader is current picks one
-// by vertex layout, fog, alpha test and lights. GR_Batch_DrawArrays is the one GL draw call of the
-// batch.
+// by vertex layout, fog, alpha test and lights. GR_Batch_DrawArrays and GR_Batch_DrawIndexed are
+// the GL draw calls of the batch.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +25,9 @@ GLProgram* GR_Batch_PrepareProgram(uint32_t layout);
 int32_t GR_GetLastDefaultShaderEntry();
 void GR_UploadLights(GLProgram* program, int32_t slots);
 void GR_Batch_DrawArrays(int32_t type, int32_t count, int32_t first, const void* data, uint32_t layout);
-// Four floats per vertex for the next GR_Batch_DrawArrays through a program that takes a uniform
+// The same draw of the `count` vertices `indices` name (16-bit, a client array).
+void GR_Batch_DrawIndexed(int32_t type, int32_t count, const uint16_t* indices, const void* data, uint32_t layout);
+// Four floats per vertex for the next draw of the batch through a program that takes a uniform
 // per vertex; null: every vertex takes the current shader's value.
 void GR_Batch_SetPerDrawStream(const float* values);
 // GL mode of a primitive type (1 points .. 6 fan; others a triangle list).
