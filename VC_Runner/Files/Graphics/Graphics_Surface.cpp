@@ -140,7 +140,7 @@ int32_t GR_Surface_Create(int32_t width, int32_t height, int32_t id, int32_t for
     // mask in force let through.
     const CGLTexture* texture = SurfaceColourTexture(surface);
     surface->clearHeld = GR_IsDeviceReady() && texture != nullptr && texture->format == 6 &&
-                         g_RenderStateManager.GetAppliedRenderState(RS_COLORWRITEENABLE) == 15;
+                         GR_GetSentRenderState(RS_COLORWRITEENABLE) == 15;
     surface->clearColour = 0;
     surface->clearWrites = texture != nullptr ? texture->pixelWrites : 0;
     if (SurfaceIsApplication(id)) AppSurface_SetCachedSize(width, height);

@@ -90,9 +90,10 @@ bool GR_Surface_GetClearColour(int32_t id, uint32_t* colour);
 // The whole-surface draws below (Draw, DrawExt without a turn, DrawStretched) of a surface that
 // holds one clear colour become a clear of the pixels the quad covers when the quad would give
 // that colour exactly: white corners of full alpha, no shader of the game, blending off or a plain
-// replace, no alpha test, fog, lighting, depth or stencil test or culling, a target of 8-bit
-// channels alone on stage 0, and a quad the transform keeps axis-aligned and in front, none of
-// whose edges lies near a pixel centre. Otherwise the quad is drawn.
+// replace, no alpha test, fog, lighting, depth or stencil test or culling, the back buffer or
+// another RGBA8 surface as the target alone on the stages, and a quad the transform keeps
+// axis-aligned and inside the depth range, none of whose edges lies near a pixel centre. Otherwise
+// the quad is drawn.
 
 void GR_Surface_Draw(int32_t id, float x, float y);
 void GR_Surface_DrawExt(int32_t id, uint32_t colour, float x, float y, float xScale, float yScale, float angle,
