@@ -799,7 +799,9 @@ TEST_F(Surface, ASurfaceOfOneClearColourIsDrawnAsAClearOnlyWhereTheQuadGivesTheS
                 host::GLRecorder recorder;
                 c.draw(id);
                 GR_Batch_Flush();
-                drawCalls.push_back(static_cast<uint32_t>(recorder.Count("DrawArrays")));
+                // A quad is drawn by index, triangles as arrays.
+                drawCalls.push_back(
+                    static_cast<uint32_t>(recorder.Count("DrawArrays") + recorder.Count("DrawElements")));
                 if (id == fast && c.asClear)
                 {
                     EXPECT_EQ(recorder.Count("Clear"), 1u);
@@ -840,7 +842,7 @@ TEST_F(Surface, ASurfaceDrawnAsAClearIntoAnotherMakesThatOneHoldTwoColours)
     {
         host::GLRecorder recorder;
         GR_Surface_Draw(source, 5, 5);
-        EXPECT_EQ(recorder.Count("DrawArrays"), 0u);
+        EXPECT_EQ(recorder.Count("DrawArrays") + recorder.Count("DrawElements"), 0u);
         EXPECT_EQ(recorder.Count("Clear"), 1u);
     }
     ASSERT_TRUE(GR_Surface_ResetTarget());
