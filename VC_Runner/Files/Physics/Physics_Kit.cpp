@@ -173,7 +173,16 @@ bool PhysicsKit_SetPolygon(b2PolygonShape* shape, const b2Vec2* points, int32_t 
         if (keep) unique[n++] = points[i];
     }
     // Twice the area of the convex hull (monotone chain).
-    std::sort(unique, unique + n, [](b2Vec2 a, b2Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    // By x, then y: an insertion sort of at most 8 points (the library sort's 16-element step
+    // over an 8-point array reads as out of bounds to the optimiser's array checks).
+    for (int32_t i = 1; i < n; ++i)
+    {
+        const b2Vec2 p = unique[i];
+        int32_t j = i;
+        for (; j > 0 && (p.x < unique[j - 1].x || (p.x == unique[j - 1].x && p.y < unique[j - 1].y)); --j)
+            unique[j] = unique[j - 1];
+        unique[j] = p;
+    }
     b2Vec2 hull[2 * b2_maxPolygonVertices];
     int32_t k = 0;
     for (int32_t pass = 0; pass < 2; ++pass)
