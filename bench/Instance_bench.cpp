@@ -3,7 +3,8 @@
 // same number of plain structs; and an InstanceIterator walk over an object with two children that
 // hold 10,000 instances beside a loop over a vector of the same instances. Prints ns per instance
 // and the ratios: 100,000 against 10 x 10,000 (1 means no step grows with the lists), instance
-// against struct, walk against vector; and the page faults the lifecycle takes per 1,000 instances.
+// against struct, walk against vector; the page faults the lifecycle takes per 1,000 instances; and
+// the memory-manager requests per instance, struct and block once a run's first round is past.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -59,6 +60,39 @@ BenchObjects SetUpInstanceBench()
     return objects;
 }
 
+// Memory-manager requests per item in the rounds after a run's first (which may make the blocks
+// that later rounds reuse), stored as the counter "allocs_per_item"; -1 when a run had one round.
+class SteadyAllocations
+{
+  public:
+    explicit SteadyAllocations(benchmark::State& state) : m_state(state) {}
+    ~SteadyAllocations()
+    {
+        const double items = static_cast<double>(m_rounds) * static_cast<double>(m_state.range(0));
+        m_state.counters["allocs_per_item"] = items > 0 ? static_cast<double>(m_allocations) / items : -1;
+    }
+    // Around one round.
+    void Begin() { m_start = MemoryManager::AllocationCount(); }
+    void End()
+    {
+        const int64_t made = MemoryManager::AllocationCount() - m_start;
+        if (m_first)
+        {
+            m_first = false;
+            return;
+        }
+        m_allocations += made;
+        ++m_rounds;
+    }
+
+  private:
+    benchmark::State& m_state;
+    int64_t m_start = 0;
+    int64_t m_allocations = 0;
+    int64_t m_rounds = 0;
+    bool m_first = true;
+};
+
 void BM_InstanceCreateDestroy(benchmark::State& state)
 {
     const BenchObjects objects = SetUpInstanceBench();
@@ -68,8 +102,10 @@ void BM_InstanceCreateDestroy(benchmark::State& state)
     int32_t id = 100000;
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
+    SteadyAllocations allocations(state);
     for (auto _ : state)
     {
+        allocations.Begin();
         for (Instance*& i : instances)
         {
             i = new Instance(++id, objects.child, true, 0, 0);
@@ -82,6 +118,7 @@ void BM_InstanceCreateDestroy(benchmark::State& state)
             QFLObject::Free(i, false);
         }
         g_InstanceLists.deadCount = 0;
+        allocations.End();
     }
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
@@ -105,12 +142,15 @@ void BM_StructCreateFree(benchmark::State& state)
     const int32_t count = static_cast<int32_t>(state.range(0));
     const bool newestFirst = state.range(1) != 0;
     std::vector<QFLObject*> structs(static_cast<size_t>(count));
+    SteadyAllocations allocations(state);
     for (auto _ : state)
     {
+        allocations.Begin();
         for (QFLObject*& s : structs)
             s = QFLObject::AllocPooled(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
         for (int32_t n = 0; n < count; ++n)
             QFLObject::Free(structs[static_cast<size_t>(newestFirst ? count - 1 - n : n)], false);
+        allocations.End();
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
@@ -129,12 +169,15 @@ void BM_RawBlocks(benchmark::State& state)
     const int32_t count = static_cast<int32_t>(state.range(0));
     const bool newestFirst = state.range(1) != 0;
     std::vector<void*> blocks(static_cast<size_t>(count));
+    SteadyAllocations allocations(state);
     for (auto _ : state)
     {
+        allocations.Begin();
         for (void*& b : blocks)
             b = MEM_ALLOC_ZERO(sizeof(Instance));
         for (int32_t n = 0; n < count; ++n)
             MEM_FREE(blocks[static_cast<size_t>(newestFirst ? count - 1 - n : n)]);
+        allocations.End();
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
@@ -202,6 +245,7 @@ class InstanceRatioReporter : public benchmark::ConsoleReporter
 {
   public:
     std::map<std::string, double> nsPerItem;
+    std::map<std::string, double> allocsPerItem;
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
@@ -210,6 +254,8 @@ class InstanceRatioReporter : public benchmark::ConsoleReporter
             auto it = run.counters.find("items_per_second");
             if (it != run.counters.end() && it->second.value > 0)
                 nsPerItem[run.benchmark_name()] = 1e9 / it->second.value;
+            auto allocs = run.counters.find("allocs_per_item");
+            if (allocs != run.counters.end()) allocsPerItem[run.benchmark_name()] = allocs->second.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -217,6 +263,11 @@ class InstanceRatioReporter : public benchmark::ConsoleReporter
     {
         auto it = nsPerItem.find(name);
         return it != nsPerItem.end() ? it->second : 0;
+    }
+    double AllocsAt(const std::string& name) const
+    {
+        auto it = allocsPerItem.find(name);
+        return it != allocsPerItem.end() ? it->second : -1;
     }
 };
 } // namespace
@@ -247,6 +298,13 @@ int main(int argc, char** argv)
                     structLarge > 0 ? large / structLarge : 0);
         std::printf("    of which a %zu-byte block from the memory manager: %.1f / %.1f ns\n", sizeof(Instance),
                     rawSmall, rawLarge);
+        auto allocs = [&](const char* bench, int n) { return reporter.AllocsAt(name(bench, n)); };
+        std::printf(
+            "    memory-manager requests per item after the first round (-1: one round): instances %.2f / "
+            "%.2f, structs %.2f / %.2f, blocks %.2f / %.2f\n",
+            allocs("BM_InstanceCreateDestroy", 10000), allocs("BM_InstanceCreateDestroy", 100000),
+            allocs("BM_StructCreateFree", 10000), allocs("BM_StructCreateFree", 100000),
+            allocs("BM_RawBlocks", 10000), allocs("BM_RawBlocks", 100000));
     }
     const double walk = reporter.At("BM_IteratorWalk");
     const double vector = reporter.At("BM_VectorWalk");

@@ -169,12 +169,20 @@ inline int AddressLockNumber(const void* p)
 // ---------------------------------------------------------------------------------------------
 // Tracked blocks.
 
-// Byte loads (no library call), so that nothing in here is instrumented in sanitizer builds.
+// The 32-bit word `back` bytes before p. Sanitizer builds use byte loads (no library call), so
+// that nothing in here is instrumented; other builds one 4-byte load, which the compiler does not
+// make of the byte loads.
 QF_PEEK_ATTR inline uint32_t Peek32(const void* p, size_t back)
 {
+#ifdef QF_SANITIZER_BUILD
     const unsigned char* b = static_cast<const unsigned char*>(p) - back;
     return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
            static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
+#else
+    uint32_t w;
+    std::memcpy(&w, static_cast<const char*>(p) - back, sizeof(w));
+    return w;
+#endif
 }
 
 inline void Poke32(void* p, size_t back, uint32_t w)
@@ -214,6 +222,17 @@ QF_PEEK_ATTR char* AlignedBlock(const void* p, uint32_t* offset)
 // grows step by step (an array pushed to, a list added to) skip the table search and the lock.
 constinit std::atomic<void*> g_lastTracked{nullptr};
 
+// Called before the tracked block `user` goes back to the system. Only the allocation that handed
+// the block out names it, and that came before this free, so a load that does not see the block
+// needs no locked exchange.
+inline void ForgetLastTracked(void* user)
+{
+    if (g_lastTracked.load(std::memory_order_acquire) != user) [[likely]]
+        return;
+    void* named = user;
+    g_lastTracked.compare_exchange_strong(named, nullptr, std::memory_order_acq_rel);
+}
+
 void* AllocateTracked(size_t n, bool zero)
 {
     if (n > SIZE_MAX - kHeaderBytes) return nullptr;
@@ -246,8 +265,7 @@ bool FreeTracked(void* p)
         user = AlignedBlock(p, &off);
         if (user == nullptr && HasHeader(p)) user = static_cast<char*>(p);
         if (user == nullptr) return false;
-        void* named = user;
-        g_lastTracked.compare_exchange_strong(named, nullptr, std::memory_order_acq_rel);
+        ForgetLastTracked(user);
         g_total -= static_cast<int64_t>(RecordedSize(user));
         --g_trackedBlocks;
         // Cleared so that a second free of the same block is reported rather than passed on.
@@ -547,7 +565,8 @@ struct ClassCache
 struct ThreadCache
 {
     ClassCache classes[kClassCount];
-    // Allocations this cache served; written by its own thread only, summed by AllocationCount.
+    // The thread's requests while its cache is active, served by the cache or not; written by its
+    // own thread only, summed by AllocationCount.
     std::atomic<int64_t> allocations;
     CacheState state;
     ThreadCache* next; // g_cacheList, under g_cacheListMutex
@@ -561,8 +580,24 @@ struct ThreadCache
 #endif
 
 constinit thread_local ThreadCache t_cache QF_TLS_INITIAL_EXEC = {};
-// Requests of this thread that its cache did not serve (blocks, aligned blocks, reallocations).
+// Requests of this thread that were not counted in its cache (made while the cache was not active).
 constinit thread_local int64_t t_uncachedAllocations QF_TLS_INITIAL_EXEC = 0;
+
+// Counts a request that the thread's cache did not serve (a tracked, aligned or pooled block, a
+// reallocation): a plain add to the thread's own count while its cache is active, else an atomic
+// add to the global count.
+inline void CountUncachedRequest()
+{
+    ThreadCache& cache = t_cache;
+    if (cache.state == CacheState::Active) [[likely]]
+    {
+        cache.allocations.store(cache.allocations.load(std::memory_order_relaxed) + 1,
+                                std::memory_order_relaxed);
+        return;
+    }
+    g_allocationCount.fetch_add(1, std::memory_order_relaxed);
+    ++t_uncachedAllocations;
+}
 
 // The registered caches, and the thread-specific key that releases them. Lock order: this mutex,
 // then a pool's lock.
@@ -784,8 +819,7 @@ void* ReallocateTracked(void* p, size_t old, size_t n)
 {
     if (n > SIZE_MAX - kHeaderBytes) return nullptr;
     // p stops naming a live block once the system allocator has it.
-    void* named = p;
-    g_lastTracked.compare_exchange_strong(named, nullptr, std::memory_order_acq_rel);
+    ForgetLastTracked(p);
     char* raw = static_cast<char*>(std::realloc(static_cast<char*>(p) - kHeaderBytes, n + kHeaderBytes));
     if (raw == nullptr) return nullptr;
     char* user = raw + kHeaderBytes;
@@ -797,8 +831,7 @@ void* ReallocateTracked(void* p, size_t old, size_t n)
         if (g_total > g_peak) g_peak = g_total;
     }
     if (n > old) std::memset(user + old, 0, n - old);
-    g_allocationCount.fetch_add(1, std::memory_order_relaxed);
-    ++t_uncachedAllocations;
+    CountUncachedRequest();
     g_lastTracked.store(user, std::memory_order_release);
     return user;
 }
@@ -1000,8 +1033,7 @@ inline void* AllocateFromCache(size_t size, bool zero)
 // A request that the thread's cache did not serve.
 [[gnu::noinline]] void* AllocateUncached(size_t size, bool zero)
 {
-    g_allocationCount.fetch_add(1, std::memory_order_relaxed);
-    ++t_uncachedAllocations;
+    CountUncachedRequest();
     if (g_poolsOn.load(std::memory_order_relaxed))
     {
         int c = ClassIndex(size);
@@ -1164,8 +1196,7 @@ int64_t MemoryManager::AllocationCount()
 void* MemoryManager::AllocateAligned(size_t size, size_t alignment, const char*, int)
 {
     if (size == 0) return nullptr;
-    g_allocationCount.fetch_add(1, std::memory_order_relaxed);
-    ++t_uncachedAllocations;
+    CountUncachedRequest();
     if (alignment == 0) alignment = 1;
     if ((alignment & (alignment - 1)) != 0 || alignment > kAlignFlag)
     {

@@ -415,3 +415,39 @@ TEST(MemoryManagerThreads, AllocationCountSeesCachedAllocationsOfLiveAndEndedThr
     MemoryManager::Free(aligned);
     MemoryManager::Free(large);
 }
+
+// Requests that no thread cache serves (tracked, aligned, reallocated and first pooled blocks) count
+// once each on a thread whose cache is active, in the thread's own count while it runs and in the
+// total after it ends.
+TEST(MemoryManagerThreads, UncachedRequestsOfAThreadCountOnceAndStayAfterItEnds)
+{
+    MemoryManager_Init();
+    constexpr int kRounds = 300;
+    const int64_t before = MemoryManager::AllocationCount();
+    const int64_t own = MemoryManager::ThreadAllocationCount();
+    int64_t workerOwn = -1;
+    std::thread worker(
+        [&]
+        {
+            const int64_t start = MemoryManager::ThreadAllocationCount();
+            void* item = MemoryManager::Allocate(16, __FILE__, __LINE__, false); // the cache is now active
+            std::vector<void*> blocks;
+            for (int i = 0; i < kRounds; ++i)
+            {
+                const size_t size = 576 + static_cast<size_t>(i);
+                blocks.push_back(MemoryManager::Allocate(size, __FILE__, __LINE__, true));
+                blocks.push_back(MemoryManager::AllocateAligned(100, 64, __FILE__, __LINE__));
+            }
+            for (void*& b : blocks)
+                MemoryManager::ReallocateInto(&b, 2048, __FILE__, __LINE__);
+            for (void* b : blocks)
+                MemoryManager::Free(b);
+            MemoryManager::Free(item);
+            workerOwn = MemoryManager::ThreadAllocationCount() - start;
+        });
+    worker.join();
+    // 1 item, 2 * kRounds blocks, 2 * kRounds reallocations.
+    EXPECT_EQ(workerOwn, 1 + 4 * kRounds);
+    EXPECT_EQ(MemoryManager::ThreadAllocationCount(), own);
+    EXPECT_EQ(MemoryManager::AllocationCount() - before, 1 + 4 * kRounds);
+}
