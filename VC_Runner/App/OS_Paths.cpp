@@ -114,7 +114,10 @@ bool OS_StandardisePath(const char* path, char* out, size_t capacity)
     }
     std::string result;
     for (const std::string& part : parts)
-        result += "/" + part;
-    if (result.empty()) result = "/";
+    {
+        result += '/';
+        result += part;
+    }
+    if (result.empty()) result.push_back('/');
     return OSPathCopyOut(result, out, capacity);
 }
