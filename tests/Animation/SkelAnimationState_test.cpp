@@ -774,10 +774,11 @@ TEST_F(SkelAnimationStateTest, TimelineKindsGiveThePoseTheyGiveAlone)
 }
 
 // The state finds one key for the timelines of an entry whose keys lie at the same times and move
-// by the same curves, and applies the bone timelines of one kind and mix together: each pose is
-// the one the timelines give applied alone in their order (to a second skeleton), bit for bit,
-// moving forward and seeking back, on either track at full and part alpha. Keys at the same times
-// but of another curve, a single key and a value that two timelines set are among them.
+// by the same curves, and applies the bone and colour timelines of one kind and mix together: each
+// pose is the one the timelines give applied alone in their order (to a second skeleton), bit for
+// bit, moving forward and seeking back, on either track at full and part alpha. Keys at the same
+// times but of another curve, a single key, and a bone value and a slot colour that two timelines
+// set are among them.
 TEST_F(SkelAnimationStateTest, TimelinesOfTheSameKeysGiveThePoseTheyGiveAlone)
 {
     // Keys at 0.2, 0.6 and 1.1 of `value` times 10, -30 and 45; the middle key's curve, when not linear.
@@ -792,10 +793,15 @@ TEST_F(SkelAnimationStateTest, TimelinesOfTheSameKeysGiveThePoseTheyGiveAlone)
         return text + "]";
     };
     const std::string bezier = R"("curve": 0.7, "c2": 5, "c3": 0.9, "c4": -40)";
+    const std::string colours = R"([{"time": 0.2, "color": "2040a0ff"}, {"time": 0.6, "color": "ff804020"},
+{"time": 1.1, "color": "10f0f080"}])";
+    const std::string twoColours = R"([{"time": 0.2, "light": "ff0000ff", "dark": "00ff00"},
+{"time": 0.6, "light": "00ff0080", "dark": "0000ff"}, {"time": 1.1, "light": "8080ffff", "dark": "ff0000"}])";
     const struct
     {
         const char* name;
         std::string bones;
+        std::string slots = "";
     } cases[] = {
         {"rotations and scales of the same keys",
          "\"b\": {" + keyed("rotate", "angle", nullptr) + ", " + keyed("scalex", "value", nullptr) + "}, \"c\": {" +
@@ -812,6 +818,9 @@ TEST_F(SkelAnimationStateTest, TimelinesOfTheSameKeysGiveThePoseTheyGiveAlone)
         {"one value set by two timelines",
          "\"c\": {" + keyed("translatex", "value", nullptr) + "}, \"b\": {" + keyed("translate", "x", nullptr) +
              ", " + keyed("translatex", "value", nullptr, -0.5f) + ", " + keyed("rotate", "angle", nullptr) + "}"},
+        // The light colour of s set by both, the two-colour timeline first; t's by one.
+        {"one colour set by two timelines", "\"b\": {" + keyed("rotate", "angle", nullptr) + "}",
+         "\"s\": {\"twoColor\": " + twoColours + ", \"color\": " + colours + "}, \"t\": {\"color\": " + colours + "}"},
     };
     std::vector<float> trackTimes;
     for (float t = 0; t < 1.4f; t += 0.07f) trackTimes.push_back(t);
@@ -822,7 +831,8 @@ TEST_F(SkelAnimationStateTest, TimelinesOfTheSameKeysGiveThePoseTheyGiveAlone)
         Start(R"({"skeleton": {"spine": "3.8.99"}, "bones": [{"name": "root"},
   {"name": "b", "parent": "root", "rotation": 30, "scaleX": 1.25, "shearX": 4},
   {"name": "c", "parent": "b", "x": 2, "scaleY": 0.5}, {"name": "d", "parent": "c", "rotation": -60}],
-"animations": {"a": {"bones": {)" + c.bones + "}}}}");
+"slots": [{"name": "s", "bone": "b", "color": "80c040ff", "dark": "102030"}, {"name": "t", "bone": "c"}],
+"animations": {"a": {"bones": {)" + c.bones + "}, \"slots\": {" + c.slots + "}}}}");
         std::unique_ptr<SkelSkeleton, void (*)(SkelSkeleton*)> alone(SkelSkeleton::Create(data_), SkelSkeleton::Dispose);
         const SkelAnimation* animation = data_->FindAnimation("a");
         ASSERT_NE(animation, nullptr);
@@ -849,6 +859,18 @@ TEST_F(SkelAnimationStateTest, TimelinesOfTheSameKeysGiveThePoseTheyGiveAlone)
                                           reference->scaleY, reference->shearX, reference->shearY};
                     for (int v = 0; v < 7; ++v)
                         ASSERT_EQ(got[v], want[v]) << "bone " << i << " value " << v << " at " << t;
+                }
+                for (int i = 0; i < skeleton_->slots.Size(); ++i)
+                {
+                    const SkelSlot* s = skeleton_->slots[i];
+                    const SkelSlot* reference = alone->slots[i];
+                    const float got[] = {s->color.r,     s->color.g,     s->color.b,    s->color.a,
+                                         s->darkColor.r, s->darkColor.g, s->darkColor.b};
+                    const float want[] = {reference->color.r,     reference->color.g,     reference->color.b,
+                                          reference->color.a,     reference->darkColor.r, reference->darkColor.g,
+                                          reference->darkColor.b};
+                    for (int v = 0; v < 7; ++v)
+                        ASSERT_EQ(got[v], want[v]) << "slot " << i << " value " << v << " at " << t;
                 }
             }
         }

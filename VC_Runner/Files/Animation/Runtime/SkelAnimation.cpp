@@ -169,6 +169,26 @@ struct AnimationSpanKeys
     }
 };
 
+// A run's key span with what was found fixed, so that its loop tests nothing of it: before the
+// first key (a curve of -1), or on a key of curve `Curve`.
+template <int Curve> struct AnimationRunKeys
+{
+    float time;
+    int frame;
+    float fraction;
+    template <int C> [[gnu::always_inline]] bool Values(const SkelTimeline* t, float* out) const
+    {
+        if constexpr (Curve < 0)
+            return false;
+        else
+        {
+            if (frame < 0) __builtin_unreachable();
+            const SkelKeySpan span = {t, -1, frame, fraction, static_cast<SkelCurveType>(Curve)};
+            return AnimationSpanValues<C>(t, span, time, out);
+        }
+    }
+};
+
 template <typename Keys>
 [[gnu::always_inline]] inline void AnimationApplyRotate(const SkelTimeline* t, SkelBone* bone, float alpha,
                                                        SkelMixBlend blend, const Keys& keys)
@@ -778,14 +798,36 @@ template <typename F> [[gnu::always_inline]] inline void AnimationWithBlend(Skel
     }
 }
 
-// Applies a run's members of `kind` by the blend `Blend` (as the step loop would, one by one). Its
-// values come by value, so that the bone values it writes leave them in registers.
-template <SkelMixBlend Blend>
-void AnimationApplyRun(SkelStepKind kind, const SkelRunMember* first, const SkelRunMember* last,
-                       SkelBone* const* bones, int boneCount, float alpha, AnimationSpanKeys keys)
+// The bones and slots of the skeleton a plan applies to.
+struct AnimationRunTargets
 {
+    SkelBone* const* bones;
+    int boneCount;
+    SkelSlot* const* slots;
+    int slotCount;
+};
+
+// Applies a run's members of `kind` by the blend `Blend` (as the step loop would, one by one), on
+// their span's key of curve `Curve` (-1: before the first key). Its values come by value, so that
+// the bone values it writes leave them in registers.
+template <SkelMixBlend Blend, int Curve>
+void AnimationApplyRun(SkelStepKind kind, const SkelRunMember* first, const SkelRunMember* last,
+                       AnimationRunTargets targets, float alpha, AnimationRunKeys<Curve> keys)
+{
+    SkelBone* const* bones = targets.bones;
+    const int boneCount = targets.boneCount;
     switch (kind)
     {
+        case SKEL_STEP_COLOR4:
+            for (const SkelRunMember* m = first; m != last; ++m)
+                if (m->target < targets.slotCount)
+                {
+                    SkelSlot* slot = targets.slots[m->target];
+                    // Before the first key the colour goes back toward the setup (or stays).
+                    if (!AnimationApplyColor4(m->timeline, slot, alpha, Blend, keys))
+                        AnimationApplySlot(m->timeline, slot, keys.time, alpha, Blend, false, nullptr);
+                }
+            break;
         case SKEL_STEP_ROTATE:
             for (const SkelRunMember* m = first; m != last; ++m)
                 if (m->target < boneCount) AnimationApplyRotate(m->timeline, bones[m->target], alpha, Blend, keys);
@@ -826,13 +868,15 @@ void SkelTimelinePlan::Clear()
     runs.Clear();
     members.Clear();
     mixOrder.Clear();
+    mixCount = 0;
 }
 
 void SkelTimelinePlan::Add(const SkelTimeline* timeline, int mix)
 {
     SkelTimelineStep step = {timeline, mix, AnimationFirstLastKey(timeline), -1, timeline->target,
-                             AnimationStepKind(timeline)};
+                             AnimationStepKind(timeline), false};
     mixOrder.Push(mix);
+    if (mix >= mixCount) mixCount = mix + 1;
     if (step.kind != SKEL_STEP_OTHER)
     {
         // Timelines of the same keys share one span: whether its key is remembered or searched each
@@ -853,18 +897,31 @@ void SkelTimelinePlan::Group()
 {
     runs.Clear();
     members.Clear();
-    auto grouped = [](const SkelTimelineStep& step) { return step.kind < SKEL_STEP_COLOR4; };
     // Bone timelines touch nothing but their bone's values, which no other kind of timeline sets:
-    // they may go before the rest, and in any order among themselves unless two set one value.
-    for (int i = 0; i < steps.Size(); ++i)
+    // they may go before the rest, and in any order among themselves unless two set one value. A
+    // four-channel colour touches nothing but its slot's colour: it may go in a run unless another
+    // colour timeline sets that slot's.
+    bool bonesApart = true;
+    for (int i = 0; i < steps.Size() && bonesApart; ++i)
     {
-        if (!grouped(steps[i])) continue;
+        if (steps[i].kind >= SKEL_STEP_COLOR4) continue;
         int values = AnimationBoneValues(steps[i].timeline);
         for (int j = 0; j < i; ++j)
-            if (grouped(steps[j]) && steps[j].target == steps[i].target &&
+            if (steps[j].kind < SKEL_STEP_COLOR4 && steps[j].target == steps[i].target &&
                 (AnimationBoneValues(steps[j].timeline) & values) != 0)
-                return;
+                bonesApart = false;
     }
+    auto colour = [](const SkelTimelineStep& step) {
+        return step.timeline->type == SKEL_TIMELINE_COLOR || step.timeline->type == SKEL_TIMELINE_TWO_COLOR;
+    };
+    for (SkelTimelineStep& step : steps)
+    {
+        step.grouped = step.kind < SKEL_STEP_COLOR4 ? bonesApart : step.kind == SKEL_STEP_COLOR4;
+        if (step.kind != SKEL_STEP_COLOR4) continue;
+        for (const SkelTimelineStep& other : steps)
+            if (&other != &step && colour(other) && other.target == step.target) step.grouped = false;
+    }
+    auto grouped = [](const SkelTimelineStep& step) { return step.grouped; };
     // Runs in the order of their first timelines, then each run's members in their order.
     int count = 0;
     for (const SkelTimelineStep& step : steps)
@@ -916,15 +973,29 @@ float SkelTimeline_ApplyPlan(SkelTimelinePlan* plan, SkelSkeleton* skeleton, flo
     }
     const int boneCount = skeleton->bones.Size(), slotCount = skeleton->slots.Size();
     SkelBone* const* bones = skeleton->bones.Data();
+    const AnimationRunTargets targets = {bones, boneCount, skeleton->slots.Data(), slotCount};
     for (const SkelTimelineRun& run : plan->runs)
     {
         const SkelTimelineMix& mix = mixes[run.mix];
         if (!mix.apply) continue;
-        const AnimationSpanKeys keys{time, spans[run.span]};
+        const SkelKeySpan& span = spans[run.span];
         const SkelRunMember* first = plan->members.Data() + run.first;
+        const SkelRunMember* last = first + run.count;
         AnimationWithBlend(mix.blend, [&](auto blend) {
-            AnimationApplyRun<decltype(blend)::value>(run.kind, first, first + run.count, bones, boneCount,
-                                                      mix.alpha, keys);
+            constexpr SkelMixBlend Blend = decltype(blend)::value;
+            const int frame = span.frame;
+            const float f = span.fraction;
+            if (frame < 0)
+                AnimationApplyRun<Blend, -1>(run.kind, first, last, targets, mix.alpha, {time, frame, f});
+            else if (span.curve == SKEL_CURVE_LINEAR)
+                AnimationApplyRun<Blend, SKEL_CURVE_LINEAR>(run.kind, first, last, targets, mix.alpha,
+                                                            {time, frame, f});
+            else if (span.curve == SKEL_CURVE_STEPPED)
+                AnimationApplyRun<Blend, SKEL_CURVE_STEPPED>(run.kind, first, last, targets, mix.alpha,
+                                                             {time, frame, f});
+            else
+                AnimationApplyRun<Blend, SKEL_CURVE_BEZIER>(run.kind, first, last, targets, mix.alpha,
+                                                            {time, frame, f});
         });
     }
     for (SkelTimelineStep *step = plan->steps.Data(), *end = step + plan->steps.Size(); step != end; ++step)
@@ -973,11 +1044,21 @@ float SkelTimeline_ApplyPlan(SkelTimelinePlan* plan, SkelSkeleton* skeleton, flo
                 __builtin_unreachable();
         }
     }
-    // The total in the timelines' order, as one loop over them would sum it.
+    // The total in the timelines' order, as one loop over them would sum it. With few mixes, a mix
+    // that does not apply adds +0 from a table, which changes no sum: the sum starts at +0, so it is
+    // never -0.
     float totalAlpha = 0;
-    if (total)
+    if (!total) return totalAlpha;
+    constexpr int kTableMixes = 32;
+    if (plan->mixCount > kTableMixes)
+    {
         for (int mixIndex : plan->mixOrder)
             if (mixes[mixIndex].apply) totalAlpha += mixes[mixIndex].alpha;
+        return totalAlpha;
+    }
+    float applied[kTableMixes];
+    for (int i = 0; i < plan->mixCount; ++i) applied[i] = mixes[i].apply ? mixes[i].alpha : 0.0f;
+    for (int mixIndex : plan->mixOrder) totalAlpha += applied[mixIndex];
     return totalAlpha;
 }
 

@@ -236,9 +236,10 @@ struct SkelTimelineStep
     int span;
     int target;
     SkelStepKind kind;
+    bool grouped; // in a run (see SkelTimelinePlan::Group)
 };
-// Bone timelines of one kind that take the same mix and read the same key span, applied together:
-// `count` members from `first` in the plan's members.
+// Bone timelines of one kind, or four-channel colours, that take the same mix and read the same key
+// span, applied together: `count` members from `first` in the plan's members.
 struct SkelTimelineRun
 {
     SkelStepKind kind;
@@ -254,8 +255,9 @@ struct SkelRunMember
 };
 // An entry's timelines (all but the event timelines) as the animation state applies them. Each
 // value of a bone is set by one timeline at most in most animations: then the bone timelines go in
-// runs, and the others (colours, attachments, deforms, constraints, ...) one by one in their order.
-// Where two bone timelines set the same value, every timeline goes one by one in its order.
+// runs, like the four-channel colours of slots whose colour no other timeline sets, and the others
+// (attachments, deforms, constraints, ...) one by one in their order. Where two bone timelines set
+// the same value, every bone timeline goes one by one in its order.
 struct SkelTimelinePlan
 {
     SkelArray<SkelTimelineStep> steps;
@@ -263,11 +265,13 @@ struct SkelTimelinePlan
     SkelArray<SkelTimelineRun> runs;
     SkelArray<SkelRunMember> members;
     SkelArray<int> mixOrder; // every timeline's mix, in the timelines' order
+    int mixCount = 0;        // one more than the highest of them
 
     void Clear();
     // Adds `timeline`, taking mixes[mix]; its key remembered as SkelTimeline_Apply says.
     void Add(const SkelTimeline* timeline, int mix);
-    // Puts the bone timelines added in runs where that keeps every value the one the order gives.
+    // Puts the bone and colour timelines added in runs where that keeps every value the one the
+    // order gives.
     void Group();
 };
 // Applies the plan's timelines at `time` by their mixes (none where the mix does not apply), with
