@@ -852,10 +852,12 @@ void AnimationApplyRun(SkelStepKind kind, const SkelRunMember* first, const Skel
                                            &SkelBoneData::shearY, false>(m->timeline, bones[m->target], alpha, Blend,
                                                                          keys);
             break;
-        default:
+        case SKEL_STEP_AXIS:
             for (const SkelRunMember* m = first; m != last; ++m)
                 if (m->target < boneCount)
                     AnimationApplyBoneAxes<1>(m->timeline, m->timeline->type, bones[m->target], alpha, Blend, keys);
+            break;
+        default: // the other timelines go one by one
             break;
     }
 }

@@ -225,9 +225,9 @@ struct SkelKeySpan
 // True when the two timelines' keys lie at the same times (bit for bit) and move by the same curves:
 // then every time falls on the same key of both, at the same share of the way to the next.
 bool SkelTimeline_SameKeys(const SkelTimeline* a, const SkelTimeline* b);
-// A timeline of an entry applied on its own: the mix it takes (an index into the state's mixes),
-// the key it used last (see SkelTimeline_Apply) or the key span it reads (-1: none), its target
-// and kind.
+// A timeline of an entry (one the plan applies on its own, once grouped): the mix it takes (an
+// index into the state's mixes), the key it used last (see SkelTimeline_Apply) or the key span it
+// reads (-1: none), its target and kind.
 struct SkelTimelineStep
 {
     const SkelTimeline* timeline;

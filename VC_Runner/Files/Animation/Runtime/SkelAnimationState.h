@@ -152,7 +152,7 @@ struct SkelAnimationState
     };
     SkelArray<QueuedNotification> queue;
     SkelArray<uint32_t> propertyIds;
-    SkelArray<SkelTimelineMix> timelineMixes; // the mixes of the entry Apply applies (see timelineSteps)
+    SkelArray<SkelTimelineMix> timelineMixes; // the mixes of the entry Apply applies (see timelinePlan)
     SkelAnimation* emptyAnimation = nullptr;
     bool draining = false;
     bool disposeAfterDrain = false;
