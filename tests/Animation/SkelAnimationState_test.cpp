@@ -4,7 +4,8 @@
 // notifications and listeners that change the state while being notified, entries queued with
 // delays, entry listeners, holding the previous entry and the thresholds of an entry mixing out,
 // the keys an entry remembers giving the searched pose, and the state's appliers of each bone and
-// colour timeline giving the pose the timeline gives applied alone.
+// colour timeline, and of timelines of the same keys together, giving the pose the timelines give
+// applied alone.
 #include <memory>
 #include <string>
 #include <vector>
@@ -768,6 +769,110 @@ TEST_F(SkelAnimationStateTest, TimelineKindsGiveThePoseTheyGiveAlone)
             ASSERT_EQ(got.g, want.g) << "at " << t;
             ASSERT_EQ(got.b, want.b) << "at " << t;
             ASSERT_EQ(got.a, want.a) << "at " << t;
+        }
+    }
+}
+
+// The state finds one key for the timelines of an entry whose keys lie at the same times and move
+// by the same curves, and applies the bone and colour timelines of one kind and mix together: each
+// pose is the one the timelines give applied alone in their order (to a second skeleton), bit for
+// bit, moving forward and seeking back, on either track at full and part alpha. Keys at the same
+// times but of another curve, a single key, and a bone value and a slot colour that two timelines
+// set are among them.
+TEST_F(SkelAnimationStateTest, TimelinesOfTheSameKeysGiveThePoseTheyGiveAlone)
+{
+    // Keys at 0.2, 0.6 and 1.1 of `value` times 10, -30 and 45; the middle key's curve, when not linear.
+    auto keyed = [](const char* name, const char* value, const char* curve, float times = 1) {
+        std::string text = std::string("\"") + name + "\": [";
+        const float values[] = {10, -30, 45};
+        const float at[] = {0.2f, 0.6f, 1.1f};
+        for (int k = 0; k < 3; ++k)
+            text += std::string(k ? ", " : "") + "{\"time\": " + std::to_string(at[k]) + ", \"" + value +
+                    "\": " + std::to_string(values[k] * times) + (k == 1 && curve != nullptr ? std::string(", ") + curve : "") +
+                    "}";
+        return text + "]";
+    };
+    const std::string bezier = R"("curve": 0.7, "c2": 5, "c3": 0.9, "c4": -40)";
+    const std::string colours = R"([{"time": 0.2, "color": "2040a0ff"}, {"time": 0.6, "color": "ff804020"},
+{"time": 1.1, "color": "10f0f080"}])";
+    const std::string twoColours = R"([{"time": 0.2, "light": "ff0000ff", "dark": "00ff00"},
+{"time": 0.6, "light": "00ff0080", "dark": "0000ff"}, {"time": 1.1, "light": "8080ffff", "dark": "ff0000"}])";
+    const struct
+    {
+        const char* name;
+        std::string bones;
+        std::string slots = "";
+    } cases[] = {
+        {"rotations and scales of the same keys",
+         "\"b\": {" + keyed("rotate", "angle", nullptr) + ", " + keyed("scalex", "value", nullptr) + "}, \"c\": {" +
+             keyed("rotate", "angle", nullptr) + ", " + keyed("scale", "x", nullptr) + "}, \"d\": {" +
+             keyed("rotate", "angle", nullptr) + "}"},
+        {"the same times, other curves",
+         "\"b\": {" + keyed("rotate", "angle", "\"curve\": \"stepped\"") + "}, \"c\": {" +
+             keyed("rotate", "angle", bezier.c_str()) + ", " + keyed("translate", "x", bezier.c_str()) +
+             "}, \"d\": {" + keyed("rotate", "angle", nullptr) + "}"},
+        {"a single key beside three",
+         R"("b": {"rotate": [{"time": 0.6, "angle": 70}], "shear": [{"time": 0.6, "x": 8, "y": -4}]}, "c": {)" +
+             keyed("rotate", "angle", nullptr) + ", " + keyed("shear", "y", nullptr) + "}"},
+        // Read in this order: one axis of c, then both axes of b and one axis of b again.
+        {"one value set by two timelines",
+         "\"c\": {" + keyed("translatex", "value", nullptr) + "}, \"b\": {" + keyed("translate", "x", nullptr) +
+             ", " + keyed("translatex", "value", nullptr, -0.5f) + ", " + keyed("rotate", "angle", nullptr) + "}"},
+        // The light colour of s set by both, the two-colour timeline first; t's by one.
+        {"one colour set by two timelines", "\"b\": {" + keyed("rotate", "angle", nullptr) + "}",
+         "\"s\": {\"twoColor\": " + twoColours + ", \"color\": " + colours + "}, \"t\": {\"color\": " + colours + "}"},
+    };
+    std::vector<float> trackTimes;
+    for (float t = 0; t < 1.4f; t += 0.07f) trackTimes.push_back(t);
+    for (float t : {0.9f, 0.1f, 0.65f, 0.3f, 1.3f, 0.6f, 0.0f}) trackTimes.push_back(t);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Start(R"({"skeleton": {"spine": "3.8.99"}, "bones": [{"name": "root"},
+  {"name": "b", "parent": "root", "rotation": 30, "scaleX": 1.25, "shearX": 4},
+  {"name": "c", "parent": "b", "x": 2, "scaleY": 0.5}, {"name": "d", "parent": "c", "rotation": -60}],
+"slots": [{"name": "s", "bone": "b", "color": "80c040ff", "dark": "102030"}, {"name": "t", "bone": "c"}],
+"animations": {"a": {"bones": {)" + c.bones + "}, \"slots\": {" + c.slots + "}}}}");
+        std::unique_ptr<SkelSkeleton, void (*)(SkelSkeleton*)> alone(SkelSkeleton::Create(data_), SkelSkeleton::Dispose);
+        const SkelAnimation* animation = data_->FindAnimation("a");
+        ASSERT_NE(animation, nullptr);
+        for (const auto& mix : {std::pair{0, 1.0f}, std::pair{0, 0.5f}, std::pair{1, 1.0f}, std::pair{1, 0.25f}})
+        {
+            SCOPED_TRACE(testing::Message() << "track " << mix.first << " alpha " << mix.second);
+            state_->ClearTracks();
+            SkelTrackEntry* entry = state_->SetAnimationByName(mix.first, "a", true);
+            ASSERT_NE(entry, nullptr);
+            entry->alpha = mix.second;
+            SkelMixBlend blend = mix.first == 0 && mix.second == 1 ? SKEL_MIX_FIRST : SKEL_MIX_SETUP;
+            for (float t : trackTimes)
+            {
+                entry->trackTime = t;
+                state_->Apply(skeleton_);
+                for (const SkelTimeline* timeline : animation->timelines)
+                    SkelTimeline_Apply(timeline, alone.get(), entry->AnimationTime(), mix.second, blend, false);
+                for (int i = 0; i < skeleton_->bones.Size(); ++i)
+                {
+                    const SkelBone* b = skeleton_->bones[i];
+                    const SkelBone* reference = alone->bones[i];
+                    const float got[] = {b->x, b->y, b->rotation, b->scaleX, b->scaleY, b->shearX, b->shearY};
+                    const float want[] = {reference->x,      reference->y,      reference->rotation, reference->scaleX,
+                                          reference->scaleY, reference->shearX, reference->shearY};
+                    for (int v = 0; v < 7; ++v)
+                        ASSERT_EQ(got[v], want[v]) << "bone " << i << " value " << v << " at " << t;
+                }
+                for (int i = 0; i < skeleton_->slots.Size(); ++i)
+                {
+                    const SkelSlot* s = skeleton_->slots[i];
+                    const SkelSlot* reference = alone->slots[i];
+                    const float got[] = {s->color.r,     s->color.g,     s->color.b,    s->color.a,
+                                         s->darkColor.r, s->darkColor.g, s->darkColor.b};
+                    const float want[] = {reference->color.r,     reference->color.g,     reference->color.b,
+                                          reference->color.a,     reference->darkColor.r, reference->darkColor.g,
+                                          reference->darkColor.b};
+                    for (int v = 0; v < 7; ++v)
+                        ASSERT_EQ(got[v], want[v]) << "slot " << i << " value " << v << " at " << t;
+                }
+            }
         }
     }
 }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <type_traits>
 
 #include "SkelAttachment.h"
 #include "SkelSkeleton.h"
@@ -51,16 +53,14 @@ void AnimationSetChannel(float* value, float setup, float keyed, float alpha, Sk
         *value += (keyed - *value) * alpha;
 }
 
-// A timeline's C values at `time` (C its channel count, fixed so that the key reads and the linear
-// blend unroll), as SkelTimeline::SearchFrame and Values give them; false before the first
-// key. The last key and a stepped key give the key's values without a search or a blend. With a
-// remembered key (see SkelTimeline_Apply), a time within its span or the next one's takes that key;
-// only a key with one after it is remembered.
-template <int C>
-[[gnu::always_inline]] inline bool AnimationKeyValues(const SkelTimeline* t, float time, float* out,
-                                                     int* lastKey)
+// Finds the key of timeline `t` (of `stride` floats a key) that `time` falls on, into `span`: its
+// index (-1 before the first key), how its values move to the next key's and, for a linear key,
+// the share of the way there. The last key and a key on the next one's time are stepped. With a
+// remembered key (`lastKey`, see SkelTimeline_Apply), a time within its span or the next one's
+// takes that key; only a key with one after it is remembered.
+[[gnu::always_inline]] inline void AnimationFindKey(const SkelTimeline* t, ptrdiff_t stride, float time, int* lastKey,
+                                                   SkelKeySpan* span)
 {
-    constexpr ptrdiff_t stride = C + 1;
     const int n = t->frameCount;
     const float* times = t->frames.Data();
     const ptrdiff_t last = lastKey != nullptr ? *lastKey : -1;
@@ -80,7 +80,11 @@ template <int C>
         curve = t->curveTypes[static_cast<int>(frame)];
     else
     {
-        if (n == 0 || !(time >= times[0])) return false;
+        if (n == 0 || !(time >= times[0]))
+        {
+            span->frame = -1;
+            return;
+        }
         frame = n - 1;
         if (!(time >= times[(n - 1) * stride]))
         {
@@ -97,17 +101,36 @@ template <int C>
             curve = SKEL_CURVE_STEPPED;
         if (last >= 0 && frame + 1 < n) *lastKey = static_cast<int>(frame);
     }
-    const float* key = times + frame * stride;
-    const float* next = key + stride;
-    // The last key is stepped: only a linear or Bezier key reads the next one.
+    span->frame = static_cast<int>(frame);
+    span->curve = curve;
     if (curve == SKEL_CURVE_LINEAR)
     {
-        float f = (time - key[0]) / (next[0] - key[0]);
+        const float* key = times + frame * stride;
+        span->fraction = (time - key[0]) / (key[stride] - key[0]);
+    }
+}
+
+// A timeline's C values (C its channel count, fixed so that the key reads and the linear blend
+// unroll) on the key `span` found for it, or for a timeline of the same key times and curves; false
+// before the first key.
+template <int C>
+[[gnu::always_inline]] inline bool AnimationSpanValues(const SkelTimeline* t, const SkelKeySpan& span, float time,
+                                                      float* out)
+{
+    constexpr ptrdiff_t stride = C + 1;
+    const ptrdiff_t frame = span.frame;
+    if (frame < 0) return false;
+    const float* key = t->frames.Data() + frame * stride;
+    const float* next = key + stride;
+    // The last key is stepped: only a linear or Bezier key reads the next one.
+    if (span.curve == SKEL_CURVE_LINEAR)
+    {
+        const float f = span.fraction;
 #pragma GCC unroll 4
         for (int ch = 0; ch < C; ++ch) out[ch] = key[1 + ch] + (next[1 + ch] - key[1 + ch]) * f;
         return true;
     }
-    if (curve == SKEL_CURVE_STEPPED)
+    if (span.curve == SKEL_CURVE_STEPPED)
     {
 #pragma GCC unroll 4
         for (int ch = 0; ch < C; ++ch) out[ch] = key[1 + ch];
@@ -121,12 +144,58 @@ template <int C>
     return true;
 }
 
-[[gnu::always_inline]] inline void AnimationApplyRotate(const SkelTimeline* t, SkelBone* bone, float time,
-                                                       float alpha, SkelMixBlend blend, int* lastKey)
+// Where the appliers take a timeline's values: its own key search (remembering its key in
+// `lastKey` when given), or a key span found for timelines of the same keys.
+struct AnimationSearchedKeys
+{
+    float time;
+    int* lastKey;
+    template <int C> [[gnu::always_inline]] bool Values(const SkelTimeline* t, float* out) const
+    {
+        SkelKeySpan span;
+        AnimationFindKey(t, C + 1, time, lastKey, &span);
+        return AnimationSpanValues<C>(t, span, time, out);
+    }
+};
+struct AnimationSpanKeys
+{
+    float time;
+    // A copy: the values the appliers write cannot change it, so a loop over timelines of the span
+    // keeps it in registers.
+    SkelKeySpan span;
+    template <int C> [[gnu::always_inline]] bool Values(const SkelTimeline* t, float* out) const
+    {
+        return AnimationSpanValues<C>(t, span, time, out);
+    }
+};
+
+// A run's key span with what was found fixed, so that its loop tests nothing of it: before the
+// first key (a curve of -1), or on a key of curve `Curve`.
+template <int Curve> struct AnimationRunKeys
+{
+    float time;
+    int frame;
+    float fraction;
+    template <int C> [[gnu::always_inline]] bool Values(const SkelTimeline* t, float* out) const
+    {
+        if constexpr (Curve < 0)
+            return false;
+        else
+        {
+            if (frame < 0) __builtin_unreachable();
+            const SkelKeySpan span = {t, -1, frame, fraction, static_cast<SkelCurveType>(Curve)};
+            return AnimationSpanValues<C>(t, span, time, out);
+        }
+    }
+};
+
+template <typename Keys>
+[[gnu::always_inline]] inline void AnimationApplyRotate(const SkelTimeline* t, SkelBone* bone, float alpha,
+                                                       SkelMixBlend blend, const Keys& keys)
 {
     const SkelBoneData* setup = bone->data;
     float r;
-    if (!AnimationKeyValues<1>(t, time, &r, lastKey))
+    if (!keys.template Values<1>(t, &r))
     {
         // Before the first key: the setup pose, or (first) back toward it.
         if (blend != SKEL_MIX_SETUP && blend != SKEL_MIX_FIRST) return;
@@ -144,10 +213,10 @@ template <int C>
 
 // Translate, scale and shear: an x and a y value (or one of them) of C channels. Translate and
 // shear keys give offsets from the setup value, scale keys factors of it.
-template <int C>
+template <int C, typename Keys>
 [[gnu::always_inline]] inline void AnimationApplyBoneAxes(const SkelTimeline* t, SkelTimelineType type,
-                                                         SkelBone* bone, float time, float alpha,
-                                                         SkelMixBlend blend, int* lastKey)
+                                                         SkelBone* bone, float alpha, SkelMixBlend blend,
+                                                         const Keys& keys)
 {
     const SkelBoneData* setup = bone->data;
     float* value[2];
@@ -161,7 +230,7 @@ template <int C>
         value[0] = &bone->shearX, value[1] = &bone->shearY, setupValue[0] = setup->shearX, setupValue[1] = setup->shearY;
     const int mask = t->channelMask;
     float v[2];
-    if (!AnimationKeyValues<C>(t, time, v, lastKey))
+    if (!keys.template Values<C>(t, v))
     {
         if (blend != SKEL_MIX_SETUP && blend != SKEL_MIX_FIRST) return;
         float a = blend == SKEL_MIX_SETUP ? 1 : alpha;
@@ -181,14 +250,15 @@ template <int C>
 
 // Both axes of a translate, scale or shear timeline (the bone's X and Y members, the setup's SX
 // and SY), as AnimationApplyBoneAxes mixes them.
-template <float SkelBone::*X, float SkelBone::*Y, float SkelBoneData::*SX, float SkelBoneData::*SY, bool Factor>
-[[gnu::always_inline]] inline void AnimationApplyBothAxes(const SkelTimeline* t, SkelBone* bone, float time,
-                                                         float alpha, SkelMixBlend blend, int* lastKey)
+template <float SkelBone::*X, float SkelBone::*Y, float SkelBoneData::*SX, float SkelBoneData::*SY, bool Factor,
+          typename Keys>
+[[gnu::always_inline]] inline void AnimationApplyBothAxes(const SkelTimeline* t, SkelBone* bone, float alpha,
+                                                         SkelMixBlend blend, const Keys& keys)
 {
     const SkelBoneData* setup = bone->data;
     const float setupX = setup->*SX, setupY = setup->*SY;
     float v[2];
-    if (!AnimationKeyValues<2>(t, time, v, lastKey))
+    if (!keys.template Values<2>(t, v))
     {
         if (blend != SKEL_MIX_SETUP && blend != SKEL_MIX_FIRST) return;
         float a = blend == SKEL_MIX_SETUP ? 1 : alpha;
@@ -426,11 +496,12 @@ bool AnimationIsColor4(const SkelTimeline* t)
 
 // An AnimationIsColor4 timeline's unrolled key values mixed straight into the slot's colour;
 // false (and nothing changed) before the first key.
-[[gnu::always_inline]] inline bool AnimationApplyColor4(const SkelTimeline* t, SkelSlot* slot, float time,
-                                                       float alpha, SkelMixBlend blend, int* lastKey)
+template <typename Keys>
+[[gnu::always_inline]] inline bool AnimationApplyColor4(const SkelTimeline* t, SkelSlot* slot, float alpha,
+                                                       SkelMixBlend blend, const Keys& keys)
 {
     float values[4];
-    if (!AnimationKeyValues<4>(t, time, values, lastKey)) return false;
+    if (!keys.template Values<4>(t, values)) return false;
     SkelColor& color = slot->color;
     if (alpha == 1 && blend != SKEL_MIX_ADD)
     {
@@ -470,7 +541,7 @@ void AnimationApplySlot(const SkelTimeline* t, SkelSlot* slot, float time, float
     bool keyed;
     if (AnimationIsColor4(t))
     {
-        if (AnimationApplyColor4(t, slot, time, alpha, blend, lastKey)) return;
+        if (AnimationApplyColor4(t, slot, alpha, blend, AnimationSearchedKeys{time, lastKey})) return;
         keyed = false;
     }
     else
@@ -634,89 +705,338 @@ void SkelTimeline_ApplyToBone(const SkelTimeline* timeline, SkelSkeleton* skelet
     // The appliers inline here: the animation state's loops make one call per bone timeline.
     if (timeline->target >= skeleton->bones.Size()) return;
     SkelBone* bone = skeleton->bones[timeline->target];
+    const AnimationSearchedKeys keys{time, lastKey};
     if (timeline->type == SKEL_TIMELINE_ROTATE)
-        AnimationApplyRotate(timeline, bone, time, alpha, blend, lastKey);
+        AnimationApplyRotate(timeline, bone, alpha, blend, keys);
     else if (timeline->channels == 2)
-        AnimationApplyBoneAxes<2>(timeline, timeline->type, bone, time, alpha, blend, lastKey);
+        AnimationApplyBoneAxes<2>(timeline, timeline->type, bone, alpha, blend, keys);
     else
-        AnimationApplyBoneAxes<1>(timeline, timeline->type, bone, time, alpha, blend, lastKey);
+        AnimationApplyBoneAxes<1>(timeline, timeline->type, bone, alpha, blend, keys);
 }
 
-SkelTimelineStep SkelTimeline_Step(const SkelTimeline* timeline, int mix)
+bool SkelTimeline_SameKeys(const SkelTimeline* a, const SkelTimeline* b)
 {
-    SkelTimelineStep step = {timeline, mix, -1, timeline->target, SKEL_STEP_OTHER};
+    const int n = a->frameCount;
+    if (b->frameCount != n) return false;
+    const int strideA = a->channels + 1, strideB = b->channels + 1;
+    for (int i = 0; i < n; ++i)
+        if (std::memcmp(&a->frames[i * strideA], &b->frames[i * strideB], sizeof(float)) != 0) return false;
+    // The curve of every key but the last (which is stepped whatever it says).
+    for (int i = 0; i + 1 < n; ++i)
+        if (a->curveTypes[i] != b->curveTypes[i]) return false;
+    return true;
+}
+
+namespace
+{
+// Whether SkelTimeline_Apply remembers the timeline's key: for a bone or colour timeline of two
+// keys or more in time order.
+int AnimationFirstLastKey(const SkelTimeline* timeline)
+{
+    bool remembered = SkelTimeline_IsBone(timeline) || timeline->type == SKEL_TIMELINE_COLOR;
+    return remembered && timeline->frameCount >= 2 && timeline->KeysInOrder() ? 0 : -1;
+}
+
+SkelStepKind AnimationStepKind(const SkelTimeline* timeline)
+{
     const bool both = timeline->channels == 2 && timeline->channelMask == (SKEL_CHANNEL_X | SKEL_CHANNEL_Y);
     switch (timeline->type)
     {
         case SKEL_TIMELINE_ROTATE:
-            step.kind = SKEL_STEP_ROTATE;
-            break;
+            return SKEL_STEP_ROTATE;
         case SKEL_TIMELINE_TRANSLATE:
         case SKEL_TIMELINE_SCALE:
         case SKEL_TIMELINE_SHEAR:
             if (both)
-                step.kind = timeline->type == SKEL_TIMELINE_TRANSLATE ? SKEL_STEP_TRANSLATE
-                            : timeline->type == SKEL_TIMELINE_SCALE   ? SKEL_STEP_SCALE
-                                                                      : SKEL_STEP_SHEAR;
-            else if (timeline->channels == 1)
-                step.kind = SKEL_STEP_AXIS;
-            break;
+                return timeline->type == SKEL_TIMELINE_TRANSLATE ? SKEL_STEP_TRANSLATE
+                       : timeline->type == SKEL_TIMELINE_SCALE   ? SKEL_STEP_SCALE
+                                                                 : SKEL_STEP_SHEAR;
+            return timeline->channels == 1 ? SKEL_STEP_AXIS : SKEL_STEP_OTHER;
         case SKEL_TIMELINE_COLOR:
-            if (AnimationIsColor4(timeline)) step.kind = SKEL_STEP_COLOR4;
-            break;
+            return AnimationIsColor4(timeline) ? SKEL_STEP_COLOR4 : SKEL_STEP_OTHER;
         default:
-            break;
+            return SKEL_STEP_OTHER;
     }
-    bool remembered = SkelTimeline_IsBone(timeline) || timeline->type == SKEL_TIMELINE_COLOR;
-    if (remembered && timeline->frameCount >= 2 && timeline->KeysInOrder()) step.lastKey = 0;
-    return step;
 }
 
-float SkelTimeline_ApplySteps(SkelTimelineStep* steps, int count, SkelSkeleton* skeleton, float time,
-                              const SkelTimelineMix* mixes)
+// The bone values a bone timeline sets, one bit each: rotation, x, y, scale x and y, shear x and y.
+int AnimationBoneValues(const SkelTimeline* timeline)
 {
+    int axes = timeline->channelMask & (SKEL_CHANNEL_X | SKEL_CHANNEL_Y);
+    switch (timeline->type)
+    {
+        case SKEL_TIMELINE_ROTATE:
+            return 1;
+        case SKEL_TIMELINE_TRANSLATE:
+            return axes << 1;
+        case SKEL_TIMELINE_SCALE:
+            return axes << 3;
+        case SKEL_TIMELINE_SHEAR:
+            return axes << 5;
+        default:
+            return 0;
+    }
+}
+
+// Calls `apply` with the blend as a constant, so that the appliers' tests of it fold away.
+template <typename F> [[gnu::always_inline]] inline void AnimationWithBlend(SkelMixBlend blend, const F& apply)
+{
+    switch (blend)
+    {
+        case SKEL_MIX_SETUP:
+            apply(std::integral_constant<SkelMixBlend, SKEL_MIX_SETUP>());
+            break;
+        case SKEL_MIX_FIRST:
+            apply(std::integral_constant<SkelMixBlend, SKEL_MIX_FIRST>());
+            break;
+        case SKEL_MIX_REPLACE:
+            apply(std::integral_constant<SkelMixBlend, SKEL_MIX_REPLACE>());
+            break;
+        case SKEL_MIX_ADD:
+            apply(std::integral_constant<SkelMixBlend, SKEL_MIX_ADD>());
+            break;
+    }
+}
+
+// The bones and slots of the skeleton a plan applies to.
+struct AnimationRunTargets
+{
+    SkelBone* const* bones;
+    int boneCount;
+    SkelSlot* const* slots;
+    int slotCount;
+};
+
+// Applies a run's members of `kind` by the blend `Blend` (as the step loop would, one by one), on
+// their span's key of curve `Curve` (-1: before the first key). Its values come by value, so that
+// the bone values it writes leave them in registers.
+template <SkelMixBlend Blend, int Curve>
+void AnimationApplyRun(SkelStepKind kind, const SkelRunMember* first, const SkelRunMember* last,
+                       AnimationRunTargets targets, float alpha, AnimationRunKeys<Curve> keys)
+{
+    SkelBone* const* bones = targets.bones;
+    const int boneCount = targets.boneCount;
+    switch (kind)
+    {
+        case SKEL_STEP_COLOR4:
+            for (const SkelRunMember* m = first; m != last; ++m)
+                if (m->target < targets.slotCount)
+                {
+                    SkelSlot* slot = targets.slots[m->target];
+                    // Before the first key the colour goes back toward the setup (or stays).
+                    if (!AnimationApplyColor4(m->timeline, slot, alpha, Blend, keys))
+                        AnimationApplySlot(m->timeline, slot, keys.time, alpha, Blend, false, nullptr);
+                }
+            break;
+        case SKEL_STEP_ROTATE:
+            for (const SkelRunMember* m = first; m != last; ++m)
+                if (m->target < boneCount) AnimationApplyRotate(m->timeline, bones[m->target], alpha, Blend, keys);
+            break;
+        case SKEL_STEP_TRANSLATE:
+            for (const SkelRunMember* m = first; m != last; ++m)
+                if (m->target < boneCount)
+                    AnimationApplyBothAxes<&SkelBone::x, &SkelBone::y, &SkelBoneData::x, &SkelBoneData::y, false>(
+                        m->timeline, bones[m->target], alpha, Blend, keys);
+            break;
+        case SKEL_STEP_SCALE:
+            for (const SkelRunMember* m = first; m != last; ++m)
+                if (m->target < boneCount)
+                    AnimationApplyBothAxes<&SkelBone::scaleX, &SkelBone::scaleY, &SkelBoneData::scaleX,
+                                           &SkelBoneData::scaleY, true>(m->timeline, bones[m->target], alpha, Blend,
+                                                                        keys);
+            break;
+        case SKEL_STEP_SHEAR:
+            for (const SkelRunMember* m = first; m != last; ++m)
+                if (m->target < boneCount)
+                    AnimationApplyBothAxes<&SkelBone::shearX, &SkelBone::shearY, &SkelBoneData::shearX,
+                                           &SkelBoneData::shearY, false>(m->timeline, bones[m->target], alpha, Blend,
+                                                                         keys);
+            break;
+        case SKEL_STEP_AXIS:
+            for (const SkelRunMember* m = first; m != last; ++m)
+                if (m->target < boneCount)
+                    AnimationApplyBoneAxes<1>(m->timeline, m->timeline->type, bones[m->target], alpha, Blend, keys);
+            break;
+        default: // the other timelines go one by one
+            break;
+    }
+}
+} // namespace
+
+void SkelTimelinePlan::Clear()
+{
+    steps.Clear();
+    spans.Clear();
+    runs.Clear();
+    members.Clear();
+    mixOrder.Clear();
+    mixCount = 0;
+}
+
+void SkelTimelinePlan::Add(const SkelTimeline* timeline, int mix)
+{
+    SkelTimelineStep step = {timeline, mix, AnimationFirstLastKey(timeline), -1, timeline->target,
+                             AnimationStepKind(timeline), false};
+    mixOrder.Push(mix);
+    if (mix >= mixCount) mixCount = mix + 1;
+    if (step.kind != SKEL_STEP_OTHER)
+    {
+        // Timelines of the same keys share one span: whether its key is remembered or searched each
+        // time, it is the key each of them would find.
+        for (int i = 0; i < spans.Size() && step.span < 0; ++i)
+            if (SkelTimeline_SameKeys(spans[i].timeline, timeline)) step.span = i;
+        if (step.span < 0)
+        {
+            step.span = spans.Size();
+            spans.Push({timeline, step.lastKey, -1, 0, SKEL_CURVE_STEPPED});
+        }
+        step.lastKey = -1;
+    }
+    steps.Push(step);
+}
+
+void SkelTimelinePlan::Group()
+{
+    runs.Clear();
+    members.Clear();
+    // Bone timelines touch nothing but their bone's values, which no other kind of timeline sets:
+    // they may go before the rest, and in any order among themselves unless two set one value. A
+    // four-channel colour touches nothing but its slot's colour: it may go in a run unless another
+    // colour timeline sets that slot's.
+    bool bonesApart = true;
+    for (int i = 0; i < steps.Size() && bonesApart; ++i)
+    {
+        if (steps[i].kind >= SKEL_STEP_COLOR4) continue;
+        int values = AnimationBoneValues(steps[i].timeline);
+        for (int j = 0; j < i; ++j)
+            if (steps[j].kind < SKEL_STEP_COLOR4 && steps[j].target == steps[i].target &&
+                (AnimationBoneValues(steps[j].timeline) & values) != 0)
+                bonesApart = false;
+    }
+    auto colour = [](const SkelTimelineStep& step) {
+        return step.timeline->type == SKEL_TIMELINE_COLOR || step.timeline->type == SKEL_TIMELINE_TWO_COLOR;
+    };
+    for (SkelTimelineStep& step : steps)
+    {
+        step.grouped = step.kind < SKEL_STEP_COLOR4 ? bonesApart : step.kind == SKEL_STEP_COLOR4;
+        if (step.kind != SKEL_STEP_COLOR4) continue;
+        for (const SkelTimelineStep& other : steps)
+            if (&other != &step && colour(other) && other.target == step.target) step.grouped = false;
+    }
+    auto grouped = [](const SkelTimelineStep& step) { return step.grouped; };
+    // Runs in the order of their first timelines, then each run's members in their order.
+    int count = 0;
+    for (const SkelTimelineStep& step : steps)
+    {
+        if (!grouped(step)) continue;
+        int r = 0;
+        while (r < runs.Size() &&
+               !(runs[r].kind == step.kind && runs[r].mix == step.mix && runs[r].span == step.span))
+            ++r;
+        if (r == runs.Size()) runs.Push({step.kind, step.mix, step.span, 0, 0});
+        ++runs[r].count;
+        ++count;
+    }
+    int first = 0;
+    for (SkelTimelineRun& run : runs)
+    {
+        run.first = first;
+        first += run.count;
+        run.count = 0;
+    }
+    members.Resize(count);
+    int kept = 0;
+    for (int i = 0; i < steps.Size(); ++i)
+    {
+        const SkelTimelineStep step = steps[i];
+        if (!grouped(step))
+        {
+            steps[kept++] = step;
+            continue;
+        }
+        for (SkelTimelineRun& run : runs)
+            if (run.kind == step.kind && run.mix == step.mix && run.span == step.span)
+            {
+                members[run.first + run.count++] = {step.timeline, step.target};
+                break;
+            }
+    }
+    steps.Resize(kept);
+}
+
+float SkelTimeline_ApplyPlan(SkelTimelinePlan* plan, SkelSkeleton* skeleton, float time,
+                             const SkelTimelineMix* mixes, bool total)
+{
+    SkelKeySpan* spans = plan->spans.Data();
+    for (SkelKeySpan *span = spans, *end = span + plan->spans.Size(); span != end; ++span)
+    {
+        const SkelTimeline* t = span->timeline;
+        AnimationFindKey(t, t->channels + 1, time, span->lastKey >= 0 ? &span->lastKey : nullptr, span);
+    }
     const int boneCount = skeleton->bones.Size(), slotCount = skeleton->slots.Size();
     SkelBone* const* bones = skeleton->bones.Data();
-    float totalAlpha = 0;
-    for (SkelTimelineStep *step = steps, *end = steps + count; step != end; ++step)
+    const AnimationRunTargets targets = {bones, boneCount, skeleton->slots.Data(), slotCount};
+    for (const SkelTimelineRun& run : plan->runs)
+    {
+        const SkelTimelineMix& mix = mixes[run.mix];
+        if (!mix.apply) continue;
+        const SkelKeySpan& span = spans[run.span];
+        const SkelRunMember* first = plan->members.Data() + run.first;
+        const SkelRunMember* last = first + run.count;
+        AnimationWithBlend(mix.blend, [&](auto blend) {
+            constexpr SkelMixBlend Blend = decltype(blend)::value;
+            const int frame = span.frame;
+            const float f = span.fraction;
+            if (frame < 0)
+                AnimationApplyRun<Blend, -1>(run.kind, first, last, targets, mix.alpha, {time, frame, f});
+            else if (span.curve == SKEL_CURVE_LINEAR)
+                AnimationApplyRun<Blend, SKEL_CURVE_LINEAR>(run.kind, first, last, targets, mix.alpha,
+                                                            {time, frame, f});
+            else if (span.curve == SKEL_CURVE_STEPPED)
+                AnimationApplyRun<Blend, SKEL_CURVE_STEPPED>(run.kind, first, last, targets, mix.alpha,
+                                                             {time, frame, f});
+            else
+                AnimationApplyRun<Blend, SKEL_CURVE_BEZIER>(run.kind, first, last, targets, mix.alpha,
+                                                            {time, frame, f});
+        });
+    }
+    for (SkelTimelineStep *step = plan->steps.Data(), *end = step + plan->steps.Size(); step != end; ++step)
     {
         const SkelTimelineMix& mix = mixes[step->mix];
         if (!mix.apply) continue;
-        totalAlpha += mix.alpha;
         const SkelTimeline* t = step->timeline;
         const int target = step->target;
+        const AnimationSpanKeys keys{time, step->span >= 0 ? spans[step->span] : SkelKeySpan{}};
         switch (step->kind)
         {
             case SKEL_STEP_ROTATE:
-                if (target < boneCount) AnimationApplyRotate(t, bones[target], time, mix.alpha, mix.blend, &step->lastKey);
+                if (target < boneCount) AnimationApplyRotate(t, bones[target], mix.alpha, mix.blend, keys);
                 break;
             case SKEL_STEP_TRANSLATE:
                 if (target < boneCount)
                     AnimationApplyBothAxes<&SkelBone::x, &SkelBone::y, &SkelBoneData::x, &SkelBoneData::y, false>(
-                        t, bones[target], time, mix.alpha, mix.blend, &step->lastKey);
+                        t, bones[target], mix.alpha, mix.blend, keys);
                 break;
             case SKEL_STEP_SCALE:
                 if (target < boneCount)
                     AnimationApplyBothAxes<&SkelBone::scaleX, &SkelBone::scaleY, &SkelBoneData::scaleX,
-                                           &SkelBoneData::scaleY, true>(t, bones[target], time, mix.alpha, mix.blend,
-                                                                        &step->lastKey);
+                                           &SkelBoneData::scaleY, true>(t, bones[target], mix.alpha, mix.blend, keys);
                 break;
             case SKEL_STEP_SHEAR:
                 if (target < boneCount)
                     AnimationApplyBothAxes<&SkelBone::shearX, &SkelBone::shearY, &SkelBoneData::shearX,
-                                           &SkelBoneData::shearY, false>(t, bones[target], time, mix.alpha, mix.blend,
-                                                                         &step->lastKey);
+                                           &SkelBoneData::shearY, false>(t, bones[target], mix.alpha, mix.blend, keys);
                 break;
             case SKEL_STEP_AXIS:
-                if (target < boneCount)
-                    AnimationApplyBoneAxes<1>(t, t->type, bones[target], time, mix.alpha, mix.blend, &step->lastKey);
+                if (target < boneCount) AnimationApplyBoneAxes<1>(t, t->type, bones[target], mix.alpha, mix.blend, keys);
                 break;
             case SKEL_STEP_COLOR4:
                 if (target < slotCount)
                 {
                     SkelSlot* slot = skeleton->slots[target];
-                    if (!AnimationApplyColor4(t, slot, time, mix.alpha, mix.blend, &step->lastKey))
-                        AnimationApplySlot(t, slot, time, mix.alpha, mix.blend, mix.out, &step->lastKey);
+                    // Before the first key the colour goes back toward the setup (or stays).
+                    if (!AnimationApplyColor4(t, slot, mix.alpha, mix.blend, keys))
+                        AnimationApplySlot(t, slot, time, mix.alpha, mix.blend, mix.out, nullptr);
                 }
                 break;
             case SKEL_STEP_OTHER:
@@ -726,6 +1046,21 @@ float SkelTimeline_ApplySteps(SkelTimelineStep* steps, int count, SkelSkeleton* 
                 __builtin_unreachable();
         }
     }
+    // The total in the timelines' order, as one loop over them would sum it. With few mixes, a mix
+    // that does not apply adds +0 from a table, which changes no sum: the sum starts at +0, so it is
+    // never -0.
+    float totalAlpha = 0;
+    if (!total) return totalAlpha;
+    constexpr int kTableMixes = 32;
+    if (plan->mixCount > kTableMixes)
+    {
+        for (int mixIndex : plan->mixOrder)
+            if (mixes[mixIndex].apply) totalAlpha += mixes[mixIndex].alpha;
+        return totalAlpha;
+    }
+    float applied[kTableMixes];
+    for (int i = 0; i < plan->mixCount; ++i) applied[i] = mixes[i].apply ? mixes[i].alpha : 0.0f;
+    for (int mixIndex : plan->mixOrder) totalAlpha += applied[mixIndex];
     return totalAlpha;
 }
 

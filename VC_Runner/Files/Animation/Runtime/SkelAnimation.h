@@ -196,9 +196,9 @@ struct SkelTimelineMix
     bool out;
     bool apply;
 };
-// How SkelTimeline_ApplySteps applies a timeline, chosen once from its type and channels: a
-// rotation, both axes of a translate, scale or shear, one axis of them, a colour of all four
-// channels, or any other timeline through SkelTimeline_Apply.
+// How an entry's timeline is applied, chosen once from its type and channels: a rotation, both
+// axes of a translate, scale or shear, one axis of them, a colour of all four channels, or any
+// other timeline through SkelTimeline_Apply.
 enum SkelStepKind : uint8_t
 {
     SKEL_STEP_ROTATE,
@@ -209,23 +209,76 @@ enum SkelStepKind : uint8_t
     SKEL_STEP_COLOR4,
     SKEL_STEP_OTHER,
 };
-// One timeline of an entry as the animation state applies it: the mix it takes (an index into the
-// state's mixes), the key it used last (see SkelTimeline_Apply) and its target and kind.
+// The key that an application's time falls on, found once for every timeline of an entry whose
+// keys lie at the same times and move by the same curves (see SkelTimeline_SameKeys): its index
+// (-1 before the first key), how its values move to the next key's (stepped for the last key) and,
+// when linear, the share of the way there. `lastKey` is remembered as SkelTimeline_Apply says, for
+// `timeline`, the first of them.
+struct SkelKeySpan
+{
+    const SkelTimeline* timeline;
+    int lastKey;
+    int frame;
+    float fraction;
+    SkelCurveType curve;
+};
+// True when the two timelines' keys lie at the same times (bit for bit) and move by the same curves:
+// then every time falls on the same key of both, at the same share of the way to the next.
+bool SkelTimeline_SameKeys(const SkelTimeline* a, const SkelTimeline* b);
+// A timeline of an entry (one the plan applies on its own, once grouped): the mix it takes (an
+// index into the state's mixes), the key it used last (see SkelTimeline_Apply) or the key span it
+// reads (-1: none), its target and kind.
 struct SkelTimelineStep
 {
     const SkelTimeline* timeline;
     int mix;
     int lastKey;
+    int span;
     int target;
     SkelStepKind kind;
+    bool grouped; // in a run (see SkelTimelinePlan::Group)
 };
-// The step of `timeline` taking mixes[mix], its key remembered as SkelTimeline_Apply says.
-SkelTimelineStep SkelTimeline_Step(const SkelTimeline* timeline, int mix);
-// Applies each of the `count` steps in order by its mix (none where the mix does not apply), with
-// the bone and colour appliers inline: the animation state's loop over an entry. Answers the sum
-// of the alphas it applied them by, in their order.
-float SkelTimeline_ApplySteps(SkelTimelineStep* steps, int count, SkelSkeleton* skeleton, float time,
-                              const SkelTimelineMix* mixes);
+// Bone timelines of one kind, or four-channel colours, that take the same mix and read the same key
+// span, applied together: `count` members from `first` in the plan's members.
+struct SkelTimelineRun
+{
+    SkelStepKind kind;
+    int mix;
+    int span;
+    int first;
+    int count;
+};
+struct SkelRunMember
+{
+    const SkelTimeline* timeline;
+    int target;
+};
+// An entry's timelines (all but the event timelines) as the animation state applies them. Each
+// value of a bone is set by one timeline at most in most animations: then the bone timelines go in
+// runs, like the four-channel colours of slots whose colour no other timeline sets, and the others
+// (attachments, deforms, constraints, ...) one by one in their order. Where two bone timelines set
+// the same value, every bone timeline goes one by one in its order.
+struct SkelTimelinePlan
+{
+    SkelArray<SkelTimelineStep> steps;
+    SkelArray<SkelKeySpan> spans;
+    SkelArray<SkelTimelineRun> runs;
+    SkelArray<SkelRunMember> members;
+    SkelArray<int> mixOrder; // every timeline's mix, in the timelines' order
+    int mixCount = 0;        // one more than the highest of them
+
+    void Clear();
+    // Adds `timeline`, taking mixes[mix]; its key remembered as SkelTimeline_Apply says.
+    void Add(const SkelTimeline* timeline, int mix);
+    // Puts the bone and colour timelines added in runs where that keeps every value the one the
+    // order gives.
+    void Group();
+};
+// Applies the plan's timelines at `time` by their mixes (none where the mix does not apply), with
+// the bone and colour appliers inline: the animation state's loop over an entry. Answers the sum of
+// the alphas it applied them by, in the timelines' order, when `total` (else 0).
+float SkelTimeline_ApplyPlan(SkelTimelinePlan* plan, SkelSkeleton* skeleton, float time,
+                             const SkelTimelineMix* mixes, bool total);
 inline bool SkelTimeline_IsBone(const SkelTimeline* timeline)
 {
     return timeline->type == SKEL_TIMELINE_ROTATE || timeline->type == SKEL_TIMELINE_TRANSLATE ||

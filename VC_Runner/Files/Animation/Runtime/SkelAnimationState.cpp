@@ -131,7 +131,7 @@ void StateIndexMixes(SkelTrackEntry* entry)
 {
     const SkelArray<SkelTimeline*>& timelines = entry->animation->timelines;
     int n = timelines.Size();
-    entry->timelineSteps.Clear();
+    entry->timelinePlan.Clear();
     entry->ownMixTimelines.Clear();
     for (int i = 0; i < n; ++i)
     {
@@ -144,8 +144,9 @@ void StateIndexMixes(SkelTrackEntry* entry)
             mix = kStateModeMixes + entry->ownMixTimelines.Size();
             entry->ownMixTimelines.Push(i);
         }
-        entry->timelineSteps.Push(SkelTimeline_Step(t, mix));
+        entry->timelinePlan.Add(t, mix);
     }
+    entry->timelinePlan.Group();
 }
 
 void StateComputeModes(SkelAnimationState* state)
@@ -264,8 +265,7 @@ float StateApplyMixingFrom(SkelAnimationState* state, SkelTrackEntry* to, SkelSk
         }
         mixes[kStateModeMixes + k] = m;
     }
-    from->totalAlpha = SkelTimeline_ApplySteps(from->timelineSteps.Data(), from->timelineSteps.Size(), skeleton,
-                                               time, mixes.Data());
+    from->totalAlpha = SkelTimeline_ApplyPlan(&from->timelinePlan, skeleton, time, mixes.Data(), true);
     if (mix < from->eventThreshold) StateQueueEvents(state, from);
     StateMarkApplied(from);
     if (mix >= 1) from->appliedAtFullMix = true;
@@ -553,8 +553,7 @@ bool SkelAnimationState::Apply(SkelSkeleton* skeleton)
             bool subsequent = current->timelineMode[own[k]] == STATE_MODE_SUBSEQUENT;
             timelineMixes[kStateModeMixes + k] = {mix, subsequent ? blend : firstBlend, false, true};
         }
-        SkelTimeline_ApplySteps(current->timelineSteps.Data(), current->timelineSteps.Size(), skeleton, time,
-                                timelineMixes.Data());
+        SkelTimeline_ApplyPlan(&current->timelinePlan, skeleton, time, timelineMixes.Data(), false);
         StateQueueEvents(this, current);
         StateMarkApplied(current);
     }

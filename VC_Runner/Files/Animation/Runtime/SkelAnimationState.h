@@ -102,10 +102,9 @@ struct SkelTrackEntry
     bool appliedAtFullMix = false;
     SkelArray<uint8_t> timelineMode;
     SkelArray<SkelTrackEntry*> timelineHoldMix;
-    // The timelines the state applies (all but the event timelines), in their order, each with the
-    // mix of an application it takes (see SkelTimeline_ApplySteps): its mode's, or for a timeline in
-    // ownMixTimelines the one of its own there; and the key it applied last.
-    SkelArray<SkelTimelineStep> timelineSteps;
+    // The timelines the state applies, each with the mix of an application it takes: its mode's,
+    // or for a timeline in ownMixTimelines the one of its own there.
+    SkelTimelinePlan timelinePlan;
     SkelArray<int> ownMixTimelines; // the timelines whose mix changes by more than their mode
     bool eventTimelines = false; // whether the animation keys events at all
 };
@@ -153,7 +152,7 @@ struct SkelAnimationState
     };
     SkelArray<QueuedNotification> queue;
     SkelArray<uint32_t> propertyIds;
-    SkelArray<SkelTimelineMix> timelineMixes; // the mixes of the entry Apply applies (see timelineSteps)
+    SkelArray<SkelTimelineMix> timelineMixes; // the mixes of the entry Apply applies (see timelinePlan)
     SkelAnimation* emptyAnimation = nullptr;
     bool draining = false;
     bool disposeAfterDrain = false;
