@@ -609,10 +609,11 @@ bool TakeBackDataEventMap(int32_t index, const void* owner)
 // delivers it, and go when it is done. A frame's burst of packets thus waits as bytes, and the map
 // and buffer of one event at a time are alive, reusing the memory of the event before. The buffer
 // is a fixed one over the record's bytes (a resize moves it to a block of its own), out of the
-// table with the record, its object built anew for the next event (MakeDataEventBuffer); the map is the one the data event before left unchanged when it has the same keys
-// (LendDataEventMap), taken back after the event (TakeBackDataEventMap). The game sees the same
-// event as one made at once: the keys, values and bytes are those read when the data arrived, and
-// the map and buffer live only while the event runs.
+// table with the record, its object built anew for the next event (MakeDataEventBuffer); the map
+// is the one the data event before left unchanged when it has the same keys (LendDataEventMap),
+// taken back after the event (TakeBackDataEventMap). The game sees the same event as one made at
+// once: the keys, values and bytes are those read when the data arrived, and the map and buffer
+// live only while the event runs.
 class PendingDataEvent : public HTTP_REQ_CONTEXT
 {
   public:
