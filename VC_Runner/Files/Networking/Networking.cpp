@@ -80,10 +80,10 @@ struct HttpRequestList
 };
 HttpRequestList g_httpRequests;
 
-// The main thread's appends waiting while an HttpAppendBatchScope is open, and how many are open.
-// Main thread only.
+// The main thread's appends waiting while an HttpAppendBatchScope is open (main thread only), and
+// how many this thread has open (only the main thread's count is ever above 0).
 HttpRequestList g_mainThreadAppends;
-int32_t g_appendBatchDepth = 0;
+thread_local constinit int32_t g_appendBatchDepth = 0;
 
 // The waiting appends join the list's end. The caller holds "HttpMutex".
 void JoinMainThreadAppends()
@@ -139,7 +139,7 @@ void Http_AddRequest(HTTP_REQ_CONTEXT* record)
 {
     record->next = nullptr;
     HttpRequestList* list = &g_httpRequests;
-    const bool batched = g_appendBatchDepth > 0 && Quillfire_IsMainThread();
+    const bool batched = g_appendBatchDepth > 0;
     if (batched) list = &g_mainThreadAppends;
     // A batched append touches only the main thread's chain: no lock.
     if (!batched) Http_Mutex().Lock();
