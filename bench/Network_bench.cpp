@@ -8,13 +8,18 @@
 // order per client, 1,000 connect and 1,000 disconnect events. It stops by itself and fails after
 // 60 s. Messages per second: 54 clients stream 100-byte framed packets to the server, beside a plain
 // poll loop that reads and cuts the same streams from 54 plain connections; prints the ratio (aim
-// 0.5 or more).
+// 0.5 or more). On both sides the clients' bytes are sent, and waiting whole in the server's
+// sockets, before the clock starts: the timed work is the server's reading, cutting and delivering
+// alone. (A writer sending inside the timed region adds its own kernel time to both sides, and
+// whether it runs beside the reader or before it depends on the free cores, which moved the ratio
+// from 0.15 on two cores to 0.28 on one.)
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -158,6 +163,29 @@ bool NetBenchSendAll(int fd, const void* bytes, size_t n)
         const ssize_t r = send(fd, static_cast<const uint8_t*>(bytes) + sent, n - sent, MSG_NOSIGNAL);
         if (r <= 0) return false;
         sent += static_cast<size_t>(r);
+    }
+    return true;
+}
+
+// Each client sends its whole stream; then true once every server-side descriptor holds its whole
+// stream unread (the kernel queues a stream of this size without a reader).
+bool NetBenchSendAndQueue(const std::vector<int>& clients, const std::vector<int>& serverSide,
+                          const std::vector<std::vector<uint8_t>>& streams)
+{
+    // A thread of its own, so that a send the kernel would hold back cannot stop the run.
+    std::thread writer([&] {
+        for (size_t i = 0; i < clients.size(); ++i)
+            NetBenchSendAll(clients[i], streams[i].data(), streams[i].size());
+    });
+    writer.join();
+    for (size_t i = 0; i < serverSide.size(); ++i)
+    {
+        int queued = 0;
+        while (ioctl(serverSide[i], FIONREAD, &queued) == 0 && static_cast<size_t>(queued) < streams[i].size())
+        {
+            if (NetBenchOutOfTime()) return false;
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
     }
     return true;
 }
@@ -394,8 +422,8 @@ bool NetBenchLoad()
 
 // ---- Messages per second
 
-// 54 logged-in clients of the server, each writing its packets from a writer thread, read by the
-// per-frame poll until every packet became a data event.
+// 54 logged-in clients of the server, each with its packets sent and waiting in the server's socket,
+// read by the per-frame poll until every packet became a data event.
 void BM_ServerPoll(benchmark::State& state)
 {
     g_netBenchStart = NetBenchClock::now();
@@ -427,20 +455,27 @@ void BM_ServerPoll(benchmark::State& state)
     int64_t mostLive = liveBefore;
     const int64_t poolBefore = MemoryManager::PoolBytes();
     const int64_t allocationsBefore = MemoryManager::AllocationCount();
+    // The server's own descriptors of its clients, in the order they were accepted (that of `fds`).
+    std::vector<int> serverSide;
+    for (int32_t i = 0; i < SOCKET_TABLE_SIZE; ++i)
+        if (g_SocketTable[i].inUse && g_SocketTable[i].owner == s.server && g_SocketTable[i].socket != nullptr)
+            serverSide.push_back(g_SocketTable[i].socket->m_descriptor);
     for (auto _ : state)
     {
+        state.PauseTiming();
         g_netBenchEvents.data = 0;
-        std::thread writer([&] {
-            for (int32_t i = 0; i < kNetBenchServed; ++i)
-                NetBenchSendAll(fds[static_cast<size_t>(i)], streams[static_cast<size_t>(i)].data(), streams[static_cast<size_t>(i)].size());
-        });
+        if (serverSide.size() != fds.size() || !NetBenchSendAndQueue(fds, serverSide, streams))
+        {
+            state.SkipWithError("the streams did not reach the server");
+            break;
+        }
+        state.ResumeTiming();
         const int64_t want = int64_t{kNetBenchServed} * kNetBenchStreamPackets;
         while (g_netBenchEvents.data < want && !NetBenchOutOfTime())
             NetBenchFrame(&mostLive);
-        writer.join();
         total += g_netBenchEvents.data;
     }
-    // The writer's sends allocate nothing: the count is the server's, its events' and their frees'.
+    // The clients' sends allocate nothing: the count is the server's, its events' and their frees'.
     if (total > 0)
         g_netBenchAllocationsPerEvent =
             static_cast<double>(MemoryManager::AllocationCount() - allocationsBefore) /
@@ -455,7 +490,8 @@ void BM_ServerPoll(benchmark::State& state)
     Http_FreeAll();
 }
 
-// The same streams from 54 plain connections, read by one poll loop and cut by the framing header.
+// The same streams from 54 plain connections, waiting as on the server's side, read by one poll loop
+// and cut by the framing header.
 void BM_PlainPoll(benchmark::State& state)
 {
     g_netBenchStart = NetBenchClock::now();
@@ -481,10 +517,13 @@ void BM_PlainPoll(benchmark::State& state)
     int64_t total = 0;
     for (auto _ : state)
     {
-        std::thread writer([&] {
-            for (int32_t i = 0; i < kNetBenchServed; ++i)
-                NetBenchSendAll(clients[static_cast<size_t>(i)], streams[static_cast<size_t>(i)].data(), streams[static_cast<size_t>(i)].size());
-        });
+        state.PauseTiming();
+        if (!NetBenchSendAndQueue(clients, accepted, streams))
+        {
+            state.SkipWithError("the streams did not reach the server");
+            break;
+        }
+        state.ResumeTiming();
         int64_t cut = 0;
         const int64_t want = int64_t{kNetBenchServed} * kNetBenchStreamPackets;
         std::vector<pollfd> p;
@@ -516,7 +555,6 @@ void BM_PlainPoll(benchmark::State& state)
                 k.erase(k.begin(), k.begin() + static_cast<long>(at));
             }
         }
-        writer.join();
         total += cut;
     }
     state.SetItemsProcessed(total);

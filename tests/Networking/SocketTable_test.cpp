@@ -461,3 +461,95 @@ TEST_F(SocketTableTest, AWaitingDataEventsBufferMayBeDeletedOrResizedByItsEvent)
     Run_ProcessAsync();
     EXPECT_TRUE(DeliveredEvents::List().empty());
 }
+
+// The buffer object of a data event that is over is built anew for the next event: whatever the
+// event before did with its own buffer (moved its position, wrote into it, resized it, held it for
+// a job, made a buffer of its own), the next event's buffer is the one a new buffer would be, in
+// the slot a new buffer would take, over exactly its bytes.
+TEST_F(SocketTableTest, ADataEventsBufferIsNewWhateverTheEventBeforeDidWithItsOwn)
+{
+    DeliveredEvents delivered;
+    const int32_t id = SocketTest_AddSocket(eSocketType_tcp);
+    struct Seen
+    {
+        int32_t index = -1;
+        int32_t size = -1, usedSize = -1, position = -1, kind = -1, alignment = -1, phase = -1, users = -1;
+        bool ownsMemory = true;
+        std::string bytes;
+    };
+    static Seen seen;
+    static int32_t own;
+    struct Case
+    {
+        const char* name;
+        void (*during)(int32_t map);
+    };
+    const Case cases[] = {
+        {"left as given", [](int32_t) {}},
+        {"read, written and moved",
+         [](int32_t)
+         {
+             IBuffer* b = Buffer_Data(DeliveredEvents::List().back().refs.at("buffer"));
+             RValue out;
+             b->Read(eBuffer_U8, &out);
+             const RValue v = RValue::MakeReal(7);
+             b->Seek(0, 2);
+             b->Write(eBuffer_U8, &v);
+         }},
+        {"resized",
+         [](int32_t) { Buffer_Data(DeliveredEvents::List().back().refs.at("buffer"))->Resize(4096); }},
+        {"held for a job",
+         [](int32_t) { Buffer_Data(DeliveredEvents::List().back().refs.at("buffer"))->m_users = 1; }},
+        {"a buffer of its own made", [](int32_t) { own = Buffer_Create(8, buffer_grow, 1); }},
+    };
+    for (const Case& c : cases)
+    {
+        DeliveredEvents::List().clear();
+        own = -1;
+        const uint8_t first[] = {'o', 'n', 'e', '!'};
+        DeliveredEvents::duringEvent = c.during;
+        ASSERT_TRUE(Network_PostDataBytes(id, first, 4, NETWORK_MESSAGE_NONE));
+        Run_ProcessAsync();
+        const std::string second = "second";
+        const int32_t nextBuffer = SocketTableNextBuffer();
+        DeliveredEvents::duringEvent = [](int32_t)
+        {
+            seen.index = DeliveredEvents::List().back().refs.at("buffer");
+            const IBuffer* b = Buffer_Data(seen.index);
+            seen = {seen.index,
+                    b->m_size,
+                    b->m_usedSize,
+                    b->m_position,
+                    b->m_kind,
+                    b->m_alignment,
+                    b->m_phase,
+                    b->m_users,
+                    b->m_ownsMemory,
+                    std::string(reinterpret_cast<const char*>(b->m_data), static_cast<size_t>(b->m_size))};
+        };
+        ASSERT_TRUE(Network_PostDataBytes(id, reinterpret_cast<const uint8_t*>(second.data()), 6,
+                                          NETWORK_MESSAGE_NONE));
+        Run_ProcessAsync();
+        DeliveredEvents::duringEvent = nullptr;
+        ASSERT_EQ(DeliveredEvents::List().size(), 2u) << c.name;
+        EXPECT_EQ(seen.index, nextBuffer) << c.name;
+        EXPECT_EQ(seen.size, 6) << c.name;
+        EXPECT_EQ(seen.usedSize, 6) << c.name;
+        EXPECT_EQ(seen.position, 0) << c.name;
+        EXPECT_EQ(seen.kind, buffer_fixed) << c.name;
+        EXPECT_EQ(seen.alignment, 1) << c.name;
+        EXPECT_EQ(seen.phase, 0) << c.name;
+        EXPECT_EQ(seen.users, 0) << c.name;
+        EXPECT_FALSE(seen.ownsMemory) << c.name;
+        EXPECT_EQ(seen.bytes, second) << c.name;
+        // Both events' buffers are gone; the game's own stays until the game frees it.
+        for (const PostedEvent& e : DeliveredEvents::List())
+            EXPECT_EQ(Buffer_Data(e.refs.at("buffer")), nullptr) << c.name;
+        if (own >= 0)
+        {
+            EXPECT_NE(Buffer_Data(own), nullptr) << c.name;
+            Buffer_Free(own);
+        }
+        EXPECT_EQ(SocketTableNextBuffer(), nextBuffer) << c.name;
+    }
+}

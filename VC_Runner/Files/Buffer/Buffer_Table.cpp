@@ -176,6 +176,14 @@ void Buffer_Free(int32_t index)
     delete buffer;
 }
 
+IBuffer* Buffer_Detach(int32_t index)
+{
+    MutexLock lock(g_BufferAllocMutex);
+    IBuffer* buffer = Buffer_Data(index);
+    if (buffer != nullptr) ReleaseBufferSlot(index);
+    return buffer;
+}
+
 int32_t Buffer_Delete(int32_t index)
 {
     MutexLock lock(g_BufferAllocMutex);

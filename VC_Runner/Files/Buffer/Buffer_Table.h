@@ -30,6 +30,9 @@ IBuffer* Buffer_Data(int32_t index);
 void Buffer_InstallRefValidator();
 // Deletes the buffer of the slot (if any) and empties it, whatever its users count.
 void Buffer_Free(int32_t index);
+// Empties the slot as Buffer_Free does but hands its buffer to the caller instead of deleting it;
+// null when the slot holds none.
+IBuffer* Buffer_Detach(int32_t index);
 // Deletes the buffer unless asynchronous jobs hold it: 0 when deleted (or the slot was empty),
 // else the users count, and nothing changes.
 int32_t Buffer_Delete(int32_t index);

@@ -12,6 +12,7 @@
 #include "Networking/kqSocket.h"
 #include "Platform/Assert.h"
 #include "Platform/ConsoleOutput.h"
+#include "Platform/MainThread.h"
 #include "Platform/Mutex.h"
 #include "Support/DS_EventMaps.h"
 #include "Support/DS_Tables.h"
@@ -78,6 +79,29 @@ struct HttpRequestList
     HTTP_REQ_CONTEXT* tail = nullptr;
 };
 HttpRequestList g_httpRequests;
+
+// The main thread's appends waiting while an HttpAppendBatchScope is open (main thread only), and
+// how many this thread has open (only the main thread's count is ever above 0).
+HttpRequestList g_mainThreadAppends;
+thread_local constinit int32_t g_appendBatchDepth = 0;
+
+// The waiting appends join the list's end. The caller holds "HttpMutex".
+void JoinMainThreadAppends()
+{
+    if (g_mainThreadAppends.head == nullptr) return;
+    if (g_httpRequests.tail != nullptr)
+        g_httpRequests.tail->next = g_mainThreadAppends.head;
+    else
+        g_httpRequests.head = g_mainThreadAppends.head;
+    g_httpRequests.tail = g_mainThreadAppends.tail;
+    g_mainThreadAppends = HttpRequestList{};
+}
+
+// On the main thread, under "HttpMutex": the waiting appends join the list first.
+void JoinMainThreadAppendsHere()
+{
+    if (g_mainThreadAppends.head != nullptr && Quillfire_IsMainThread()) JoinMainThreadAppends();
+}
 } // namespace
 
 Mutex& Http_Mutex()
@@ -113,18 +137,36 @@ void Http_RunInAsyncPhase(void (*step)(void*), void* data)
 
 void Http_AddRequest(HTTP_REQ_CONTEXT* record)
 {
-    MutexLock lock(Http_Mutex());
     record->next = nullptr;
-    if (g_httpRequests.tail != nullptr)
-        g_httpRequests.tail->next = record;
+    HttpRequestList* list = &g_httpRequests;
+    const bool batched = g_appendBatchDepth > 0;
+    if (batched) list = &g_mainThreadAppends;
+    // A batched append touches only the main thread's chain: no lock.
+    if (!batched) Http_Mutex().Lock();
+    if (list->tail != nullptr)
+        list->tail->next = record;
     else
-        g_httpRequests.head = record;
-    g_httpRequests.tail = record;
+        list->head = record;
+    list->tail = record;
+    if (!batched) Http_Mutex().Unlock();
+}
+
+HttpAppendBatchScope::HttpAppendBatchScope() : m_open(Quillfire_IsMainThread())
+{
+    if (m_open) ++g_appendBatchDepth;
+}
+
+HttpAppendBatchScope::~HttpAppendBatchScope()
+{
+    if (!m_open || --g_appendBatchDepth > 0 || g_mainThreadAppends.head == nullptr) return;
+    MutexLock lock(Http_Mutex());
+    JoinMainThreadAppends();
 }
 
 void Http_PushRequestFront(HTTP_REQ_CONTEXT* record)
 {
     MutexLock lock(Http_Mutex());
+    JoinMainThreadAppendsHere();
     record->next = g_httpRequests.head;
     g_httpRequests.head = record;
     if (g_httpRequests.tail == nullptr) g_httpRequests.tail = record;
@@ -132,6 +174,7 @@ void Http_PushRequestFront(HTTP_REQ_CONTEXT* record)
 
 HTTP_REQ_CONTEXT* Http_RequestListHead()
 {
+    JoinMainThreadAppendsHere();
     return g_httpRequests.head;
 }
 
@@ -148,7 +191,7 @@ void Http_FreeAll()
 {
     MutexLock lock(Http_Mutex());
     // Each record leaves the list before it is deleted: a destructor may post (append) again.
-    while (HTTP_REQ_CONTEXT* record = g_httpRequests.head)
+    while (HTTP_REQ_CONTEXT* record = Http_RequestListHead())
     {
         Http_UnlinkRequest(nullptr, record);
         delete record;
@@ -158,6 +201,7 @@ void Http_FreeAll()
 void Network_ProcessServers()
 {
     SocketMutexScope lock;
+    HttpAppendBatchScope batch;
     for (SocketSlot& slot : g_SocketTable)
         if (slot.inUse && slot.server != nullptr) slot.server->Process();
 }
@@ -166,6 +210,7 @@ void Network_Update()
 {
     const bool rebuilt = Socket_RefreshInterfacesTimed();
     SocketMutexScope lock;
+    HttpAppendBatchScope batch;
     for (int32_t i = 0; i < SOCKET_TABLE_SIZE; ++i)
     {
         SocketSlot& slot = g_SocketTable[i];

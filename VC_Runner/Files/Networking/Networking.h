@@ -75,6 +75,22 @@ HTTP_REQ_CONTEXT* Http_RequestListHead();
 void Http_UnlinkRequest(HTTP_REQ_CONTEXT* previous, HTTP_REQ_CONTEXT* record);
 // Deletes every record (under the lock).
 void Http_FreeAll();
+// While a scope is open on the main thread, the main thread's appends wait in a chain of their own,
+// in the order made, and join the list together under one lock when the outermost scope closes, or
+// before anything else the main thread does to the list (a push to the front, a walk from the
+// head, freeing it): the list is then as if each had been appended when made. Other threads
+// append as always. The per-frame poll holds one around its reads.
+class HttpAppendBatchScope
+{
+  public:
+    HttpAppendBatchScope();
+    ~HttpAppendBatchScope();
+    HttpAppendBatchScope(const HttpAppendBatchScope&) = delete;
+    HttpAppendBatchScope& operator=(const HttpAppendBatchScope&) = delete;
+
+  private:
+    bool m_open;
+};
 
 // Posts an asynchronous event of `kind` (60 and up) carrying the ds_map `map`: a finished record on
 // the request list, delivered by the next asynchronous phase, which destroys the map afterwards.

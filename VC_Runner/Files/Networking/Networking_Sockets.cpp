@@ -217,14 +217,22 @@ class SocketEventMap
 };
 } // namespace
 
+namespace
+{
+// How often this thread holds "SocketMutex": only its outermost lock and unlock touch the mutex, so
+// the poll's posts, which lock again under the poll's own lock, take no second lock.
+thread_local constinit int32_t g_socketMutexDepth = 0;
+} // namespace
+
 void SocketMutex_Lock()
 {
-    SocketTableMutex().Lock();
+    if (g_socketMutexDepth++ == 0) SocketTableMutex().Lock();
 }
 
 void SocketMutex_Unlock()
 {
-    SocketTableMutex().Unlock();
+    QF_ASSERT(g_socketMutexDepth > 0);
+    if (--g_socketMutexDepth == 0) SocketTableMutex().Unlock();
 }
 
 int32_t Socket_AllocSlot()
@@ -461,6 +469,11 @@ struct DataEventMapKeys
 };
 DataEventMapKeys g_dataEventMap;
 
+// The buffer object of a data event that is over, out of the table (its slot free again), when
+// nothing else used it: the next data event builds its buffer anew in the same memory instead of
+// allocating one. Main thread only.
+IBuffer* g_keptDataEventBuffer = nullptr;
+
 void FreeKeptDataEventMap()
 {
     if (g_dataEventMap.state == DataEventMapKeys::eKept)
@@ -469,6 +482,34 @@ void FreeKeptDataEventMap()
         delete g_dataEventMap.map;
     }
     g_dataEventMap = DataEventMapKeys{};
+    delete g_keptDataEventBuffer;
+    g_keptDataEventBuffer = nullptr;
+}
+
+// A fixed buffer over the event's bytes, in the lowest free slot, built as Buffer_CreateFromMemory
+// builds it (in the kept object's memory when there is one): its index, -1 when none can be made.
+int32_t MakeDataEventBuffer(uint8_t* bytes, int32_t size)
+{
+    IBuffer* kept = g_keptDataEventBuffer;
+    if (kept == nullptr) return Buffer_CreateFromMemory(bytes, size, false, buffer_fixed, 1);
+    g_keptDataEventBuffer = nullptr;
+    kept->~IBuffer();
+    IBuffer* buffer = new (kept) CBuffer(bytes, size, buffer_fixed, 1, false);
+    buffer->m_usedSize = buffer->m_size;
+    return Buffer_Adopt(buffer);
+}
+
+// After its event: the buffer leaves the table; its object is kept for the next event unless one
+// is kept already or something still uses it, when it is deleted.
+void EndDataEventBuffer(int32_t index)
+{
+    const IBuffer* buffer = Buffer_Data(index);
+    if (g_keptDataEventBuffer != nullptr || buffer->m_users != 0 || !Quillfire_IsMainThread())
+    {
+        Buffer_Free(index);
+        return;
+    }
+    g_keptDataEventBuffer = Buffer_Detach(index);
 }
 
 // The event's map, the kept one when its keys fit, else a new one: its index (-1 when the table
@@ -567,11 +608,12 @@ bool TakeBackDataEventMap(int32_t index, const void* owner)
 // the same block, after the record): its buffer and map are made only when the asynchronous phase
 // delivers it, and go when it is done. A frame's burst of packets thus waits as bytes, and the map
 // and buffer of one event at a time are alive, reusing the memory of the event before. The buffer
-// is a fixed one over the record's bytes (a resize moves it to a block of its own), freed with the
-// record; the map is the one the data event before left unchanged when it has the same keys
-// (LendDataEventMap), taken back after the event (TakeBackDataEventMap). The game sees the same
-// event as one made at once: the keys, values and bytes are those read when the data arrived, and
-// the map and buffer live only while the event runs.
+// is a fixed one over the record's bytes (a resize moves it to a block of its own), out of the
+// table with the record, its object built anew for the next event (MakeDataEventBuffer); the map
+// is the one the data event before left unchanged when it has the same keys (LendDataEventMap),
+// taken back after the event (TakeBackDataEventMap). The game sees the same event as one made at
+// once: the keys, values and bytes are those read when the data arrived, and the map and buffer
+// live only while the event runs.
 class PendingDataEvent : public HTTP_REQ_CONTEXT
 {
   public:
@@ -593,7 +635,7 @@ class PendingDataEvent : public HTTP_REQ_CONTEXT
     // to another.
     ~PendingDataEvent() override
     {
-        if (m_data != nullptr && Buffer_Data(m_buffer) == m_data) Buffer_Free(m_buffer);
+        if (m_data != nullptr && Buffer_Data(m_buffer) == m_data) EndDataEventBuffer(m_buffer);
         if (g_dataEventMap.state == DataEventMapKeys::eLent && g_dataEventMap.owner == this)
             g_dataEventMap = DataEventMapKeys{};
     }
@@ -614,8 +656,7 @@ class PendingDataEvent : public HTTP_REQ_CONTEXT
     static int32_t Deliver(HTTP_REQ_CONTEXT* record, void*, int32_t* mapId)
     {
         auto* self = static_cast<PendingDataEvent*>(record);
-        const int32_t buffer =
-            Buffer_CreateFromMemory(self->Bytes(), self->m_values.size, false, buffer_fixed, 1);
+        const int32_t buffer = MakeDataEventBuffer(self->Bytes(), self->m_values.size);
         if (buffer < 0) return 0;
         const int32_t map = LendDataEventMap(self->m_values, buffer, self);
         if (map < 0)
