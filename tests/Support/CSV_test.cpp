@@ -94,6 +94,26 @@ TEST_F(CsvFiles, QuotesAndBreaksAtEveryOffset)
     }
 }
 
+// Rows are counted 64 bytes at a time: quoted cells holding doubled quotes, commas and line breaks,
+// empty lines and the text's end fall at every offset of those blocks and across them, and a quoted
+// cell longer than a block carries its quotes into the next ones.
+TEST_F(CsvFiles, RowsCountedAcrossTheBlocksOfTheCount)
+{
+    const std::string longCell = std::string(70, '\n') + "\"\"" + std::string(60, '\r') + ",";
+    for (size_t pad = 0; pad < 140; ++pad)
+    {
+        const std::string x(pad, 'x');
+        const std::string text = x + ",\"a\r\nb\"\"c,d\"\r\n\r\n\n" + "\"" + longCell + "\",y\r" + x + "\n\r\n\"q\"";
+        const int32_t grid = Load(text);
+        ASSERT_GE(grid, 0) << pad;
+        const CsvRows rows{{x, "a\r\nb\"c,d"}, {longCell.substr(0, 70) + "\"" + longCell.substr(72), "y"}, {x, "<0>"},
+                           {"q", "<0>"}};
+        // Without the padding the third line is empty.
+        const CsvRows expected = pad == 0 ? CsvRows{rows[0], rows[1], rows[3]} : rows;
+        EXPECT_EQ(CsvTakeGrid(grid), expected) << pad;
+    }
+}
+
 // A NUL byte ends its row's cells wherever it falls within the sixteen-byte steps of the cell scan;
 // the rows after it and the column count (the first row's commas, past the NUL too) stay.
 TEST_F(CsvFiles, ANulEndsItsRow)

@@ -234,9 +234,11 @@ void RValue_SetBatchString(RValue* value, StringBatch* batch, const char* text, 
     auto* record = reinterpret_cast<QFLString*>(batch->next);
     batch->next += bytes;
     ++batch->made;
-    record->text = reinterpret_cast<char*>(record + 1);
-    StringCopyText(record->text, text, static_cast<size_t>(length));
-    record->text[length] = 0;
+    // The text is written through its own pointer, which the copy's bytes cannot change.
+    char* const copy = reinterpret_cast<char*>(record + 1);
+    StringCopyText(copy, text, static_cast<size_t>(length));
+    copy[length] = 0;
+    record->text = copy;
     record->refCount = 1;
     record->length = static_cast<uint32_t>(length) | QFLSTRING_CONSTANT;
     value->pString = record;

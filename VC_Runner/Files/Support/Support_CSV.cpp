@@ -91,6 +91,79 @@ template <typename Visit> void CsvForEachRow(const char* text, int64_t length, V
     }
 }
 
+// The double quotes and the line breaks ('\n', '\r') among the 64 bytes at `at` as bits, bit k for
+// byte k; only the first `readable` bytes (all 64 when it is 64 or more) are read.
+struct CsvBlockMarks
+{
+    uint64_t quotes = 0;
+    uint64_t breaks = 0;
+};
+CsvBlockMarks CsvBlockBits(const char* at, int64_t readable)
+{
+    CsvBlockMarks marks;
+#if defined(__SSE2__)
+    if (readable >= 64)
+    {
+        const __m128i quote = _mm_set1_epi8('"'), lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+        auto lane = [&](int k)
+        {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
+            const auto q = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote)));
+            const auto b = static_cast<uint32_t>(
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
+            marks.quotes |= static_cast<uint64_t>(q) << (16 * k);
+            marks.breaks |= static_cast<uint64_t>(b) << (16 * k);
+        };
+        lane(0);
+        lane(1);
+        lane(2);
+        lane(3);
+        return marks;
+    }
+#endif
+    for (int k = 0; k < 4 && readable > 16 * k; ++k)
+    {
+        marks.quotes |= static_cast<uint64_t>(CsvMarkBits<'"'>(at + 16 * k, readable - 16 * k)) << (16 * k);
+        marks.breaks |= static_cast<uint64_t>(CsvMarkBits<'\n', '\r'>(at + 16 * k, readable - 16 * k)) << (16 * k);
+    }
+    return marks;
+}
+
+// The rows of the text (its non-empty lines, breaks inside quotes belonging to their line), counted
+// 64 bytes at a time: a row ends where a break follows a byte that is none. In a block holding
+// quotes, the bytes inside quotes are those with an odd number of quotes up to them, the quotes from
+// before the block counted.
+int64_t CsvCountRows(const char* text, int64_t length)
+{
+    int64_t rows = 0;
+    uint64_t inside = 0; // all ones when the block starts inside quotes
+    uint64_t before = 1; // 1 when the byte before the block is a break (or the text starts there)
+    uint64_t breaks = 0;
+    int64_t at = 0;
+    for (; at < length; at += 64)
+    {
+        const CsvBlockMarks marks = CsvBlockBits(text + at, length - at);
+        breaks = marks.breaks;
+        if ((marks.quotes | inside) != 0)
+        {
+            uint64_t odd = marks.quotes;
+            for (int shift = 1; shift < 64; shift *= 2)
+                odd ^= odd << shift;
+            odd ^= inside;
+            breaks &= ~odd;
+            inside = (odd >> 63) != 0 ? ~uint64_t{0} : 0;
+        }
+        // A few rows end in a block: counted one by one rather than by a bit count, which this
+        // instruction set does without.
+        for (uint64_t ends = breaks & ~((breaks << 1) | before); ends != 0; ends &= ends - 1)
+            ++rows;
+        before = breaks >> 63;
+    }
+    // The last row, when the text does not end in a break (outside quotes).
+    if (length > 0 && ((breaks >> ((length - 1) & 63)) & 1) == 0) ++rows;
+    return rows;
+}
+
 // The commas outside quotes of one line, plus one.
 int32_t CsvCellCount(const char* line, int64_t length)
 {
@@ -285,13 +358,12 @@ void Support_CountCSV(const char* text, int64_t textLength, int32_t* rows, int32
     *rows = 0;
     *columns = 0;
     if (text == nullptr) return;
-    int64_t count = 0;
     CsvForEachRow(text, textLength, [&](int64_t start, int64_t length) {
-        if (count == 0) *columns = CsvCellCount(text + start, length);
-        ++count;
-        return count < INT32_MAX;
+        *columns = CsvCellCount(text + start, length);
+        return false;
     });
-    *rows = static_cast<int32_t>(count);
+    const int64_t count = CsvCountRows(text, textLength);
+    *rows = static_cast<int32_t>(count < INT32_MAX ? count : INT32_MAX);
 }
 
 char** Support_SplitCSVLines(char* text, int32_t lineCount, int64_t textLength)
