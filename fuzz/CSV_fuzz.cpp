@@ -1,5 +1,6 @@
 // Feeds arbitrary text to the comma-separated reader: counting, splitting and filling a grid of the
-// counted size never reach outside the text or the grid.
+// counted size never reach outside the text or the grid, and the count and the split find the same
+// rows.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -19,8 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Support_CountCSV(text.data(), length, &rows, &columns);
     if (rows <= 0) return 0;
     if (columns < 1 || rows > length) __builtin_trap();
-    char** lines = Support_SplitCSVLines(text.data(), rows, length);
+    // The count, made 64 bytes at a time, agrees with the split's walk of the rows: a line for every
+    // row and none more.
+    char** lines = Support_SplitCSVLines(text.data(), rows + 1, length);
     if (lines == nullptr) return 0;
+    if (lines[rows - 1] == nullptr || lines[rows] != nullptr) __builtin_trap();
     const int32_t grid = DsGrid_CreateSlot(columns, rows);
     if (grid >= 0)
     {

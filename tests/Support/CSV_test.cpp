@@ -94,6 +94,26 @@ TEST_F(CsvFiles, QuotesAndBreaksAtEveryOffset)
     }
 }
 
+// Rows are counted 64 bytes at a time: quoted cells holding doubled quotes, commas and line breaks,
+// empty lines and the text's end fall at every offset of those blocks and across them, and a quoted
+// cell longer than a block carries its quotes into the next ones.
+TEST_F(CsvFiles, RowsCountedAcrossTheBlocksOfTheCount)
+{
+    const std::string longCell = std::string(70, '\n') + "\"\"" + std::string(60, '\r') + ",";
+    for (size_t pad = 0; pad < 140; ++pad)
+    {
+        const std::string x(pad, 'x');
+        const std::string text = x + ",\"a\r\nb\"\"c,d\"\r\n\r\n\n" + "\"" + longCell + "\",y\r" + x + "\n\r\n\"q\"";
+        const int32_t grid = Load(text);
+        ASSERT_GE(grid, 0) << pad;
+        const CsvRows rows{{x, "a\r\nb\"c,d"}, {longCell.substr(0, 70) + "\"" + longCell.substr(72), "y"}, {x, "<0>"},
+                           {"q", "<0>"}};
+        // Without the padding the third line is empty.
+        const CsvRows expected = pad == 0 ? CsvRows{rows[0], rows[1], rows[3]} : rows;
+        EXPECT_EQ(CsvTakeGrid(grid), expected) << pad;
+    }
+}
+
 // A NUL byte ends its row's cells wherever it falls within the sixteen-byte steps of the cell scan;
 // the rows after it and the column count (the first row's commas, past the NUL too) stay.
 TEST_F(CsvFiles, ANulEndsItsRow)
@@ -189,6 +209,45 @@ TEST_F(CsvFiles, CellsOfEveryKindAreStringsOfTheirOwn)
     // A folder where the file should be is no file.
     std::filesystem::create_directories(m_area.SavePath("folder.csv"));
     EXPECT_EQ(Support_LoadCSV("folder.csv"), -1);
+}
+
+// A grid's cells are released together when it is freed or resized: strings kept elsewhere (cells
+// copied out of many of the shared blocks, and cells a resize keeps) outlive it, cells replaced
+// before are not released twice, and every block is freed once its last string is (the sanitizer
+// build sees a block freed too early or never).
+TEST_F(CsvFiles, StringsKeptPastTheirGrid)
+{
+    std::string text;
+    auto cellText = [](int32_t row, int32_t column)
+    { return "cell " + std::to_string(row * 4 + column) + " of the grid"; };
+    for (int32_t row = 0; row < 3000; ++row)
+        text += cellText(row, 0) + "," + cellText(row, 1) + "," + cellText(row, 2) + "," + cellText(row, 3) + "\n";
+    const int32_t grid = Load(text);
+    ASSERT_GE(grid, 0);
+    CDsGrid* cells = DsTable_Get(&g_DsGridTable, grid);
+    std::vector<RValue> kept;
+    std::vector<std::string> keptTexts;
+    for (int32_t cell = 0; cell < 12000; cell += 7)
+    {
+        kept.push_back(*cells->Cell(cell % 4, cell / 4));
+        keptTexts.push_back(cellText(cell / 4, cell % 4));
+    }
+    RValue number;
+    number.SetReal(5);
+    for (int32_t row = 0; row < 3000; row += 11)
+        DsGrid_Set(grid, 1, row, &number);
+    // Halving the grid frees the old block of cells; the kept half are copies of their own.
+    ASSERT_TRUE(cells->Resize(2, 1500));
+    EXPECT_STREQ(RValue_StringText(cells->Cell(0, 1499)), cellText(1499, 0).c_str());
+    EXPECT_EQ(cells->Cell(0, 1499)->pString->refCount, 1);
+    delete cells;
+    DsTable_Free(&g_DsGridTable, grid);
+    for (size_t i = 0; i < kept.size(); ++i)
+    {
+        ASSERT_EQ((kept[i].kind & KIND_MASK), VALUE_STRING);
+        EXPECT_EQ(kept[i].pString->refCount, 1) << i;
+        EXPECT_EQ(RValue_StringText(&kept[i]), keptTexts[i]) << i;
+    }
 }
 
 TEST_F(CsvFiles, FilesWithoutAGrid)

@@ -9,6 +9,7 @@
 
 #include "Code/Code_Convert.h"
 #include "Code/Code_Error.h"
+#include "Code/Code_StringRelease.h"
 #include "Code/Code_Value.h"
 #include "Platform/MemoryManager.h"
 
@@ -233,9 +234,11 @@ void RValue_SetBatchString(RValue* value, StringBatch* batch, const char* text, 
     auto* record = reinterpret_cast<QFLString*>(batch->next);
     batch->next += bytes;
     ++batch->made;
-    record->text = reinterpret_cast<char*>(record + 1);
-    StringCopyText(record->text, text, static_cast<size_t>(length));
-    record->text[length] = 0;
+    // The text is written through its own pointer, which the copy's bytes cannot change.
+    char* const copy = reinterpret_cast<char*>(record + 1);
+    StringCopyText(copy, text, static_cast<size_t>(length));
+    copy[length] = 0;
+    record->text = copy;
     record->refCount = 1;
     record->length = static_cast<uint32_t>(length) | QFLSTRING_CONSTANT;
     value->pString = record;
@@ -248,6 +251,40 @@ void StringBatch_End(StringBatch* batch)
     BatchBlockRelease(reinterpret_cast<StringBatchHead*>(batch->block), kBatchHold - batch->made);
     batch->block = batch->next = batch->end = nullptr;
     batch->made = 0;
+}
+
+void RValue_ReleaseBlockValues(RValue* values, int64_t n)
+{
+    // The block of the last batch records seen whose last reference went, and their number.
+    StringBatchHead* runHead = nullptr;
+    int32_t runCount = 0;
+    for (int64_t i = 0; i < n; ++i)
+    {
+        RValue& value = values[i];
+        if ((value.kind & KIND_MASK) != VALUE_STRING)
+        {
+            value.Clear();
+            continue;
+        }
+        QFLString* record = value.pString;
+        if (record == nullptr) continue;
+        // A count of one is this value's own reference (as in QFLString::Release).
+        if (!IsBatchRecord(record) ||
+            std::atomic_ref<int32_t>(record->refCount).load(std::memory_order_acquire) != 1)
+        {
+            QFLString::Release(record);
+            continue;
+        }
+        StringBatchHead* head = BatchHeadOf(record);
+        if (head != runHead)
+        {
+            if (runHead != nullptr) BatchBlockRelease(runHead, runCount);
+            runHead = head;
+            runCount = 0;
+        }
+        ++runCount;
+    }
+    if (runHead != nullptr) BatchBlockRelease(runHead, runCount);
 }
 
 void RValue_SetString(RValue* value, const char* text)

@@ -5,6 +5,7 @@
 #include "Code/Code_GC.h"
 #include "Code/Code_GCFreeBatch.h"
 #include "Code/Code_GCPass.h"
+#include "Code/Code_StringRelease.h"
 #include "Code/GC_Bookkeeping.h"
 #include "Platform/MainThread.h"
 #include "Platform/MemoryManager.h"
@@ -193,9 +194,16 @@ DsHolderScope::~DsHolderScope()
 void DsValue_ReleaseBlock(RValue* block, int64_t n)
 {
     if (block == nullptr) return;
-    for (int64_t i = 0; i < n; ++i)
-        block[i].Clear();
+    RValue_ReleaseBlockValues(block, n);
     std::memset(static_cast<void*>(block), 0, static_cast<size_t>(n) * sizeof(RValue));
+}
+
+void DsValue_FreeBlock(RValue* block, int64_t n)
+{
+    if (block == nullptr) return;
+    // The block's bytes go back as they are: nothing reads them again.
+    RValue_ReleaseBlockValues(block, n);
+    MEM_FREE(block);
 }
 
 bool DsValue_ResizeBlock(RValue** block, int64_t oldCount, int64_t newCount)

@@ -97,6 +97,8 @@ void DsCollectorHolder_Ensure(DsCollectorHolder** holder, bool needed, int32_t c
 
 // Releases every value of a block of n slots and zeroes it (the real 0).
 void DsValue_ReleaseBlock(RValue* block, int64_t n);
+// Releases every value of a block of n slots and frees the block (null: nothing).
+void DsValue_FreeBlock(RValue* block, int64_t n);
 // Resizes *block from `oldCount` to `newCount` slots through the memory manager; the values beyond
 // the new size are released first and grown slots read as the real 0; a count of 0 frees it (null).
 // False, with the block as it was, when it cannot grow.

@@ -88,8 +88,7 @@ CDsGrid::CDsGrid(int32_t width, int32_t height)
 
 CDsGrid::~CDsGrid()
 {
-    DsValue_ReleaseBlock(m_cells, GridCellCount(m_width, m_height));
-    MEM_FREE(m_cells);
+    DsValue_FreeBlock(m_cells, GridCellCount(m_width, m_height));
     m_cells = nullptr;
     DsCollectorHolder_Release(&m_holder);
 }
@@ -100,8 +99,7 @@ bool CDsGrid::SetSize(int32_t width, int32_t height)
     if (cells > DS_GRID_MAX_CELLS) return false;
     RValue* block = nullptr;
     if (cells > 0 && !DsValue_ResizeBlock(&block, 0, cells)) return false;
-    DsValue_ReleaseBlock(m_cells, GridCellCount(m_width, m_height));
-    MEM_FREE(m_cells);
+    DsValue_FreeBlock(m_cells, GridCellCount(m_width, m_height));
     m_cells = block;
     m_width = width;
     m_height = height;
@@ -129,8 +127,7 @@ bool CDsGrid::Resize(int32_t width, int32_t height)
             for (int32_t y = 0; y < h; ++y)
                 DsValue_Assign(Cell(x, y), &old[x + static_cast<int64_t>(y) * oldWidth]);
     }
-    DsValue_ReleaseBlock(old, GridCellCount(oldWidth, oldHeight));
-    MEM_FREE(old);
+    DsValue_FreeBlock(old, GridCellCount(oldWidth, oldHeight));
     return true;
 }
 

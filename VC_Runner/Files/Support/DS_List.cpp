@@ -313,8 +313,7 @@ RValue* CDsStack::Top() const
 
 void CDsStack::Clear()
 {
-    DsValue_ReleaseBlock(m_items, m_capacity);
-    MEM_FREE(m_items);
+    DsValue_FreeBlock(m_items, m_capacity);
     m_items = nullptr;
     m_count = 0;
     m_capacity = 0;

@@ -128,10 +128,8 @@ void CDsPriority::DeleteMax(RValue* out)
 void CDsPriority::Clear()
 {
     m_count = 0;
-    DsValue_ReleaseBlock(m_values, m_valueCapacity);
-    DsValue_ReleaseBlock(m_priorities, m_priorityCapacity);
-    MEM_FREE(m_values);
-    MEM_FREE(m_priorities);
+    DsValue_FreeBlock(m_values, m_valueCapacity);
+    DsValue_FreeBlock(m_priorities, m_priorityCapacity);
     m_values = nullptr;
     m_priorities = nullptr;
     m_valueCapacity = 0;

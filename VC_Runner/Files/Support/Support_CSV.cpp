@@ -91,6 +91,79 @@ template <typename Visit> void CsvForEachRow(const char* text, int64_t length, V
     }
 }
 
+// The double quotes and the line breaks ('\n', '\r') among the 64 bytes at `at` as bits, bit k for
+// byte k; only the first `readable` bytes (all 64 when it is 64 or more) are read.
+struct CsvBlockMarks
+{
+    uint64_t quotes = 0;
+    uint64_t breaks = 0;
+};
+CsvBlockMarks CsvBlockBits(const char* at, int64_t readable)
+{
+    CsvBlockMarks marks;
+#if defined(__SSE2__)
+    if (readable >= 64)
+    {
+        const __m128i quote = _mm_set1_epi8('"'), lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+        auto lane = [&](int k)
+        {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
+            const auto q = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote)));
+            const auto b = static_cast<uint32_t>(
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
+            marks.quotes |= static_cast<uint64_t>(q) << (16 * k);
+            marks.breaks |= static_cast<uint64_t>(b) << (16 * k);
+        };
+        lane(0);
+        lane(1);
+        lane(2);
+        lane(3);
+        return marks;
+    }
+#endif
+    for (int k = 0; k < 4 && readable > 16 * k; ++k)
+    {
+        marks.quotes |= static_cast<uint64_t>(CsvMarkBits<'"'>(at + 16 * k, readable - 16 * k)) << (16 * k);
+        marks.breaks |= static_cast<uint64_t>(CsvMarkBits<'\n', '\r'>(at + 16 * k, readable - 16 * k)) << (16 * k);
+    }
+    return marks;
+}
+
+// The rows of the text (its non-empty lines, breaks inside quotes belonging to their line), counted
+// 64 bytes at a time: a row ends where a break follows a byte that is none. In a block holding
+// quotes, the bytes inside quotes are those with an odd number of quotes up to them, the quotes from
+// before the block counted.
+int64_t CsvCountRows(const char* text, int64_t length)
+{
+    int64_t rows = 0;
+    uint64_t inside = 0; // all ones when the block starts inside quotes
+    uint64_t before = 1; // 1 when the byte before the block is a break (or the text starts there)
+    uint64_t breaks = 0;
+    int64_t at = 0;
+    for (; at < length; at += 64)
+    {
+        const CsvBlockMarks marks = CsvBlockBits(text + at, length - at);
+        breaks = marks.breaks;
+        if ((marks.quotes | inside) != 0)
+        {
+            uint64_t odd = marks.quotes;
+            for (int shift = 1; shift < 64; shift *= 2)
+                odd ^= odd << shift;
+            odd ^= inside;
+            breaks &= ~odd;
+            inside = (odd >> 63) != 0 ? ~uint64_t{0} : 0;
+        }
+        // A few rows end in a block: counted one by one rather than by a bit count, which this
+        // instruction set does without.
+        for (uint64_t ends = breaks & ~((breaks << 1) | before); ends != 0; ends &= ends - 1)
+            ++rows;
+        before = breaks >> 63;
+    }
+    // The last row, when the text does not end in a break (outside quotes).
+    if (length > 0 && ((breaks >> ((length - 1) & 63)) & 1) == 0) ++rows;
+    return rows;
+}
+
 // The commas outside quotes of one line, plus one.
 int32_t CsvCellCount(const char* line, int64_t length)
 {
@@ -136,39 +209,51 @@ struct CsvCell
     }
 };
 
-// A fill of a grid's rows: its string batch ends with it, and when it ends part way (a failed
-// allocation raises an error) the rows it had not reached, never written, are set to real 0, so that
-// the grid holds only the values read so far.
+// A fill of a grid's rows: its string batch ends with it. A fill of cells never written writes them
+// in order, from the first, and sets the cells it had not reached when it ends to real 0, also when
+// it ends part way (a failed allocation raises an error), so that the grid holds only the values
+// read so far.
 struct CsvFill
 {
-    CDsGrid* grid;
-    int32_t rows;        // the grid's rows the fill writes from the start, 0 when they were set
-    int32_t cleared = 0; // the end of the rows set so far
+    RValue* unwritten = nullptr; // the first cell not yet written; null when the cells were set
+    RValue* end = nullptr;       // the end of the cells the fill writes
     StringBatch strings;
 
-    CsvFill(CDsGrid* g, int32_t unwrittenRows) : grid(g), rows(unwrittenRows) {}
+    CsvFill() = default;
+    // A fill of the whole grid, whose cells were never written.
+    explicit CsvFill(CDsGrid* grid)
+        : unwritten(grid->m_cells), end(grid->m_cells + static_cast<int64_t>(grid->m_width) * grid->m_height)
+    {
+    }
     CsvFill(const CsvFill&) = delete;
     CsvFill& operator=(const CsvFill&) = delete;
     ~CsvFill()
     {
         StringBatch_End(&strings);
-        if (cleared < rows && grid->m_width > 0)
-            std::memset(static_cast<void*>(grid->Cell(0, cleared)), 0,
-                        static_cast<size_t>(rows - cleared) * static_cast<size_t>(grid->m_width) * sizeof(RValue));
+        if (unwritten < end)
+            std::memset(static_cast<void*>(unwritten), 0, static_cast<size_t>(end - unwritten) * sizeof(RValue));
     }
 };
 
 // Stores a cell's text in the grid's cell `slot` at (column, row), as a new string of the batch.
-inline void CsvStoreCell(RValue* slot, StringBatch* strings, int32_t gridIndex, int32_t column, int32_t row,
+// With `WritesRows` the cell was never written and `fill` follows the first cell not written.
+template <bool WritesRows>
+inline void CsvStoreCell(RValue* slot, CsvFill* fill, int32_t gridIndex, int32_t column, int32_t row,
                          std::string_view cell)
 {
     const int64_t length = static_cast<int64_t>(cell.size());
-    if ((slot->kind & KIND_MASK) == VALUE_REAL)
-        RValue_SetBatchString(slot, strings, cell.data(), length); // a number holds nothing to release
+    if constexpr (WritesRows)
+    {
+        slot->flags = 0;
+        RValue_SetBatchString(slot, &fill->strings, cell.data(), length);
+        fill->unwritten = slot + 1;
+    }
+    else if ((slot->kind & KIND_MASK) == VALUE_REAL)
+        RValue_SetBatchString(slot, &fill->strings, cell.data(), length); // a number holds nothing to release
     else
     {
         RValue value;
-        RValue_SetBatchString(&value, strings, cell.data(), length);
+        RValue_SetBatchString(&value, &fill->strings, cell.data(), length);
         DsGrid_Set(gridIndex, column, row, &value);
     }
 }
@@ -179,27 +264,29 @@ inline void CsvStoreCell(RValue* slot, StringBatch* strings, int32_t gridIndex, 
 // quotes is unquoted into `out` at the cell's own offset. `out` may be the text itself, as the
 // unquoted bytes never pass the ones still to be read. With `BreaksEndRows` false the whole text is
 // one row and its line breaks are bytes of its cells. With `WritesRows` the rows' cells were never
-// written: each row is set to real 0 as it is entered (while it is in the cache), and the rows the
-// text does not reach when it is done.
+// written: each cell is written once, in order, and the columns a row's cells do not reach are set
+// to real 0 at its end (the rest, from the last row's, when the fill ends).
 template <bool BreaksEndRows, bool WritesRows>
 void CsvFillRows(CDsGrid* grid, int32_t gridIndex, int32_t row, int32_t rowEnd, const char* text,
-                 int64_t length, char* out, StringBatch* strings, int32_t* cleared = nullptr)
+                 int64_t length, char* out, CsvFill* fill)
 {
     const int32_t width = grid->m_width;
     if (row >= rowEnd || width <= 0) return;
-    // `cleared`, when given, follows the end of the rows set so far. (Captured by default: a fill
-    // that writes no rows uses none of them.)
-    auto clearRows = [=](int32_t from, int32_t to)
+    // Sets the columns from the first not written to the row's end to real 0. (Captured by default:
+    // a fill of cells that were set uses none of them.)
+    auto endRow = [=](RValue* rowCells)
     {
         if constexpr (WritesRows)
-            if (from < to)
+        {
+            RValue* const next = rowCells + width;
+            if (fill->unwritten < next)
             {
-                std::memset(static_cast<void*>(grid->Cell(0, from)), 0,
-                            static_cast<size_t>(to - from) * static_cast<size_t>(width) * sizeof(RValue));
-                if (cleared != nullptr) *cleared = to;
+                std::memset(static_cast<void*>(fill->unwritten), 0,
+                            static_cast<size_t>(next - fill->unwritten) * sizeof(RValue));
+                fill->unwritten = next;
             }
+        }
     };
-    clearRows(row, row + 1);
     CsvMarkScan<',', '"', '\n', '\r', '\0'> marks(text, length);
     RValue* cells = grid->Cell(0, row);
     int32_t column = 0;
@@ -213,8 +300,7 @@ void CsvFillRows(CDsGrid* grid, int32_t gridIndex, int32_t row, int32_t rowEnd, 
         if (i == length)
         {
             if (!cellsEnded && (!BreaksEndRows || i > lineStart))
-                CsvStoreCell(cells + column, strings, gridIndex, column, row, cell.Finish(text, out, i));
-            clearRows(row + 1, rowEnd);
+                CsvStoreCell<WritesRows>(cells + column, fill, gridIndex, column, row, cell.Finish(text, out, i));
             return;
         }
         const char c = text[i];
@@ -222,7 +308,7 @@ void CsvFillRows(CDsGrid* grid, int32_t gridIndex, int32_t row, int32_t rowEnd, 
         {
             // Inside quotes a comma belongs to the cell.
             if (quoted || cellsEnded) continue;
-            CsvStoreCell(cells + column, strings, gridIndex, column, row, cell.Finish(text, out, i));
+            CsvStoreCell<WritesRows>(cells + column, fill, gridIndex, column, row, cell.Finish(text, out, i));
             cell.start = i + 1;
             cellsEnded = ++column == width;
         }
@@ -246,7 +332,7 @@ void CsvFillRows(CDsGrid* grid, int32_t gridIndex, int32_t row, int32_t rowEnd, 
         else if (c == '\0')
         {
             if (!cellsEnded)
-                CsvStoreCell(cells + column, strings, gridIndex, column, row, cell.Finish(text, out, i));
+                CsvStoreCell<WritesRows>(cells + column, fill, gridIndex, column, row, cell.Finish(text, out, i));
             cellsEnded = true;
         }
         else if (BreaksEndRows && !quoted) // a break inside quotes belongs to the cell
@@ -254,9 +340,9 @@ void CsvFillRows(CDsGrid* grid, int32_t gridIndex, int32_t row, int32_t rowEnd, 
             if (i > lineStart)
             {
                 if (!cellsEnded)
-                    CsvStoreCell(cells + column, strings, gridIndex, column, row, cell.Finish(text, out, i));
+                    CsvStoreCell<WritesRows>(cells + column, fill, gridIndex, column, row, cell.Finish(text, out, i));
+                endRow(cells);
                 if (++row == rowEnd) return;
-                clearRows(row, row + 1);
                 cells += width;
                 column = 0;
                 cellsEnded = false;
@@ -272,13 +358,12 @@ void Support_CountCSV(const char* text, int64_t textLength, int32_t* rows, int32
     *rows = 0;
     *columns = 0;
     if (text == nullptr) return;
-    int64_t count = 0;
     CsvForEachRow(text, textLength, [&](int64_t start, int64_t length) {
-        if (count == 0) *columns = CsvCellCount(text + start, length);
-        ++count;
-        return count < INT32_MAX;
+        *columns = CsvCellCount(text + start, length);
+        return false;
     });
-    *rows = static_cast<int32_t>(count);
+    const int64_t count = CsvCountRows(text, textLength);
+    *rows = static_cast<int32_t>(count < INT32_MAX ? count : INT32_MAX);
 }
 
 char** Support_SplitCSVLines(char* text, int32_t lineCount, int64_t textLength)
@@ -303,14 +388,14 @@ bool Support_FillGridFromCSV(char** lines, int32_t lineCount, int32_t gridIndex)
     if (grid == nullptr) return false;
     // The caller's lines stay as they are: quoted cells are unquoted into a buffer of their own.
     std::string unquoted;
-    CsvFill fill(grid, 0);
+    CsvFill fill;
     for (int32_t row = 0; row < lineCount && row < grid->m_height; ++row)
     {
         const char* line = lines[row];
         if (line == nullptr) break;
         const int64_t length = static_cast<int64_t>(std::strlen(line));
         unquoted.resize(static_cast<size_t>(length));
-        CsvFillRows<false, false>(grid, gridIndex, row, row + 1, line, length, unquoted.data(), &fill.strings);
+        CsvFillRows<false, false>(grid, gridIndex, row, row + 1, line, length, unquoted.data(), &fill);
     }
     return true;
 }
@@ -337,8 +422,9 @@ int32_t Support_LoadCSV(const char* name)
         grid = DsGrid_CreateSlotUnwritten(columns, rows);
         if (grid >= 0)
         {
-            CsvFill fill(DsTable_Get(&g_DsGridTable, grid), rows);
-            CsvFillRows<true, true>(fill.grid, grid, 0, rows, text, length, text, &fill.strings, &fill.cleared);
+            CDsGrid* cells = DsTable_Get(&g_DsGridTable, grid);
+            CsvFill fill(cells);
+            CsvFillRows<true, true>(cells, grid, 0, rows, text, length, text, &fill);
         }
     }
     MEM_FREE(bytes);
