@@ -440,16 +440,15 @@ void Profiler::Pop()
     const ProfileStackEntry entry = m_stack.back();
     m_stack.pop_back();
     // The section's own time leaves out the part of its own pair inside it. Only the calibrated
-    // residual can make it negative (by its error): nothing is counted then.
+    // residual can make it negative (by its error): nothing is counted then. The clamp takes no
+    // branch: for a section that holds little, which way it goes follows the clock's jitter, and
+    // the mispredicted branch would cost the frame's pairs more than the calibration rounds see.
     const int64_t open =
         static_cast<int64_t>(t) - static_cast<int64_t>(m_overhead) - entry.start - m_innerResidual;
     ProfileNode& node = m_nodes[entry.node];
     node.calls += 1;
-    if (open > 0)
-    {
-        node.totalNanos += static_cast<uint64_t>(open);
-        node.total = node.totalNanos / 1000;
-    }
+    node.totalNanos += static_cast<uint64_t>(std::max<int64_t>(open, 0));
+    node.total = node.totalNanos / 1000;
     m_current = m_stack.empty() ? 0 : m_stack.back().node;
     // What the clock readings of this pair left out (Pop's own work, the calls and the readings'
     // outer halves) belongs to the enclosing sections' overhead too.
