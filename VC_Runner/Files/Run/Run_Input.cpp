@@ -86,12 +86,16 @@ template <typename Visit> void ForEachInstanceOfUnchangedList(const SLinkedList<
     if (walk.node == nullptr) return;
     const SLinkedList<Instance>::Entry* order = list.order;
     const int32_t ordered = list.ordered;
-    for (int32_t place = 0; place < ordered; ++place)
+    // The instance kInstanceWalkAhead places on is fetched while this one is checked; the last of
+    // the array have none to fetch.
+    int32_t place = 0;
+    for (; place < ordered - kInstanceWalkAhead; ++place)
     {
-        if (place + kInstanceWalkAhead < ordered)
-            __builtin_prefetch(&order[place + kInstanceWalkAhead].item->m_instanceFlags);
+        __builtin_prefetch(&order[place + kInstanceWalkAhead].item->m_instanceFlags);
         visit(order[place].item);
     }
+    for (; place < ordered; ++place)
+        visit(order[place].item);
     if (ordered > 0)
     {
         walk.node = order[ordered - 1].node;
@@ -104,11 +108,13 @@ template <typename Visit> void ForEachInstanceOfUnchangedList(const SLinkedList<
 }
 
 // Mouse-over word: bit 0 inside, bit 1 outside at the last check; bits 2 and 3 mark a change of
-// bit 0 and bit 1 at that check.
-void InputUpdateHover(Instance* i, int64_t stamp, const MousePoint& point)
+// bit 0 and bit 1 at that check. An instance away from the point that was away at the last check
+// as well keeps its word (2) and is not written: most instances of a phase are, and their lines
+// then stay clean. The check leaves the creation stamp as it is: each instance is in one object's
+// list and each object is checked once, so no instance can be met twice, and a stamp written here
+// would only matter to a pass that started before this one, which the frame never has open.
+inline void InputUpdateHover(Instance* i, const MousePoint& point)
 {
-    if (i->creationStamp >= stamp) return;
-    i->creationStamp = stamp;
     const uint16_t f = InputMouseHits(i, point) ? 1 : 2;
     i->hoverState = static_cast<int16_t>((((i->hoverState & 3) ^ f) << 2) | f);
 }
@@ -205,10 +211,11 @@ void Run_MouseEnterLeave()
         ForEachInstanceOfUnchangedList(object->m_instances,
                                        [stamp, point, objectIndex, entering, leaving](Instance* i)
                                        {
+                                           if (i->hoverState == 2 && InputMouseMisses(i, point)) return;
                                            if ((i->m_instanceFlags & INSTANCE_SKIP_MASK) != 0 ||
                                                i->creationStamp >= stamp)
                                                return;
-                                           InputUpdateHover(i, stamp, point);
+                                           InputUpdateHover(i, point);
                                            if (kEnter && (i->hoverState & 5) == 5)
                                                entering->push_back({objectIndex, i->m_id});
                                            if (kLeave && (i->hoverState & 10) == 10)
