@@ -153,11 +153,10 @@ void ForEachInstanceOfUnchangedListNotPassedOver(const SLinkedList<Instance>& li
 }
 
 // Mouse-over word: bit 0 inside, bit 1 outside at the last check; bits 2 and 3 mark a change of
-// bit 0 and bit 1 at that check. An instance away from the point that was away at the last check
-// as well keeps its word (2) and is not written: most instances of a phase are, and their lines
-// then stay clean. The check leaves the creation stamp as it is: each instance is in one object's
-// list and each object is checked once, so no instance can be met twice, and a stamp written here
-// would only matter to a pass that started before this one, which the frame never has open.
+// bit 0 and bit 1 at that check. The check leaves the creation stamp as it is: each instance is in
+// one object's list and each object is checked once, so no instance can be met twice, and a stamp
+// written here would only matter to a pass that started before this one, which the frame never
+// has open.
 inline void InputUpdateHover(Instance* i, const MousePoint& point)
 {
     const uint16_t f = InputMouseHits(i, point) ? 1 : 2;
@@ -248,7 +247,8 @@ void Run_MouseEnterLeave()
     const MousePoint point = InputWalkPoint();
     // The check runs no event, so the object's list stays as it is through it.
     // An instance the check leaves alone: one it skips, or one away from the point that was away at
-    // the last check too.
+    // the last check too, whose word stays 2 and is not written (most instances of a phase are such,
+    // and their lines then stay clean).
     auto unchanged = [stamp, point](const Instance* i)
     {
         return (i->hoverState == 2 && InputMouseMisses(i, point)) ||
