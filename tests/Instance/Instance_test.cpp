@@ -436,6 +436,22 @@ TEST_F(InstanceTest, SpecialTargetsAndIds)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Walk(c.target, a, b), c.expected) << c.target;
+    // One iterator started again on each target while it stands on the first instance of an
+    // object's list gives that target's results alone.
+    InstanceIterator it;
+    for (const Case& c : cases)
+    {
+        it.Init(kParent, nullptr, nullptr, false);
+        ASSERT_EQ(it.Current(), a);
+        it.Init(c.target, a, b, false);
+        Objects seen;
+        for (QFLObject* o = it.Current(); o != nullptr && seen.size() < 100; o = it.Current())
+        {
+            seen.push_back(o);
+            it.Next();
+        }
+        EXPECT_EQ(seen, c.expected) << "after o_parent's list: " << c.target;
+    }
     JS_SetGlobal(savedGlobal);
     Run_SetRoom(nullptr);
     EXPECT_EQ(Walk(-3), (Objects{}));

@@ -27,10 +27,12 @@ constexpr int32_t kIterDone = 4;
 constexpr int32_t kTargetFirstId = 100000;
 } // namespace
 
+const SLinkedList<Instance> InstanceIterator::kNoList;
+
 void InstanceIterator::Init(int32_t t, QFLObject* self, QFLObject* other, bool deactivated)
 {
     walk = SLinkedList<Instance>::Walk();
-    list = nullptr;
+    LeaveList();
     allCursor = inactiveCursor = nullptr;
     object = nullptr;
     single = nullptr;
@@ -73,7 +75,11 @@ void InstanceIterator::Init(int32_t t, QFLObject* self, QFLObject* other, bool d
     }
     list = &object->m_instancesAndDescendants;
     list->StartWalk(&walk);
-    if (walk.node == nullptr || walk.item == nullptr) state = kIterObjectChanges;
+    if (walk.node == nullptr || walk.item == nullptr)
+    {
+        state = kIterObjectChanges;
+        LeaveList();
+    }
 }
 
 QFLObject* InstanceIterator::CurrentSlow()
@@ -140,6 +146,7 @@ void InstanceIterator::NextSlow()
             {
                 state = kIterObjectChanges;
                 index = 0;
+                LeaveList();
             }
             break;
         case kIterObjectChanges:

@@ -19,11 +19,13 @@ struct InstanceIterator
     // global object, 100000 and above an instance id, anything else an object index).
     void Init(int32_t target, QFLObject* self, QFLObject* other, bool includeDeactivated);
     // The current result (the global object for -5), moving over entries that do not match; null
-    // once the sequence is finished.
+    // once the sequence is finished. In the object's list with no removal since the walk started
+    // it is the item the step gave; outside the object's list `list` is kNoList and the walk's
+    // removal count kNoWalk, which never match, so that the test needs no look at the state.
     QFLObject* Current()
     {
-        if (state == 0) [[likely]]
-            return list->WalkItem(walk);
+        if (walk.removals == list->removals) [[likely]]
+            return walk.item;
         if (state == -2) return allCursor;
         return CurrentSlow();
     }
@@ -31,26 +33,24 @@ struct InstanceIterator
     // array of its nodes and their items gives while no removal happened since the walk started.
     // The instance `kFetchAhead` places on is fetched then (its flags, box and position line), so
     // that a long walk does not wait for each instance in turn.
+    // Outside the object's list the array test fails (kNoList has no entries) and the state decides.
     void Next()
     {
-        if (state == 0)
+        const int32_t place = walk.place + 1;
+        if (list->InOrder(walk, place)) [[likely]]
         {
-            const int32_t place = walk.place + 1;
-            if (list->InOrder(walk, place)) [[likely]]
+            const SLinkedList<Instance>::Entry& e = list->order[place];
+            if (e.item != nullptr) [[likely]]
             {
-                const SLinkedList<Instance>::Entry& e = list->order[place];
-                if (e.item != nullptr) [[likely]]
-                {
-                    if (place + kFetchAhead < list->ordered)
-                        __builtin_prefetch(&list->order[place + kFetchAhead].item->m_instanceFlags);
-                    walk.node = e.node;
-                    walk.item = e.item;
-                    walk.place = place;
-                    return;
-                }
+                if (place + kFetchAhead < list->ordered)
+                    __builtin_prefetch(&list->order[place + kFetchAhead].item->m_instanceFlags);
+                walk.node = e.node;
+                walk.item = e.item;
+                walk.place = place;
+                return;
             }
         }
-        else if (state == -2)
+        if (state == -2)
         {
             if (allCursor != nullptr) allCursor = allCursor->nextActive;
             return;
@@ -63,10 +63,21 @@ struct InstanceIterator
     [[gnu::cold]] QFLObject* CurrentSlow();
     [[gnu::cold]] void NextSlow();
 
-    static constexpr int32_t kFetchAhead = 12;
+    // Leaves the object's list: the fast tests above fail from then on.
+    void LeaveList()
+    {
+        list = &kNoList;
+        walk.removals = kNoWalk;
+    }
 
-    SLinkedList<Instance>::Walk walk;
-    const SLinkedList<Instance>* list = nullptr;
+    static constexpr int32_t kFetchAhead = 12;
+    // The list of every state but the object's list (empty, never changed) and the removal count
+    // a walk holds there.
+    static const SLinkedList<Instance> kNoList;
+    static constexpr uint64_t kNoWalk = ~uint64_t{0};
+
+    SLinkedList<Instance>::Walk walk = {nullptr, nullptr, 0, kNoWalk};
+    const SLinkedList<Instance>* list = &kNoList;
     Instance* allCursor = nullptr;
     Instance* inactiveCursor = nullptr;
     CObject* object = nullptr;

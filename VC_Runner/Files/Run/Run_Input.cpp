@@ -49,6 +49,7 @@ struct InputHoverCandidates
 {
     std::vector<InputHoverCandidate> entering, leaving;
     std::vector<InputHoverCandidate> leavingBoth, leavingOnly; // objects with both events, with leave only
+    std::vector<Instance*> checked; // an object's instances that its check's first pass leaves to the second
 };
 InputHoverCandidates g_hoverCandidates;
 
@@ -86,12 +87,16 @@ template <typename Visit> void ForEachInstanceOfUnchangedList(const SLinkedList<
     if (walk.node == nullptr) return;
     const SLinkedList<Instance>::Entry* order = list.order;
     const int32_t ordered = list.ordered;
-    for (int32_t place = 0; place < ordered; ++place)
+    // The instance kInstanceWalkAhead places on is fetched while this one is checked; the last of
+    // the array have none to fetch.
+    int32_t place = 0;
+    for (; place < ordered - kInstanceWalkAhead; ++place)
     {
-        if (place + kInstanceWalkAhead < ordered)
-            __builtin_prefetch(&order[place + kInstanceWalkAhead].item->m_instanceFlags);
+        __builtin_prefetch(&order[place + kInstanceWalkAhead].item->m_instanceFlags);
         visit(order[place].item);
     }
+    for (; place < ordered; ++place)
+        visit(order[place].item);
     if (ordered > 0)
     {
         walk.node = order[ordered - 1].node;
@@ -103,12 +108,57 @@ template <typename Visit> void ForEachInstanceOfUnchangedList(const SLinkedList<
         visit(walk.item);
 }
 
-// Mouse-over word: bit 0 inside, bit 1 outside at the last check; bits 2 and 3 mark a change of
-// bit 0 and bit 1 at that check.
-void InputUpdateHover(Instance* i, int64_t stamp, const MousePoint& point)
+// Calls visit(instance) in the list's order for each instance of the list that `passOver` does not
+// pass over, for a walk that changes no list, a passOver that only reads the instance it is given
+// and a visit that changes only its own instance. The first pass tests the instances from the
+// list's end back to its start, so that it meets first those the walk before it (the held walk,
+// front to back) read last, while they are still in the cache; the second visits the others,
+// noted in `kept`, front to back. Where the array cannot hold the whole list one walk does both.
+template <typename PassOver, typename Visit>
+void ForEachInstanceOfUnchangedListNotPassedOver(const SLinkedList<Instance>& list, std::vector<Instance*>* kept,
+                                                 PassOver passOver, Visit visit)
 {
-    if (i->creationStamp >= stamp) return;
-    i->creationStamp = stamp;
+    SLinkedList<Instance>::Walk walk;
+    list.StartWalk(&walk);
+    if (walk.node == nullptr) return;
+    if (list.ordered > 0 && list.ordered < list.count)
+    {
+        // The walk through the links past the array's end lengthens it to the list's end.
+        walk.node = list.order[list.ordered - 1].node;
+        walk.item = list.order[list.ordered - 1].item;
+        walk.place = list.ordered - 1;
+        while (list.StepWalk(&walk) != nullptr)
+        {
+        }
+    }
+    if (list.ordered != list.count)
+    {
+        ForEachInstanceOfUnchangedList(list, [&passOver, &visit](Instance* i) {
+            if (!passOver(i)) visit(i);
+        });
+        return;
+    }
+    kept->clear();
+    const SLinkedList<Instance>::Entry* order = list.order;
+    int32_t place = list.ordered - 1;
+    for (; place >= kInstanceWalkAhead; --place)
+    {
+        __builtin_prefetch(&order[place - kInstanceWalkAhead].item->m_instanceFlags);
+        if (!passOver(order[place].item)) kept->push_back(order[place].item);
+    }
+    for (; place >= 0; --place)
+        if (!passOver(order[place].item)) kept->push_back(order[place].item);
+    for (size_t n = kept->size(); n-- > 0;)
+        visit((*kept)[n]);
+}
+
+// Mouse-over word: bit 0 inside, bit 1 outside at the last check; bits 2 and 3 mark a change of
+// bit 0 and bit 1 at that check. The check leaves the creation stamp as it is: each instance is in
+// one object's list and each object is checked once, so no instance can be met twice, and a stamp
+// written here would only matter to a pass that started before this one, which the frame never
+// has open.
+inline void InputUpdateHover(Instance* i, const MousePoint& point)
+{
     const uint16_t f = InputMouseHits(i, point) ? 1 : 2;
     i->hoverState = static_cast<int16_t>((((i->hoverState & 3) ^ f) << 2) | f);
 }
@@ -196,24 +246,29 @@ void Run_MouseEnterLeave()
     const int64_t stamp = Instance_TakePassStamp();
     const MousePoint point = InputWalkPoint();
     // The check runs no event, so the object's list stays as it is through it.
-    auto walkObject = [stamp, point]<bool kEnter, bool kLeave>(int32_t objectIndex,
-                                                               std::vector<InputHoverCandidate>* entering,
-                                                               std::vector<InputHoverCandidate>* leaving)
+    // An instance the check leaves alone: one it skips, or one away from the point that was away at
+    // the last check too, whose word stays 2 and is not written (most instances of a phase are such,
+    // and their lines then stay clean).
+    auto unchanged = [stamp, point](const Instance* i)
+    {
+        return (i->hoverState == 2 && InputMouseMisses(i, point)) ||
+               (i->m_instanceFlags & INSTANCE_SKIP_MASK) != 0 || i->creationStamp >= stamp;
+    };
+    auto walkObject = [unchanged, point, &c]<bool kEnter, bool kLeave>(int32_t objectIndex,
+                                                                     std::vector<InputHoverCandidate>* entering,
+                                                                     std::vector<InputHoverCandidate>* leaving)
     {
         const CObject* object = Object_Get(objectIndex);
         if (object == nullptr) return;
-        ForEachInstanceOfUnchangedList(object->m_instances,
-                                       [stamp, point, objectIndex, entering, leaving](Instance* i)
-                                       {
-                                           if ((i->m_instanceFlags & INSTANCE_SKIP_MASK) != 0 ||
-                                               i->creationStamp >= stamp)
-                                               return;
-                                           InputUpdateHover(i, stamp, point);
-                                           if (kEnter && (i->hoverState & 5) == 5)
-                                               entering->push_back({objectIndex, i->m_id});
-                                           if (kLeave && (i->hoverState & 10) == 10)
-                                               leaving->push_back({objectIndex, i->m_id});
-                                       });
+        ForEachInstanceOfUnchangedListNotPassedOver(object->m_instances, &c.checked, unchanged,
+                                                    [point, objectIndex, entering, leaving](Instance* i)
+                                                    {
+                                                        InputUpdateHover(i, point);
+                                                        if (kEnter && (i->hoverState & 5) == 5)
+                                                            entering->push_back({objectIndex, i->m_id});
+                                                        if (kLeave && (i->hoverState & 10) == 10)
+                                                            leaving->push_back({objectIndex, i->m_id});
+                                                    });
     };
     auto check = [&walkObject](int32_t objectIndex, std::vector<InputHoverCandidate>* entering,
                                std::vector<InputHoverCandidate>* leaving)

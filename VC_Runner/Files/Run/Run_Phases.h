@@ -60,16 +60,22 @@ void ForEachListedInstancePassingOver(int32_t type, int32_t subtype, uint32_t sk
             {
                 const SLinkedList<Instance>::Entry* order = instances.order;
                 const int32_t ordered = instances.ordered;
-                int32_t place = walk.place;
-                for (; place < ordered; ++place)
+                // passOver comes first: it answers for most instances, and one it passes over is
+                // passed over whether or not the pass would skip it.
+                auto stops = [&passOver, skipMask, stamp](const Instance* instance)
                 {
-                    if (place + kInstanceWalkAhead < ordered)
-                        __builtin_prefetch(&order[place + kInstanceWalkAhead].item->m_instanceFlags);
-                    const Instance* instance = order[place].item;
-                    if ((instance->m_instanceFlags & skipMask) == 0 &&
-                        !Instance_CreatedDuringPass(instance, stamp) && !passOver(instance))
-                        break;
+                    return !passOver(instance) && (instance->m_instanceFlags & skipMask) == 0 &&
+                           !Instance_CreatedDuringPass(instance, stamp);
+                };
+                int32_t place = walk.place;
+                for (; place < ordered - kInstanceWalkAhead; ++place)
+                {
+                    __builtin_prefetch(&order[place + kInstanceWalkAhead].item->m_instanceFlags);
+                    if (stops(order[place].item)) break;
                 }
+                if (place >= ordered - kInstanceWalkAhead)
+                    for (; place < ordered; ++place)
+                        if (stops(order[place].item)) break;
                 if (place == ordered)
                 {
                     // All passed over: the step from the array's last node goes on by its link.
