@@ -8,10 +8,10 @@
 
 namespace
 {
-// list[| i]
+// list[| i], a list and position read in place as the built-in reads them.
 RValue PhysicsEntry(const qfl::Frame& frame, const RValue& list, const RValue& i)
 {
-    return frame.Call(game::fn::ds_list_find_value, list, i);
+    return qfl::ListAt(frame, game::fn::ds_list_find_value, list, i);
 }
 
 // The owner of a hitbox is a static collider.

@@ -63,11 +63,10 @@ CompiledFunction AabbSideFunction(AabbSide side)
 }
 
 // An own member of a struct that is a plain value (no accessor), as qfl::Get reads it; null otherwise.
-const RValue* AabbOwnValue(const QFLObject* object, const qfl::MemberName& member)
+// The name's record keeps where the member was last found, so the boxes of one class find it at once.
+const RValue* AabbOwnValue(QFLObject* object, const qfl::MemberName& member)
 {
-    const RValue* cell = object->FindOwnSlot(member.slot);
-    if (cell == nullptr || qfl_object_detail::IsPropertyValue(cell)) return nullptr;
-    return cell;
+    return qfl::OwnCell(object, member);
 }
 
 // The instance id a hitbox's _obj holds, as a variable read by a number takes it; 0 for anything
@@ -94,10 +93,10 @@ int32_t AabbOwnerId(const RValue& value)
 // The edges of the two hitboxes one test compares. An edge whose method is the Hitbox class's own
 // is worked out here as the method works it out (_obj.x + _pos.x, + dim.x for the far edge), with
 // the owner's instance found through the id map and its position read once per box and axis
-// rather than once per edge: between two such edges no code runs that could move, destroy or
-// renumber an instance or change a box. Any other edge (another method, an owner that is no live
-// instance, a member that is no number) calls its method, which may run any code, so everything
-// read so far is read again after it.
+// rather than once per edge, and each side's method looked at once per box: between two such edges
+// no code runs that could move, destroy or renumber an instance, change a box or replace a method.
+// Any other edge (another method, an owner that is no live instance, a member that is no number)
+// calls its method, which may run any code, so everything read so far is read again after it.
 class AabbPair
 {
   public:
@@ -107,45 +106,57 @@ class AabbPair
     RValue Edge(bool first, AabbSide side)
     {
         const int box = first ? 0 : 1;
-        if (const RValue* edge = OwnEdge(box, side)) return *edge;
+        double edge = 0;
+        if (OwnEdge(box, side, &edge)) return qfl::Real(edge);
         m_read[0] = m_read[1] = Read{};
         return m_frame.CallMember(*m_boxes[box], AabbSideMethod(side));
     }
 
   private:
-    // A box's near and far edge on one axis.
+    // A box's near and far edge on one axis, the sums of reals the method would make.
     struct Span
     {
         bool known = false, hasFar = false;
-        RValue nearEdge, farEdge;
+        double nearEdge = 0, farEdge = 0;
     };
-    // What has been read of a box: its owner and its spans.
+    // What has been read of a box: its owner, the sides whose method is the class's own, its spans.
     struct Read
     {
         QFLObject* owner = nullptr;
+        bool ownSide[4] = {};
         Span spans[2];
     };
 
-    const RValue* OwnEdge(int box, AabbSide side)
+    bool OwnEdge(int box, AabbSide side, double* edge)
     {
         const RValue& hitbox = *m_boxes[box];
-        if (hitbox.Kind() != VALUE_OBJECT || hitbox.pObj == nullptr) return nullptr;
+        if (hitbox.Kind() != VALUE_OBJECT || hitbox.pObj == nullptr) return false;
         QFLObject* self = hitbox.pObj;
-        const RValue& callee = qfl::Get(self, AabbSideMethod(side));
-        if (callee.Kind() != VALUE_OBJECT || callee.pObj == nullptr || !callee.pObj->IsMethod())
-            return nullptr;
-        const QFLMethod* method = static_cast<const QFLMethod*>(callee.pObj);
-        if (method->m_compiled != AabbSideFunction(side)) return nullptr;
-        const RValue& bound = method->m_boundSelf;
-        if (bound.Kind() == VALUE_OBJECT && bound.pObj != nullptr && bound.pObj != self) return nullptr;
+        Read& read = m_read[box];
+        bool& ownSide = read.ownSide[static_cast<int>(side)];
+        if (!ownSide)
+        {
+            const RValue& callee = qfl::Get(self, AabbSideMethod(side));
+            if (callee.Kind() != VALUE_OBJECT || callee.pObj == nullptr || !callee.pObj->IsMethod()) return false;
+            const QFLMethod* method = static_cast<const QFLMethod*>(callee.pObj);
+            if (method->m_compiled != AabbSideFunction(side)) return false;
+            const RValue& bound = method->m_boundSelf;
+            if (bound.Kind() == VALUE_OBJECT && bound.pObj != nullptr && bound.pObj != self) return false;
+            ownSide = true;
+        }
 
         const bool horizontal = side == AabbSide::Left || side == AabbSide::Right;
         const bool nearSide = side == AabbSide::Left || side == AabbSide::Top;
-        Read& read = m_read[box];
         Span& span = read.spans[horizontal ? 0 : 1];
-        if (!span.known && !ReadSpan(self, read, horizontal ? AabbX : AabbY, span)) return nullptr;
-        if (nearSide) return &span.nearEdge;
-        return span.hasFar ? &span.farEdge : nullptr;
+        if (!span.known && !ReadSpan(self, read, horizontal ? AabbX : AabbY, span)) return false;
+        if (nearSide)
+        {
+            *edge = span.nearEdge;
+            return true;
+        }
+        if (!span.hasFar) return false;
+        *edge = span.farEdge;
+        return true;
     }
 
     // The owner's position on the axis plus the box's offset, and that plus its size when the size
@@ -171,13 +182,13 @@ class AabbPair
         if (pos == nullptr || pos->Kind() != VALUE_OBJECT || pos->pObj == nullptr) return false;
         const RValue* offset = AabbOwnValue(pos->pObj, axis);
         if (offset == nullptr || offset->Kind() != VALUE_REAL) return false;
-        span.nearEdge = at + *offset;
+        span.nearEdge = at.val + offset->val;
         span.known = true;
         const RValue* dim = AabbOwnValue(self, game::var::dim);
         if (dim == nullptr || dim->Kind() != VALUE_OBJECT || dim->pObj == nullptr) return true;
         const RValue* size = AabbOwnValue(dim->pObj, axis);
         if (size == nullptr || size->Kind() != VALUE_REAL) return true;
-        span.farEdge = span.nearEdge + *size;
+        span.farEdge = span.nearEdge + size->val;
         span.hasFar = true;
         return true;
     }
@@ -229,6 +240,14 @@ bool AabbStepMisses(const AabbRay& ray)
     return loX > hiY + kMargin || loY > hiX + kMargin || std::min(hiX, hiY) < -kMargin;
 }
 
+// is_nan(value): a plain real (its whole kind word VALUE_REAL, as the built-in reads it) tested in
+// place, anything else through the built-in.
+bool AabbIsNan(const qfl::Frame& frame, const RValue& value)
+{
+    if (value.kind == VALUE_REAL) return std::isnan(value.val);
+    return qfl::Truth(frame.Call(game::fn::is_nan, value));
+}
+
 // The slab test of ray_aabb2 from its divisions on: false on a NaN, a miss or a box behind the ray;
 // else the event's contact time and normal are written and true. An exact corner hit (the near
 // times equal) gets the vertical normal by the sign of dy, rather than whatever the pooled record
@@ -240,11 +259,9 @@ bool AabbCast(qfl::Frame& frame, const AabbRay& ray, const RValue& event)
     RValue farX = ray.toMaxX / ray.dx;
     RValue farY = ray.toMaxY / ray.dy;
     frame.Line();
-    if (qfl::Truth(frame.Call(game::fn::is_nan, nearX)) || qfl::Truth(frame.Call(game::fn::is_nan, nearY)))
-        return false;
+    if (AabbIsNan(frame, nearX) || AabbIsNan(frame, nearY)) return false;
     frame.Line();
-    if (qfl::Truth(frame.Call(game::fn::is_nan, farX)) || qfl::Truth(frame.Call(game::fn::is_nan, farY)))
-        return false;
+    if (AabbIsNan(frame, farX) || AabbIsNan(frame, farY)) return false;
     frame.Line();
     if (qfl::Greater(nearX, farX)) std::swap(nearX, farX);
     frame.Line();

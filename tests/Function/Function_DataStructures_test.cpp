@@ -243,6 +243,43 @@ TEST_F(DataStructures, CompiledListSizeAndClearDoWhatTheBuiltInsDo)
     EXPECT_FALSE(DsMutex_HeldHere());
 }
 
+// Compiled code's list read takes a list reference or an index and a real position in place: for
+// every list value and position it gives what the built-in gives (the element without its marks,
+// undefined past either end) and the error the built-in raises.
+TEST_F(DataStructures, CompiledListReadDoesWhatTheBuiltInDoes)
+{
+    FunctionNameRecord find{"ds_list_find_value", -1};
+    ASSERT_TRUE(Code_Function_Find(find.name, &find.id));
+    const qfl::FunctionInfo info{"qfl_Script_list_read_test", 0};
+    QFLObject* self = nullptr;
+    QFLObject* other = nullptr;
+    qfl::EventFrame frame(info, self, other);
+
+    Call("ds_list_create");
+    const RValue list = Call("ds_list_create");
+    const RValue gone = Call("ds_list_create");
+    Call("ds_list_destroy", {gone});
+    const RValue map = Call("ds_map_create");
+    Call("ds_list_add", {list, R(10), Str("eleven"), R(12)});
+    Call("ds_list_mark_as_map", {list, R(2)});
+    const double at = IndexOf(list);
+    const RValue lists[] = {list, R(at), R(at + 0.75), gone, map, R(-1), Str("1"), qfl::Undefined()};
+    const RValue positions[] = {R(0),   R(1),     R(1.9),   R(2),    R(3),       R(-0.5),         R(-1),
+                                R(1e12), R(std::numeric_limits<double>::quiet_NaN()), Str("1"), qfl::Bool(true), qfl::Undefined()};
+    for (const RValue& value : lists)
+        for (const RValue& position : positions)
+        {
+            SCOPED_TRACE(TextOf(value) + " at " + TextOf(position));
+            RValue expected;
+            const std::string error =
+                ErrorOf([&] { expected = Call("ds_list_find_value", {value, position}); });
+            RValue got;
+            EXPECT_EQ(ErrorOf([&] { got = qfl::ListAt(frame, find, value, position); }), error);
+            EXPECT_EQ(got.kind, expected.kind);
+            EXPECT_EQ(TextOf(got), TextOf(expected));
+        }
+}
+
 // Compiled code's clear leaves a list that a clear would not change (nothing held, no block, no
 // holder) without taking the lock, and hands every other list to the clear under the lock: for each
 // form the list ends as the built-in's clear leaves its twin (its count, its block and its holder).

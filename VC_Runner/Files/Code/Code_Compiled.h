@@ -1035,6 +1035,23 @@ inline RValue ListSize(const Frame& frame, const FunctionNameRecord& size, const
     if (const CDsList* named = detail::ListNamed(list)) return Real(named->Size());
     return frame.Call(size, list);
 }
+// ds_list_find_value(list, i) with `find` the built-in's linked record: for a list read in place as
+// ListSize reads it and an index that is a real from 0 below 2^31, the element at the index's whole
+// part as the built-in gives it (a copy without the list's marks; undefined past the end); any
+// other list or index through the built-in, which converts or reports it.
+inline RValue ListAt(const Frame& frame, const FunctionNameRecord& find, const RValue& list, const RValue& index)
+{
+    const CDsList* named = detail::ListNamed(list);
+    if (named == nullptr || index.kind != VALUE_REAL || !(index.val >= 0 && index.val < 2147483648.0))
+        return frame.Call(find, list, index);
+    RValue out;
+    if (const RValue* item = named->GetItem(static_cast<int32_t>(index.val)))
+    {
+        out = *item;
+        out.kind &= KIND_MASK;
+    }
+    return out;
+}
 // Whether `list` names a list as ListSize reads it in place, and that list holds nothing; false for
 // any value ListSize hands to the built-in.
 inline bool ListIsEmpty(const RValue& list)
