@@ -266,7 +266,8 @@ TEST_F(RenderStates, EachSetIsJudgedAgainstTheValueLastApplied)
          {{{RS_BLENDENABLE, 0}}, true, {blendOff}},
          {{{RS_ZTESTENABLE, 1}, {RS_BLENDENABLE, 1}, {RS_BLENDENABLE, 0}}, true, {depthOn}}},
         {{{{RS_ZTESTENABLE, 1}, {RS_BLENDENABLE, 0}}, false, {depthOn, blendOff}},
-         {{{RS_BLENDENABLE, 1}, {RS_ZTESTENABLE, 0}, {RS_ZTESTENABLE, 1}}, false,
+         {{{RS_BLENDENABLE, 1}, {RS_ZTESTENABLE, 0}, {RS_ZTESTENABLE, 1}},
+          false,
           {{"Enable", {Enum(GL_BLEND)}}}}},
     };
     for (size_t c = 0; c < cases.size(); ++c)
@@ -280,7 +281,8 @@ TEST_F(RenderStates, EachSetIsJudgedAgainstTheValueLastApplied)
                 States().SetRenderState(state, value);
             if (round.readMask)
             {
-                EXPECT_EQ(States().RenderDirtyMask() != 0, !round.calls.empty()) << "case " << c << " round " << r;
+                EXPECT_EQ(States().RenderDirtyMask() != 0, !round.calls.empty())
+                    << "case " << c << " round " << r;
             }
             States().Flush();
             EXPECT_EQ(recorder.Calls(), round.calls) << "case " << c << " round " << r;
