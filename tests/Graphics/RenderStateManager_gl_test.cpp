@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "Buffer/IBuffer.h"
@@ -233,6 +234,60 @@ TEST_F(RenderStates, ChangesGoOutInStateOrderWhetherOrNotTheMaskWasReadBetween)
         States().Flush();
         EXPECT_EQ(recorder.Calls(), expected) << "read between: " << readBetween;
         EXPECT_FALSE(States().AnyDirty());
+    }
+}
+
+TEST_F(RenderStates, EachSetIsJudgedAgainstTheValueLastApplied)
+{
+    // Rounds of sets, each ended by a flush, from a freshly started device: a value set back to the
+    // one the last flush applied costs nothing, a value set back to one an earlier flush applied
+    // is sent, and a set-back left over from an earlier round changes nothing later, whether the
+    // dirty mask is read between or not.
+    struct Round
+    {
+        std::vector<std::pair<uint32_t, uint32_t>> sets;
+        bool readMask;
+        std::vector<GLCall> calls;
+    };
+    const GLCall depthOn = {"Enable", {Enum(GL_DEPTH_TEST)}};
+    const GLCall depthOff = {"Disable", {Enum(GL_DEPTH_TEST)}};
+    const GLCall blendOff = {"Disable", {Enum(GL_BLEND)}};
+    const std::vector<std::vector<Round>> cases = {
+        {{{{RS_ZTESTENABLE, 1}}, false, {depthOn}},
+         {{{RS_ZTESTENABLE, 0}, {RS_ZTESTENABLE, 1}}, false, {}},
+         {{{RS_ZTESTENABLE, 0}}, false, {depthOff}}},
+        {{{{RS_ZTESTENABLE, 1}}, false, {depthOn}},
+         {{{RS_ZTESTENABLE, 0}, {RS_ZTESTENABLE, 1}}, true, {}},
+         {{{RS_ZTESTENABLE, 0}}, true, {depthOff}}},
+        {{{{RS_ZTESTENABLE, 1}, {RS_ZTESTENABLE, 0}}, false, {}},
+         {{{RS_BLENDENABLE, 0}}, false, {blendOff}},
+         {{{RS_ZTESTENABLE, 1}, {RS_BLENDENABLE, 1}, {RS_BLENDENABLE, 0}}, false, {depthOn}}},
+        {{{{RS_ZTESTENABLE, 1}, {RS_ZTESTENABLE, 0}}, false, {}},
+         {{{RS_BLENDENABLE, 0}}, true, {blendOff}},
+         {{{RS_ZTESTENABLE, 1}, {RS_BLENDENABLE, 1}, {RS_BLENDENABLE, 0}}, true, {depthOn}}},
+        {{{{RS_ZTESTENABLE, 1}, {RS_BLENDENABLE, 0}}, false, {depthOn, blendOff}},
+         {{{RS_BLENDENABLE, 1}, {RS_ZTESTENABLE, 0}, {RS_ZTESTENABLE, 1}},
+          false,
+          {{"Enable", {Enum(GL_BLEND)}}}}},
+    };
+    for (size_t c = 0; c < cases.size(); ++c)
+    {
+        StartDevice(kWidth, kHeight);
+        for (size_t r = 0; r < cases[c].size(); ++r)
+        {
+            const Round& round = cases[c][r];
+            host::GLRecorder recorder;
+            for (const auto& [state, value] : round.sets)
+                States().SetRenderState(state, value);
+            if (round.readMask)
+            {
+                EXPECT_EQ(States().RenderDirtyMask() != 0, !round.calls.empty())
+                    << "case " << c << " round " << r;
+            }
+            States().Flush();
+            EXPECT_EQ(recorder.Calls(), round.calls) << "case " << c << " round " << r;
+            EXPECT_FALSE(States().AnyDirty()) << "case " << c << " round " << r;
+        }
     }
 }
 

@@ -397,6 +397,22 @@ constexpr RenderStateApplier kRenderStateAppliers[RENDERSTATE_COUNT] = {
     RenderStateApplyBlendEquation,    // blendop
     RenderStateApplyBlendEquation,    // blendopalpha
 };
+
+// Applies each state in `states` (at least one) in increasing state order: its value becomes the
+// applied and sent one and goes to its applier. The state number stays a 64-bit index: it picks
+// two entries and an applier each round.
+[[gnu::noinline]] void RenderStateApplyEach(const uint32_t* render, uint32_t* applied, uint64_t states)
+{
+    do
+    {
+        const uint64_t n = static_cast<uint64_t>(__builtin_ctzll(states));
+        const uint32_t value = render[n];
+        applied[n] = value;
+        g_applyShadow.sent[n] = value;
+        kRenderStateAppliers[n](static_cast<uint32_t>(n), value);
+        states &= states - 1;
+    } while (states != 0);
+}
 } // namespace
 
 RenderStateManager::RenderStateManager()
@@ -421,14 +437,10 @@ void RenderStateManager::Init()
 
 void RenderStateManager::FoldRenderChangesNow() const
 {
-    const uint64_t changed = TakeRenderChanges();
-    uint64_t differs = 0;
-    for (uint64_t mask = changed; mask != 0; mask &= mask - 1)
-    {
-        const uint32_t n = static_cast<uint32_t>(__builtin_ctzll(mask));
-        differs |= static_cast<uint64_t>(m_render[n] != m_appliedRender[n]) << n;
-    }
-    m_renderDirty = (m_renderDirty & ~changed) | differs;
+    const uint64_t noted = RenderNotedMask();
+    const uint64_t differs = RenderChangeMask();
+    std::memset(m_renderChanged, 0, sizeof m_renderChanged);
+    m_renderDirty = (m_renderDirty & ~noted) | differs;
 }
 
 void RenderStateManager::SetSamplerState(uint32_t stage, uint32_t state, uint32_t value)
@@ -555,17 +567,17 @@ void RenderStateManager::Flush()
     if (GR_IsDeviceReady()) FlushOnReadyDevice();
 }
 
-void RenderStateManager::ApplyPending(uint64_t changed)
+void RenderStateManager::ApplyPending(uint64_t differs)
 {
     // The fold is made on the way: a state set to a new value since the last fold is applied
     // only when it differs from the applied value, any other state only when its bit is set.
     constexpr uint64_t kRenderStateBits = (1ull << RENDERSTATE_COUNT) - 1;
+    const uint64_t noted = RenderNotedMask();
     std::memset(m_renderChanged, 0, sizeof m_renderChanged);
-    for (uint64_t mask = (m_renderDirty | changed) & kRenderStateBits; mask != 0; mask &= mask - 1)
+    for (uint64_t mask = ((m_renderDirty & ~noted) | differs) & kRenderStateBits; mask != 0; mask &= mask - 1)
     {
         const uint32_t n = static_cast<uint32_t>(__builtin_ctzll(mask));
         const uint32_t value = m_render[n];
-        if (((changed >> n) & 1) != 0 && value == m_appliedRender[n]) continue;
         // The appliers read only their own shadows, so the applied value may be stored first
         // (nothing of the state is then kept across the call).
         m_appliedRender[n] = value;
@@ -576,23 +588,22 @@ void RenderStateManager::ApplyPending(uint64_t changed)
     if ((m_samplerDirty[0] | m_samplerDirty[1]) != 0) ApplyDirtySamplers();
 }
 
-void RenderStateManager::ApplyChanges(uint64_t changed)
+void RenderStateManager::ApplyChanges(uint64_t differs)
 {
     std::memset(m_renderChanged, 0, sizeof m_renderChanged);
-    // Its one caller has found a change, so the first round needs no test. The state number
-    // stays a 64-bit index: it picks two entries and an applier each round.
-    do
+    // Each state in the mask differs from its applied value (the set said so, and nothing applied
+    // it since). One state, the common case, goes straight to its applier as the last call, with
+    // no frame kept round it; several take the loop.
+    if ((differs & (differs - 1)) != 0)
     {
-        const uint64_t n = static_cast<uint64_t>(__builtin_ctzll(changed));
-        const uint32_t value = m_render[n];
-        if (value != m_appliedRender[n])
-        {
-            m_appliedRender[n] = value;
-            g_applyShadow.sent[n] = value;
-            kRenderStateAppliers[n](static_cast<uint32_t>(n), value);
-        }
-        changed &= changed - 1;
-    } while (changed != 0);
+        RenderStateApplyEach(m_render, m_appliedRender, differs);
+        return;
+    }
+    const uint64_t n = static_cast<uint64_t>(__builtin_ctzll(differs));
+    const uint32_t value = m_render[n];
+    m_appliedRender[n] = value;
+    g_applyShadow.sent[n] = value;
+    kRenderStateAppliers[n](static_cast<uint32_t>(n), value);
 }
 
 void RenderStateManager::ApplyDirtySamplers()

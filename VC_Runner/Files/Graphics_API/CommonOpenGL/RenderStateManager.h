@@ -84,12 +84,14 @@ class RenderStateManager
     // and set back, so a set only notes that the value changed; the dirty bits are brought up to
     // date from those notes when they are next read (AnyDirty, RenderDirtyMask, Flush). The note
     // is a byte stored, not a bit merged into a word, so a run of sets of one state between two
-    // reads leaves only its last stores and carries no chain through the dirty bits.
+    // reads leaves only its last stores and carries no chain through the dirty bits. The note
+    // also says whether the value now differs from the applied one (which changes only where the
+    // notes are cleared), so a state set and set back before a flush is never looked at again.
     void SetRenderState(uint32_t state, uint32_t value)
     {
         if (state >= RENDERSTATE_COUNT || m_render[state] == value) return;
         m_render[state] = value;
-        m_renderChanged[state] = kRenderChangeNote;
+        m_renderChanged[state] = value != m_appliedRender[state] ? kRenderChangeDiffers : kRenderChangeSame;
     }
     void SetSamplerState(uint32_t stage, uint32_t state, uint32_t value);
     uint32_t GetRenderState(uint32_t state) const;
@@ -115,14 +117,15 @@ class RenderStateManager
     // Applies every dirty state to GL, in increasing state order.
     void Flush();
     // Flush for a caller that has found the device ready (the batch's flush): nothing when no
-    // state was set to a new value and nothing is dirty, which costs one read of the notes.
+    // state was set to a value that differs from the applied one and nothing is dirty, which
+    // costs one read of the notes (the notes of states set back stay for the next fold or apply).
     void FlushOnReadyDevice()
     {
-        const uint64_t changed = RenderChangeMask();
+        const uint64_t differs = RenderChangeMask();
         if ((m_renderDirty | m_samplerDirty[0] | m_samplerDirty[1]) != 0)
-            ApplyPending(changed);
-        else if (changed != 0)
-            ApplyChanges(changed);
+            ApplyPending(differs);
+        else if (differs != 0)
+            ApplyChanges(differs);
     }
     // Everything dirty, then Flush.
     void FlushAll();
@@ -165,8 +168,9 @@ class RenderStateManager
         if (AnyRenderChange()) FoldRenderChangesNow();
     }
     void FoldRenderChangesNow() const;
-    bool AnyRenderChange() const { return RenderChangeMask() != 0; }
-    // The states noted as changed, as a mask (bit n for state n); the notes stay.
+    bool AnyRenderChange() const { return RenderNotedMask() != 0; }
+    // The states noted as set to a value that differs from the applied one, as a mask (bit n for
+    // state n); the notes stay.
     uint64_t RenderChangeMask() const
     {
 #if defined(__SSE2__)
@@ -181,30 +185,44 @@ class RenderStateManager
 #else
         uint64_t mask = 0;
         for (int32_t n = 0; n < RENDERSTATE_COUNT; ++n)
+            mask |= static_cast<uint64_t>(m_renderChanged[n] == kRenderChangeDiffers) << n;
+        return mask;
+#endif
+    }
+    // The states noted as set at all (whether or not they now differ), as a mask; the notes stay.
+    uint64_t RenderNotedMask() const
+    {
+#if defined(__SSE2__)
+        uint64_t unset = 0;
+        for (int32_t k = 0; k < kRenderChangedBlocks; ++k)
+        {
+            const __m128i notes = _mm_load_si128(reinterpret_cast<const __m128i*>(m_renderChanged) + k);
+            const __m128i zero = _mm_cmpeq_epi8(notes, _mm_setzero_si128());
+            unset |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(zero))) << (16 * k);
+        }
+        return ~unset & ((1ull << RENDERSTATE_COUNT) - 1);
+#else
+        uint64_t mask = 0;
+        for (int32_t n = 0; n < RENDERSTATE_COUNT; ++n)
             mask |= static_cast<uint64_t>(m_renderChanged[n] != 0) << n;
         return mask;
 #endif
     }
-    // Applies the states in `changed` that differ from their applied values and every dirty state,
-    // then the dirty sampler states; the notes are cleared.
-    void ApplyPending(uint64_t changed);
+    // Applies the states in `differs` and every dirty state not set back to its applied value
+    // since, then the dirty sampler states; the notes are cleared.
+    void ApplyPending(uint64_t differs);
     // ApplyPending when nothing is dirty (a flush that follows the sets with no read between):
-    // only the states in `changed` that differ from their applied values.
-    void ApplyChanges(uint64_t changed);
-    // The states noted as changed, as a mask, and the notes cleared.
-    uint64_t TakeRenderChanges() const
-    {
-        const uint64_t changed = RenderChangeMask();
-        std::memset(m_renderChanged, 0, sizeof m_renderChanged);
-        return changed;
-    }
+    // only the states in `differs`.
+    void ApplyChanges(uint64_t differs);
 
     // Kept up to date lazily by FoldRenderChanges (hence mutable: reading the mask folds).
     mutable uint64_t m_renderDirty = 0;
-    // kRenderChangeNote for each state set to a new value since the last fold, else 0 (whole
-    // 16-byte blocks, read sixteen notes at a time). The note is the byte's top bit, which the
-    // block read gathers as it is.
-    static constexpr uint8_t kRenderChangeNote = 0x80;
+    // For each state set to a new value since the last fold: kRenderChangeDiffers when that value
+    // differs from the applied one, else kRenderChangeSame; 0 for a state not set (whole 16-byte
+    // blocks, read sixteen notes at a time). Differing is the byte's top bit, which the block read
+    // gathers as it is.
+    static constexpr uint8_t kRenderChangeDiffers = 0x80;
+    static constexpr uint8_t kRenderChangeSame = 0x01;
     static constexpr int32_t kRenderChangedBlocks = (RENDERSTATE_COUNT + 15) / 16;
     alignas(16) mutable uint8_t m_renderChanged[kRenderChangedBlocks * 16] = {};
     uint64_t m_samplerDirty[2] = {0, 0};
