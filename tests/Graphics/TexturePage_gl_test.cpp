@@ -231,7 +231,59 @@ TEST_F(TexturePage, PagesNotReadyDrawNothing)
     ASSERT_NE(live, nullptr) << "the TPAG record is a live item";
     EXPECT_EQ(live->texturePage, page);
     EXPECT_FALSE(GR_Texture_DrawItem(const_cast<TPageEntry*>(live), 0xFFFFFF, 0, 0, 0, 0, 1, 1, 0, 1.0));
+    GRItemGeneralRun run;
+    EXPECT_FALSE(GR_Texture_BeginItemGeneralRun(const_cast<TPageEntry*>(live), 0, 1.0, &run))
+        << "a run leaves a page that is not loaded to the draws that ask after it";
     EXPECT_EQ(GR_Batch_GetPendingCount(), 0);
+}
+
+// A run of general draws of one item (a line of glyphs) puts the same vertices in the batch, to the
+// bit, as the general draws one by one: turned or not (an angle under the general draw's threshold
+// counts as none), any alpha, corner ids, parts the trim cuts and parts off the image.
+TEST_F(TexturePage, ItemRunDrawsAsTheGeneralDraws)
+{
+    const int32_t page = Solid(64, 32);
+    struct Part
+    {
+        float left, top, width, height, x, y;
+    };
+    const Part parts[] = {{0, 0, 6, 8, 10.5f, 20.25f},   // cut by the trim on both sides
+                          {4, 5, 5, 5, 31.7f, 19.9f},    // inside the image
+                          {14, 0, 3, 6, 0, 0},           // right of the image: nothing
+                          {2, 6, 20, 20, 57.1f, 40.3f}}; // cut to the image's size
+    struct Case
+    {
+        float angle;
+        double alpha;
+        bool cornerIds;
+        float xScale, yScale;
+    };
+    const Case cases[] = {{0, 1.0, false, 1, 1},           {0.00005f, 0.5, false, 2, 3},
+                          {0.7f, 0.25, true, 1.5f, 0.75f}, {-2.9f, 0.002, false, 0.4f, 1},
+                          {3.1f, 1.7, true, 1, -1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.angle);
+        GR_SetCornerIdOption(c.cornerIds);
+        TPageEntry item{20, 2, 10, 12, 3, 4, 10, 12, 16, 18, static_cast<int16_t>(page)};
+        for (const Part& p : parts)
+            ASSERT_TRUE(GR_Texture_DrawItemGeneral(&item, 0x102030, 0x405060, 0x708090, 0xA0B0C0, p.left, p.top,
+                                                   p.width, p.height, p.x, p.y, c.xScale, c.yScale, c.angle,
+                                                   c.alpha));
+        const std::vector<GRVertex24> single = Pending();
+        GR_Batch_Flush();
+        GRItemGeneralRun run;
+        ASSERT_TRUE(GR_Texture_BeginItemGeneralRun(&item, c.angle, c.alpha, &run));
+        for (const Part& p : parts)
+            GR_Texture_DrawItemGeneralRun(run, 0x102030, 0x405060, 0x708090, 0xA0B0C0, p.left, p.top, p.width,
+                                          p.height, p.x, p.y, c.xScale, c.yScale);
+        const std::vector<GRVertex24> inRun = Pending();
+        GR_Batch_Flush();
+        ASSERT_EQ(single.size(), 18u) << "three quads drawn, one part off the image";
+        ASSERT_EQ(inRun.size(), single.size());
+        EXPECT_EQ(std::memcmp(inRun.data(), single.data(), single.size() * sizeof(GRVertex24)), 0);
+    }
+    GR_SetCornerIdOption(false);
 }
 
 TEST_F(TexturePage, TxtrLoadChecksItsReferences)

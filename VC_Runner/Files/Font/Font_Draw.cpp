@@ -1,6 +1,7 @@
 // A font's line drawing: each glyph one quad (its rectangle grown by a texel on every side) from
 // the font's texture item or glyph cache straight into the vertex batch, or, for the colour forms,
-// through the texture-part draws; sprite fonts draw sprite frames.
+// through the texture-part draws (a line from the font's texture item as one run of the item's
+// general draws); sprite fonts draw sprite frames.
 #include <cmath>
 
 #include "Extension/Extension_Colour.h"
@@ -298,6 +299,8 @@ void CFont::DrawColour(const uint32_t* line, uint32_t c1, uint32_t c2, uint32_t 
     const FontPage page = FontPageOf(this);
     if (page.page == nullptr) return;
     const float k = static_cast<float>(FontSpread(this));
+    GRItemGeneralRun run;
+    const bool inRun = textureItem != nullptr && GR_Texture_BeginItemGeneralRun(textureItem, 0, alpha, &run);
     float pen = x;
     const FontGlyph* previous = nullptr;
     for (const uint32_t* p = line; *p != 0; ++p)
@@ -311,7 +314,10 @@ void CFont::DrawColour(const uint32_t* line, uint32_t c1, uint32_t c2, uint32_t 
         {
             FontGlyphColours(c1, c2, c3, c4, along, a, w, corner);
             const float left = pen + g->offset - k - 1, glyphTop = top + g->yOffset - k - 1;
-            if (textureItem != nullptr)
+            if (inRun)
+                GR_Texture_DrawItemGeneralRun(run, corner[0], corner[1], corner[2], corner[3], g->x - 1, g->y - 1,
+                                              g->width + 2, g->height + 2, left, glyphTop, sx, sy);
+            else if (textureItem != nullptr)
                 GR_Texture_DrawItemGeneral(textureItem, corner[0], corner[1], corner[2], corner[3], g->x - 1,
                                            g->y - 1, g->width + 2, g->height + 2, left, glyphTop, sx, sy, 0, alpha);
             else
@@ -363,6 +369,8 @@ void CFont::DrawTransformedColour(const uint32_t* line, uint32_t c1, uint32_t c2
     const float k = static_cast<float>(FontSpread(this));
     const float rise = -sy * static_cast<float>(ascenderOffset);
     const float ox = x + rise * s, oy = y + rise * c;
+    GRItemGeneralRun run;
+    const bool inRun = textureItem != nullptr && GR_Texture_BeginItemGeneralRun(textureItem, radians, alpha, &run);
     float pen = 0;
     const FontGlyph* previous = nullptr;
     for (const uint32_t* p = line; *p != 0; ++p)
@@ -377,7 +385,10 @@ void CFont::DrawTransformedColour(const uint32_t* line, uint32_t c1, uint32_t c2
             FontGlyphColours(c1, c2, c3, c4, along, a, w, corner);
             const float lx = pen + sx * (g->offset - k - 1), ly = sy * (g->yOffset - k - 1);
             const float px = ox + lx * c + ly * s, py = oy - lx * s + ly * c;
-            if (textureItem != nullptr)
+            if (inRun)
+                GR_Texture_DrawItemGeneralRun(run, corner[0], corner[1], corner[2], corner[3], g->x - 1, g->y - 1,
+                                              g->width + 2, g->height + 2, px, py, sx, sy);
+            else if (textureItem != nullptr)
                 GR_Texture_DrawItemGeneral(textureItem, corner[0], corner[1], corner[2], corner[3], g->x - 1,
                                            g->y - 1, g->width + 2, g->height + 2, px, py, sx, sy, radians, alpha);
             else

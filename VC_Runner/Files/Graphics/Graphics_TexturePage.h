@@ -113,6 +113,25 @@ bool GR_Texture_DrawGeneral(int32_t page, uint32_t c1, uint32_t c2, uint32_t c3,
 bool GR_Texture_DrawItemGeneral(TPageEntry* item, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float left,
                                 float top, float width, float height, float x, float y, float xScale, float yScale,
                                 float angle, double alpha);
+// General draws of parts of one item at one angle and alpha (a line of glyphs), each drawn as
+// GR_Texture_DrawItemGeneral draws it, with the item's page, the angle's cosine and sine and the
+// corner colours' alpha found once for all of them.
+struct GRItemGeneralRun
+{
+    TPageEntry* item = nullptr;
+    CTexturePage* page = nullptr;
+    float c = 1, s = 0;
+    bool turned = false;
+    uint32_t alphaBits = 0;
+    bool cornerIds = false;
+};
+// False when the item's page is not loaded and ready for drawing (a page still loading, or one of
+// a dynamic group not marked loaded): the parts are then drawn one by one through
+// GR_Texture_DrawItemGeneral, which asks after the page for each.
+bool GR_Texture_BeginItemGeneralRun(TPageEntry* item, float angle, double alpha, GRItemGeneralRun* run);
+void GR_Texture_DrawItemGeneralRun(const GRItemGeneralRun& run, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
+                                   float left, float top, float width, float height, float x, float y, float xScale,
+                                   float yScale);
 bool GR_Texture_DrawTiled(int32_t page, bool horizontal, bool vertical, uint32_t colour, float xOrigin, float yOrigin,
                           float x, float y, float xScale, float yScale, float areaLeft, float areaTop, float areaWidth,
                           float areaHeight, double alpha);

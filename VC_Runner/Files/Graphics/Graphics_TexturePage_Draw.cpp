@@ -27,6 +27,11 @@ struct PageTurn
         : x(ox), y(oy), c(std::cos(angle)), s(std::sin(angle)), turned(std::fabs(angle) >= threshold)
     {
     }
+    // The turn of an angle whose cosine, sine and test against the threshold are known.
+    PageTurn(float ox, float oy, float cosine, float sine, bool isTurned)
+        : x(ox), y(oy), c(cosine), s(sine), turned(isTurned)
+    {
+    }
     void Corner(float px, float py, float* outX, float* outY) const
     {
         if (!turned)
@@ -303,6 +308,52 @@ bool GR_Texture_DrawItemGeneral(TPageEntry* item, uint32_t c1, uint32_t c2, uint
              (item->sourceX + part.column + part.width) * p->inverseTextureWidth,
              (item->sourceY + part.row + part.height) * p->inverseTextureHeight);
     return true;
+}
+
+bool GR_Texture_BeginItemGeneralRun(TPageEntry* item, float angle, double alpha, GRItemGeneralRun* run)
+{
+    CTexturePage* p = PageOfItem(item);
+    if (p == nullptr || p->texture == nullptr || p->substitute) return false;
+    // Each draw of such a page would ask for the group again.
+    const TextureGroup* group = TextureGroup_Get(p->group);
+    if (group != nullptr && group->loadType == TEXTURE_GROUP_DYNAMIC && !group->loaded) return false;
+    ItemFixTargetSize(item);
+    const PageTurn turn(0, 0, angle, kTurnGeneral);
+    run->item = item;
+    run->page = p;
+    run->c = turn.c;
+    run->s = turn.s;
+    run->turned = turn.turned;
+    run->alphaBits = PageAlphaByte(alpha, true) << 24;
+    run->cornerIds = GR_GetCornerIdOption();
+    return true;
+}
+
+void GR_Texture_DrawItemGeneralRun(const GRItemGeneralRun& run, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
+                                   float left, float top, float width, float height, float x, float y, float xScale,
+                                   float yScale)
+{
+    const TPageEntry* item = run.item;
+    const CTexturePage* p = run.page;
+    ItemPart part;
+    if (!ItemClip(item, left, top, width, height, &part)) return;
+    part.width = std::min<float>(part.width, item->targetWidth);
+    part.height = std::min<float>(part.height, item->targetHeight);
+    float sx, sy;
+    PageTurn(x, y, run.c, run.s, run.turned).Corner(part.cutX * xScale, part.cutY * yScale, &sx, &sy);
+    const uint32_t in[4] = {c1, c2, c3, c4};
+    uint32_t colours[4];
+    for (uint32_t k = 0; k < 4; ++k)
+    {
+        uint32_t c = run.alphaBits | (in[k] & 0xFFFFFFu);
+        if (run.cornerIds) c = (c & ~0x010001u) | (k & 1) | ((k >> 1) << 16);
+        colours[k] = c;
+    }
+    PageQuad(p->texture, PageTurn(sx, sy, run.c, run.s, run.turned), 0, 0, part.width * xScale,
+             part.height * yScale, colours, (item->sourceX + part.column) * p->inverseTextureWidth,
+             (item->sourceY + part.row) * p->inverseTextureHeight,
+             (item->sourceX + part.column + part.width) * p->inverseTextureWidth,
+             (item->sourceY + part.row + part.height) * p->inverseTextureHeight);
 }
 
 bool GR_Texture_DrawTiled(int32_t page, bool horizontal, bool vertical, uint32_t colour, float xOrigin, float yOrigin,
