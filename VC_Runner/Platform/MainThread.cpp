@@ -2,25 +2,15 @@
 
 #include "Platform/ConsoleOutput.h"
 
-namespace
-{
-constexpr unsigned kMainThreadMarker = 0x1337c0de;
-thread_local unsigned t_mainThreadMarker = 0;
-} // namespace
+constinit thread_local unsigned t_quillfireMainThreadMarker = 0;
 
 void Quillfire_MarkMainThread()
 {
-    t_mainThreadMarker = kMainThreadMarker;
+    t_quillfireMainThreadMarker = kQuillfireMainThreadMarker;
 }
 
-bool Quillfire_IsMainThread()
+bool Quillfire_ReportNotMainThread(const char* what)
 {
-    return t_mainThreadMarker == kMainThreadMarker;
-}
-
-bool CheckMainThread(const char* what)
-{
-    if (t_mainThreadMarker == kMainThreadMarker) return true;
     g_ConsoleOutput.Output("THREAD SAFETY ERROR, this code can only be executed on the main thread:\n%s\n",
                            what ? what : "");
     return false;

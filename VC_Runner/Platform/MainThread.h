@@ -2,11 +2,24 @@
 // main-thread-only code makes.
 #pragma once
 
+// The stamp: kQuillfireMainThreadMarker on the main thread, 0 on every other. Constant-initialised,
+// so that a read of it is one load from the thread's block, inline where the check is made.
+constexpr unsigned kQuillfireMainThreadMarker = 0x1337c0de;
+extern constinit thread_local unsigned t_quillfireMainThreadMarker;
+
 // Stamps the calling thread as the engine's main thread (InitGame does it at start-up).
 void Quillfire_MarkMainThread();
 // True on the thread stamped by Quillfire_MarkMainThread.
-bool Quillfire_IsMainThread();
+inline bool Quillfire_IsMainThread()
+{
+    return t_quillfireMainThreadMarker == kQuillfireMainThreadMarker;
+}
+// CheckMainThread's report off the main thread; returns false.
+bool Quillfire_ReportNotMainThread(const char* what);
 // Main-thread-only code calls this with a text naming what it does: on any other thread it prints
 // "THREAD SAFETY ERROR, this code can only be executed on the main thread:" and the text. Returns
 // true on the main thread, so that callers can skip work that must not run elsewhere.
-bool CheckMainThread(const char* what);
+inline bool CheckMainThread(const char* what)
+{
+    return Quillfire_IsMainThread() || Quillfire_ReportNotMainThread(what);
+}

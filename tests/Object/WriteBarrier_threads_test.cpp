@@ -57,3 +57,39 @@ TEST(WriteBarrierThreads, StoreFromAWorkerReportsAndDoesNoBookkeeping)
     QFLObject::Free(container, false);
     QFLObject::Free(object, false);
 }
+
+// A store that has nothing to record on the main thread (no older container, no pass marking) is
+// still reported from a worker, once per store.
+TEST(WriteBarrierThreads, StoreWithNothingToRecordIsReportedFromAWorker)
+{
+    struct Case
+    {
+        const char* what;
+        int containerGen;
+        int objectGen;
+    };
+    const Case cases[] = {
+        {"same generation", 1, 1},
+        {"old into young", 0, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        QFLObject* container = QFLObject::AllocPooled(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+        QFLObject* object = QFLObject::AllocPooled(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+        container->m_generation = c.containerGen;
+        object->m_generation = c.objectGen;
+        host::LogCollector log;
+        std::thread worker([&] { GC_WriteBarrier(container, object); });
+        worker.join();
+        EXPECT_EQ(CountOf(log.Text(), "THREAD SAFETY ERROR, this code can only be executed on the main thread:"),
+                  1);
+        log.Clear();
+        GC_WriteBarrier(container, object);
+        EXPECT_FALSE(log.Contains("THREAD SAFETY ERROR"));
+        EXPECT_EQ(object->m_flags & OBJECT_FLAG_REMEMBERED, 0);
+        EXPECT_EQ(container->m_flags & OBJECT_FLAG_REMEMBERED, 0);
+        QFLObject::Free(container, false);
+        QFLObject::Free(object, false);
+    }
+}

@@ -179,9 +179,12 @@ void GC_Generation::Forget(QFLObject* object)
 
 // ---- Write barrier -------------------------------------------------------------------------------
 
-void GC_WriteBarrierSlow(QFLObject* container, QFLObject* object)
+namespace
 {
-    if (!g_GCEnabled || container == nullptr || object == nullptr) return;
+// The barrier's bookkeeping, out of line: while no pass is marking, only a store into an older
+// container records anything.
+[[gnu::noinline]] void RecordWriteBarrier(QFLObject* container, QFLObject* object)
+{
     // Off the main thread the collector's structures must not be touched: report and stop.
     if (!CheckMainThread(
             "You are copying a struct/array to another struct/array or a data structure on a thread"))
@@ -206,6 +209,17 @@ void GC_WriteBarrierSlow(QFLObject* container, QFLObject* object)
         for (int32_t g = tg + 1; g < cg; ++g)
             g_GCGenerations[g].Remember(container);
     }
+}
+} // namespace
+
+void GC_WriteBarrierSlow(QFLObject* container, QFLObject* object)
+{
+    if (!g_GCEnabled || container == nullptr || object == nullptr) return;
+    // On the main thread, with no pass marking, a store into a container no older than the object
+    // has nothing to record (most stores: a new object into a new one, a root into the root set).
+    if (Quillfire_IsMainThread() && g_GCState.passState != 1 && container->m_generation <= object->m_generation)
+        return;
+    RecordWriteBarrier(container, object);
 }
 
 void GC_WriteBarrierArray(QFLObject* container, const QFLArray* array)

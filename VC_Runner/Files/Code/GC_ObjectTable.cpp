@@ -10,15 +10,18 @@ GCObjectTable g_GCObjectTable;
 
 namespace
 {
-void PushRange(GCObjectTable* table, int32_t first, int32_t last)
+[[gnu::noinline]] void GrowRanges(GCObjectTable* table)
 {
-    if (table->depth + 2 > table->rangeRoom)
-    {
-        int32_t room = table->rangeRoom < 16 ? 16 : table->rangeRoom * 2;
-        table->ranges = static_cast<int32_t*>(MemoryManager::Reallocate(
-            table->ranges, static_cast<size_t>(room) * sizeof(int32_t), __FILE__, __LINE__));
-        table->rangeRoom = room;
-    }
+    int32_t room = table->rangeRoom < 16 ? 16 : table->rangeRoom * 2;
+    table->ranges = static_cast<int32_t*>(MemoryManager::Reallocate(
+        table->ranges, static_cast<size_t>(room) * sizeof(int32_t), __FILE__, __LINE__));
+    table->rangeRoom = room;
+}
+
+// Inline in the release of every collected object: the stack's growth is the rare case.
+inline void PushRange(GCObjectTable* table, int32_t first, int32_t last)
+{
+    if (table->depth + 2 > table->rangeRoom) GrowRanges(table);
     table->ranges[table->depth] = first;
     table->ranges[table->depth + 1] = last;
     table->depth += 2;

@@ -84,12 +84,19 @@ void MarkBothListsDirty()
     g_InstanceLists.inactiveListDirty = true;
 }
 
+// Most instances have neither skeleton: no call then.
 void FreeInstanceSkeletons(Instance* instance)
 {
-    CSkeletonInstance::Destroy(instance->skeleton);
-    instance->skeleton = nullptr;
-    CSkeletonInstance::Destroy(instance->maskSkeleton);
-    instance->maskSkeleton = nullptr;
+    if (instance->skeleton != nullptr)
+    {
+        CSkeletonInstance::Destroy(instance->skeleton);
+        instance->skeleton = nullptr;
+    }
+    if (instance->maskSkeleton != nullptr)
+    {
+        CSkeletonInstance::Destroy(instance->maskSkeleton);
+        instance->maskSkeleton = nullptr;
+    }
 }
 } // namespace
 

@@ -8,9 +8,16 @@ namespace
 {
 Hash<QFLObject>* g_idMap = nullptr;
 
-Hash<QFLObject>& Map()
+[[gnu::noinline]] void MakeMap()
 {
-    if (g_idMap == nullptr) g_idMap = new Hash<QFLObject>(512);
+    g_idMap = new Hash<QFLObject>(512);
+}
+
+// Inline in every insert: the map is made once, at start-up.
+inline Hash<QFLObject>& Map()
+{
+    if (g_idMap == nullptr) [[unlikely]]
+        MakeMap();
     return *g_idMap;
 }
 

@@ -147,12 +147,6 @@ void QFLObject::operator delete(void* p)
     MemoryManager::Free(p);
 }
 
-QFLObject::QFLObject(int32_t fixedCount, uint32_t defaultKind)
-    : m_fixedCount(fixedCount), m_defaultKind(defaultKind), m_fixedCapacity(fixedCount),
-      m_creationEpoch(static_cast<int32_t>(g_GCState.epoch))
-{
-}
-
 QFLObject::~QFLObject()
 {
     MoveCellEpoch();

@@ -93,8 +93,13 @@ class QFLObject
     static void operator delete(void* p);
 
     // Operation table, counts = `fixedCount`, flags extensible, not registered, generation 0,
-    // creation epoch = the current epoch, kind 0. Registration is the caller's.
-    explicit QFLObject(int32_t fixedCount = 0, uint32_t defaultKind = VALUE_UNSET);
+    // creation epoch = the current epoch, kind 0. Registration is the caller's. Inline, so that a
+    // subclass's constructor writes the fields with its own.
+    explicit QFLObject(int32_t fixedCount = 0, uint32_t defaultKind = VALUE_UNSET)
+        : m_fixedCount(fixedCount), m_defaultKind(defaultKind), m_fixedCapacity(fixedCount),
+          m_creationEpoch(static_cast<int32_t>(g_GCState.epoch))
+    {
+    }
     // Returns the hashed cells to the free-cell list, frees the hash, the fixed members and the
     // weak-reference array.
     virtual ~QFLObject();
