@@ -1010,8 +1010,8 @@ void F_StringFormat(RValue* result, QFLObject*, QFLObject*, int32_t, RValue* arg
         return;
     }
     std::string out(static_cast<size_t>(needed) + 1, '\0');
-    std::snprintf(out.data(), out.size(), "%*.*f", w, d, value);
-    out.resize(static_cast<size_t>(needed));
+    const int written = std::snprintf(out.data(), out.size(), "%*.*f", w, d, value);
+    out.resize(static_cast<size_t>(std::clamp(written, 0, needed)));
     StrSetResult(result, out);
 }
 

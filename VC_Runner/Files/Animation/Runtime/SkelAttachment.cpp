@@ -11,8 +11,10 @@ namespace
 void AttachmentSetLoaderError(SkelAtlasAttachmentLoader* loader, const char* kind, const char* name,
                               const char* path)
 {
-    std::snprintf(loader->error, sizeof(loader->error), "Region not found in atlas: %s (%s attachment: %s)",
-                  path != nullptr ? path : "", kind, name != nullptr ? name : "");
+    // A long path or name is cut at the buffer's end; a failed format leaves no half text.
+    if (std::snprintf(loader->error, sizeof(loader->error), "Region not found in atlas: %s (%s attachment: %s)",
+                      path != nullptr ? path : "", kind, name != nullptr ? name : "") < 0)
+        loader->error[0] = 0;
 }
 
 template <typename T> T* AttachmentMake(SkelAttachmentType type, const char* name)
