@@ -696,6 +696,21 @@ TEST_F(SkelAnimationStateTest, RememberedKeysGiveTheSearchedPose)
     }
 }
 
+// Every local value of every bone of `skeleton` equals the one of `alone`, bit for bit.
+void ExpectSameBones(const SkelSkeleton* skeleton, const SkelSkeleton* alone, float t)
+{
+    for (int i = 0; i < skeleton->bones.Size(); ++i)
+    {
+        const SkelBone* b = skeleton->bones[i];
+        const SkelBone* reference = alone->bones[i];
+        const float got[] = {b->x, b->y, b->rotation, b->scaleX, b->scaleY, b->shearX, b->shearY};
+        const float want[] = {reference->x,      reference->y,      reference->rotation, reference->scaleX,
+                              reference->scaleY, reference->shearX, reference->shearY};
+        for (int v = 0; v < 7; ++v)
+            ASSERT_EQ(got[v], want[v]) << "bone " << i << " value " << v << " at " << t;
+    }
+}
+
 // The state applies a rotation, both axes and one axis of a translate, scale and shear, and a
 // four-channel colour through appliers of their own: each pose is the one the timelines give
 // applied alone (to a second skeleton, by the blend and alpha the state uses), bit for bit, from a
@@ -753,16 +768,8 @@ TEST_F(SkelAnimationStateTest, TimelineKindsGiveThePoseTheyGiveAlone)
             state_->Apply(skeleton_);
             for (const SkelTimeline* timeline : animation->timelines)
                 SkelTimeline_Apply(timeline, alone.get(), entry->AnimationTime(), c.alpha, blend, false);
-            for (int i = 0; i < skeleton_->bones.Size(); ++i)
-            {
-                const SkelBone* b = skeleton_->bones[i];
-                const SkelBone* reference = alone->bones[i];
-                const float got[] = {b->x, b->y, b->rotation, b->scaleX, b->scaleY, b->shearX, b->shearY};
-                const float want[] = {reference->x,      reference->y,      reference->rotation, reference->scaleX,
-                                      reference->scaleY, reference->shearX, reference->shearY};
-                for (int v = 0; v < 7; ++v)
-                    ASSERT_EQ(got[v], want[v]) << "bone " << i << " value " << v << " at " << t;
-            }
+            ExpectSameBones(skeleton_, alone.get(), t);
+            if (HasFatalFailure()) return;
             const SkelColor& got = skeleton_->slots[0]->color;
             const SkelColor& want = alone->slots[0]->color;
             ASSERT_EQ(got.r, want.r) << "at " << t;
@@ -850,16 +857,8 @@ TEST_F(SkelAnimationStateTest, TimelinesOfTheSameKeysGiveThePoseTheyGiveAlone)
                 state_->Apply(skeleton_);
                 for (const SkelTimeline* timeline : animation->timelines)
                     SkelTimeline_Apply(timeline, alone.get(), entry->AnimationTime(), mix.second, blend, false);
-                for (int i = 0; i < skeleton_->bones.Size(); ++i)
-                {
-                    const SkelBone* b = skeleton_->bones[i];
-                    const SkelBone* reference = alone->bones[i];
-                    const float got[] = {b->x, b->y, b->rotation, b->scaleX, b->scaleY, b->shearX, b->shearY};
-                    const float want[] = {reference->x,      reference->y,      reference->rotation, reference->scaleX,
-                                          reference->scaleY, reference->shearX, reference->shearY};
-                    for (int v = 0; v < 7; ++v)
-                        ASSERT_EQ(got[v], want[v]) << "bone " << i << " value " << v << " at " << t;
-                }
+                ExpectSameBones(skeleton_, alone.get(), t);
+                if (HasFatalFailure()) return;
                 for (int i = 0; i < skeleton_->slots.Size(); ++i)
                 {
                     const SkelSlot* s = skeleton_->slots[i];
