@@ -26,7 +26,8 @@ RValue GameManager_NameAt(const qfl::Frame& frame, const RValue& states, const R
 }
 bool GameManager_IsTransit(const RValue& name)
 {
-    return qfl::Equal(name, qfl::Text("TransitInState")) || qfl::Equal(name, qfl::Text("TransitOutState"));
+    return qfl::Equal(name, qfl::Literal<"TransitInState">()) ||
+           qfl::Equal(name, qfl::Literal<"TransitOutState">());
 }
 // The screen resizer's mAspect set to 0, so that it refits the view at its next check.
 void GameManager_ForceRefit(const qfl::Frame& frame)
@@ -205,7 +206,7 @@ void game::qfl_Object_o_GameManager_Alarm_0(QFLObject* self, QFLObject* other)
     frame.Line();
     const RValue bottom = GameManager_NameAt(frame, states, qfl::Real(0));
     const RValue top = GameManager_NameAt(frame, states, n - 1);
-    if (qfl::Equal(bottom, qfl::Text("MenuState")) && !GameManager_IsTransit(top))
+    if (qfl::Equal(bottom, qfl::Literal<"MenuState">()) && !GameManager_IsTransit(top))
     {
         frame.Line();
         if (qfl::Truth(frame.Call(qfl_Script_should_switch_to_mfi_controller_mode)))
@@ -215,7 +216,7 @@ void game::qfl_Object_o_GameManager_Alarm_0(QFLObject* self, QFLObject* other)
         return;
     }
     frame.Line();
-    if (!qfl::Equal(bottom, qfl::Text("GamePlayState"))) return;
+    if (!qfl::Equal(bottom, qfl::Literal<"GamePlayState">())) return;
     for (RValue i = qfl::Real(0); qfl::Less(i, n); i += 1)
         if (GameManager_IsTransit(GameManager_NameAt(frame, states, i))) return;
     frame.Line();

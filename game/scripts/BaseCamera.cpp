@@ -8,9 +8,10 @@
 //     x = 0;
 //     y = 0;
 //     offset = [0, 0];
+//     mTopLeft = [0, 0];
 //     Init = function(fx = 0.5, fy = 0.5) { ... };
 //     Update = function() {};
-//     GetTopLeft = function() { return [x - offset[0], y - offset[1]]; };
+//     GetTopLeft = function() { ... };
 //     OnDebugDraw = function() {};
 // }
 RValue* game::qfl_Script_BaseCamera(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
@@ -24,6 +25,8 @@ RValue* game::qfl_Script_BaseCamera(QFLObject* self, QFLObject* other, RValue* r
     qfl::Set(self, var::y, qfl::Real(0));
     frame.Line();
     qfl::Set(self, var::offset, effectkit::Pair(frame, qfl::Real(0), qfl::Real(0)));
+    frame.Line();
+    qfl::Set(self, var::mTopLeft, effectkit::Pair(frame, qfl::Real(0), qfl::Real(0)));
     frame.Line();
     effectkit::Bind(self, var::Init, qfl_Script_BaseCamera_Init);
     frame.Line();
@@ -66,15 +69,25 @@ RValue* game::qfl_Script_BaseCamera_Update(QFLObject* self, QFLObject* other, RV
     return frame.Return();
 }
 
-// function() { return [x - offset[0], y - offset[1]]; }
+// function() {
+//     mTopLeft[0] = x - offset[0];
+//     mTopLeft[1] = y - offset[1];
+//     return mTopLeft;
+// }
+// The camera's one top-left array, written anew by every call: the camera man reads it at once.
 RValue* game::qfl_Script_BaseCamera_GetTopLeft(QFLObject* self, QFLObject* other, RValue* result,
                                                int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_BaseCamera_GetTopLeft, self, other, result, argc, args);
+    const RValue topLeft = qfl::Get(self, var::mTopLeft);
     frame.Line();
-    return frame.Return(effectkit::Pair(frame,
-                                        qfl::Get(self, var::x) - effectkit::At(frame, self, var::offset, 0),
-                                        qfl::Get(self, var::y) - effectkit::At(frame, self, var::offset, 1)));
+    frame.Call(fn::array_set, topLeft, qfl::Real(0),
+               qfl::Get(self, var::x) - effectkit::At(frame, self, var::offset, 0));
+    frame.Line();
+    frame.Call(fn::array_set, topLeft, qfl::Real(1),
+               qfl::Get(self, var::y) - effectkit::At(frame, self, var::offset, 1));
+    frame.Line();
+    return frame.Return(topLeft);
 }
 
 // function() {}

@@ -34,12 +34,13 @@ void BgMusicBars_Init(qfl::Frame& frame, QFLObject* self)
     qfl::Set(self, game::var::mDescentSpeed, qfl::Real(50));
 }
 
-// mRange = [low, high]
+// mRange = [low, high], written into the bars' own range array (made by Init, held by nothing
+// else and read only when a refill draws), so a beat makes no new array.
 void BgMusicBars_SetRange(qfl::Frame& frame, QFLObject* self, double low, double high)
 {
-    const RValue range = frame.Call(game::fn::array_create, qfl::Real(2), qfl::Real(low));
+    const RValue range = qfl::Get(self, game::var::mRange);
+    frame.Call(game::fn::array_set, range, qfl::Real(0), qfl::Real(low));
     frame.Call(game::fn::array_set, range, qfl::Real(1), qfl::Real(high));
-    qfl::Set(self, game::var::mRange, range);
 }
 
 // The 1-based measure of a beat count: floor(beat / 4) + 1.

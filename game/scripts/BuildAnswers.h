@@ -7,10 +7,12 @@
 #include <array>
 #include <cstdint>
 
+#include "Code/Code_Compiled.h"
+
 namespace game::build
 {
-// This build's configuration name.
-inline constexpr const char* kConfigName = "AppleArcade";
+// This build's configuration name, a text literal (qfl::Literal<kConfigName>() is its value).
+inline constexpr qfl::LiteralText kConfigName{"AppleArcade"};
 
 // The predicates whose answers are the build's (not the device's or the screen's).
 enum class Answer : int32_t

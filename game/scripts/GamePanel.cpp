@@ -26,6 +26,7 @@ RValue PanelArg(const qfl::ScriptFrame& frame, int32_t n, const RValue& fallback
 //     y = _y;
 //     mSurface = -4;
 //     mBorderFlash = 0;
+//     static mFlashLevels = [0, 0.5];
 //     static DrawPanel = ...; static Flash = ...; static Update = ...;
 //     static BeginDraw = ...; static EndDraw = ...; static Cleanup = ...;
 // }
@@ -44,6 +45,15 @@ RValue* game::qfl_Script_GamePanel(QFLObject* self, QFLObject* other, RValue* re
     frame.Line();
     qfl::Set(self, var::mSurface, qfl::Real(-4));
     qfl::Set(self, var::mBorderFlash, qfl::Real(0));
+    // The bright frame's two alphas, made once for the class: EndDraw only reads them.
+    QFLObject* statics = cls::GamePanel.Static();
+    if (statics->FindOwnSlot(var::mFlashLevels.slot) == nullptr)
+    {
+        frame.Line();
+        const RValue levels = frame.Call(fn::array_create, qfl::Real(2));
+        frame.Call(fn::array_set, levels, qfl::Real(1), qfl::Real(0.5));
+        qfl::Set(statics, var::mFlashLevels, levels);
+    }
     return frame.Return();
 }
 
@@ -129,7 +139,7 @@ RValue* game::qfl_Script_BeginDraw_40_anon_40_400_40_GamePanel_40_GamePanel(QFLO
 //     if (scale > 1) DrawPanel(0, 0, #1A1A1A, 1, spr_panel_backing, scale);
 //     draw_surface_ext(mSurface, x, y, scale * (1 / 3), scale * (1 / 3), 0, c_white, 1);
 //     DrawPanel(0, 0, #1A1A1A, 1, spr_panel_frame, scale);
-//     DrawPanel(0, 0, #E3E3E3, posterize([0, 0.5], mBorderFlash), spr_panel_frame, scale);
+//     DrawPanel(0, 0, #E3E3E3, posterize(mFlashLevels, mBorderFlash), spr_panel_frame, scale);
 // }
 // The options record is accepted and not read, so it is not made.
 RValue* game::qfl_Script_EndDraw_40_anon_40_500_40_GamePanel_40_GamePanel(QFLObject* self, QFLObject* other,
@@ -152,10 +162,9 @@ RValue* game::qfl_Script_EndDraw_40_anon_40_500_40_GamePanel_40_GamePanel(QFLObj
     frame.CallMember(self, var::DrawPanel, qfl::Real(0), qfl::Real(0), qfl::Real(kPanelDark), qfl::Real(1),
                      spr::spr_panel_frame.Ref(), scale);
     frame.Line();
-    const RValue levels = frame.Call(fn::array_create, qfl::Real(2));
-    frame.Call(fn::array_set, levels, qfl::Real(1), qfl::Real(0.5));
     frame.CallMember(self, var::DrawPanel, qfl::Real(0), qfl::Real(0), qfl::Real(kPanelBright),
-                     frame.Call(qfl_Script_posterize, levels, qfl::Get(self, var::mBorderFlash)),
+                     frame.Call(qfl_Script_posterize, qfl::Get(self, var::mFlashLevels),
+                                qfl::Get(self, var::mBorderFlash)),
                      spr::spr_panel_frame.Ref(), scale);
     return frame.Return();
 }

@@ -27,6 +27,7 @@ bool InputManager_AnyBinding(const qfl::Frame& frame, QFLObject* self, const RVa
 //     mConsumed = ds_map_create(); mGamepadIDs = ds_list_create(); mKeybind = ds_map_create();
 //     _toRemove = ds_list_create(); mJoystickPrevValues = [0, 0]; mHatPrevValue = 0;
 //     _MFiControllerAttached = false; _MFiControllerID = -1;
+//     static mStillStick = [0, 0];
 //     static IsMFiControllerAttached = ...; static DetectGamepads = ...; static GetJoystickValue = ...;
 //     static GetHatValue = ...; static Destroy = ...; static Update = ...; static PostUpdate = ...;
 // }
@@ -50,6 +51,15 @@ RValue* game::qfl_Script_InputManager(QFLObject* self, QFLObject* other, RValue*
     frame.Line();
     qfl::Set(self, var::_MFiControllerAttached, qfl::Bool(false));
     qfl::Set(self, var::_MFiControllerID, qfl::Real(-1));
+    // The value of a stick at rest, made once for the class and never written: GetJoystickValue and
+    // the first controller's stick give it instead of a new [0, 0] on every call.
+    QFLObject* statics = cls::InputManager.Static();
+    if (statics->FindOwnSlot(var::mStillStick.slot) == nullptr)
+    {
+        frame.Line();
+        RValue still = frame.Call(fn::array_create, qfl::Real(2), qfl::Real(0));
+        qfl::Set(statics, var::mStillStick, still);
+    }
     return frame.Return();
 }
 
@@ -133,7 +143,7 @@ RValue* game::qfl_Script_DetectGamepads_40_anon_40_200_40_InputManager_40_InputM
 }
 
 // static GetJoystickValue = function() {
-//     var best = [0, 0];
+//     var best = mStillStick;
 //     for (var i = 0; i < ds_list_size(mJoysticks); i++) {
 //         var v = mJoysticks[| i]();
 //         if (point_distance_sq(0, 0, best[0], best[1]) < point_distance_sq(0, 0, v[0], v[1])) best = v;
@@ -146,7 +156,7 @@ RValue* game::qfl_Script_GetJoystickValue_40_anon_40_300_40_InputManager_40_Inpu
     qfl::ScriptFrame frame(info::qfl_Script_GetJoystickValue_40_anon_40_300_40_InputManager_40_InputManager,
                            self, other, result, argc, args);
     frame.Line();
-    RValue best = frame.Call(fn::array_create, qfl::Real(2), qfl::Real(0));
+    RValue best = qfl::Get(self, var::mStillStick);
     const RValue sticks = qfl::Get(self, var::mJoysticks);
     auto lengthSq = [&](const RValue& v)
     {

@@ -135,13 +135,14 @@ inline bool Sources_Fire(const qfl::Frame& frame, const Sources& row, Check chec
     return false;
 }
 
-// The first controller's left stick, [0, 0] without a controller.
+// The first controller's left stick; without a controller the input manager's stick at rest
+// (mStillStick, [0, 0]), which is never written, so no new array is made for it.
 inline RValue Sources_Joystick(const qfl::Frame& frame)
 {
-    const RValue pad =
-        frame.CallMember(qfl::Global(game::glob::inputManager), game::var::GetGamepadID, qfl::Real(0));
+    const RValue manager = qfl::Global(game::glob::inputManager);
+    const RValue pad = frame.CallMember(manager, game::var::GetGamepadID, qfl::Real(0));
+    if (qfl::Less(pad, qfl::Real(0))) return qfl::Get(manager, game::var::mStillStick);
     const RValue stick = frame.Call(game::fn::array_create, qfl::Real(2), qfl::Real(0));
-    if (qfl::Less(pad, qfl::Real(0))) return stick;
     frame.Call(game::fn::array_set, stick, qfl::Real(0),
                frame.Call(game::fn::gamepad_axis_value, pad, qfl::Real(32785)));
     frame.Call(game::fn::array_set, stick, qfl::Real(1),

@@ -14,7 +14,7 @@ RValue* game::qfl_Script_is_targeting_steam(QFLObject* self, QFLObject* other, R
     const int8_t forced = build::Forced(build::Answer::is_targeting_steam);
     if (forced >= 0) return frame.Return(qfl::Real(forced));
     frame.Line();
-    const RValue config = qfl::Text(build::kConfigName);
+    const RValue& config = qfl::Literal<build::kConfigName>();
     return frame.Return(
         qfl::Bool(qfl::Equal(config, qfl::Literal<"Steam">()) || qfl::Equal(config, qfl::Literal<"SteamMac">())));
 }

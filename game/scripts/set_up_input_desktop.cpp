@@ -181,7 +181,7 @@ RValue* game::qfl_Script_reset_bindings(QFLObject* self, QFLObject* other, RValu
 
 // function() {
 //     var id = inputManager.GetGamepadID(0);
-//     if (id < 0) return [0, 0];
+//     if (id < 0) return inputManager.mStillStick;
 //     return [gamepad_axis_value(id, gp_axislh), gamepad_axis_value(id, gp_axislv)];
 // }
 RValue* game::qfl_Script_set_up_input_desktop_joystick(QFLObject* self, QFLObject* other, RValue* result,

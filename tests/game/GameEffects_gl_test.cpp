@@ -20,6 +20,7 @@
 #include "GameContent.h"
 #include "GameFixture.h"
 #include "PlayerField.h"
+#include "Platform/MemoryManager.h"
 #include "SteadyFrameTime.h"
 #include "host/Frame.h"
 
@@ -458,6 +459,13 @@ TEST(GameEffects, TheBaseCameraRestsAtTheOriginAndTheFollowCameraKeepsItsTargetI
         const RValue topLeft = f.CallMember(camera, game::var::GetTopLeft);
         EXPECT_EQ(Real(FxArrayAt(topLeft, 0)), c.left);
         EXPECT_EQ(Real(FxArrayAt(topLeft, 1)), c.top);
+        // A moved focus: the camera's one top-left array written anew, nothing allocated.
+        qfl::Set(cam, game::var::x, qfl::Real(c.ox + 10));
+        const int64_t before = MemoryManager::ThreadAllocationCount();
+        const RValue moved = f.CallMember(camera, game::var::GetTopLeft);
+        EXPECT_EQ(MemoryManager::ThreadAllocationCount() - before, 0);
+        EXPECT_EQ(Real(FxArrayAt(moved, 0)), c.left + 10);
+        EXPECT_EQ(Real(FxArrayAt(moved, 1)), c.top);
     }
     // Each camera binds methods of its own.
     const RValue a = game.Keep(f.New(game::cls::BaseCamera)), b = game.Keep(f.New(game::cls::BaseCamera));

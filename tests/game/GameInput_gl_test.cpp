@@ -15,6 +15,7 @@
 #include "FakeControllerSource.h"
 #include "GLTest.h"
 #include "GameFixture.h"
+#include "Platform/MemoryManager.h"
 #include "scripts/BuildAnswers.h"
 
 namespace
@@ -283,6 +284,11 @@ TEST(GameInput, TheFirstTrueBindingEndsTheCheckAndTheStrongestStickWins)
     in.F().CallMember(manager, game::var::PostUpdate);
     EXPECT_EQ(Real(Builtin("array_get", {qfl::Get(manager, game::var::mJoystickPrevValues), InReal(0)})), 0);
     EXPECT_EQ(Real(qfl::Get(manager, game::var::mHatPrevValue)), 0);
+    // At rest the value is the class's one still stick: a frame's PostUpdate makes no new array.
+    const int64_t allocationsBefore = MemoryManager::ThreadAllocationCount();
+    in.F().CallMember(manager, game::var::PostUpdate);
+    EXPECT_EQ(MemoryManager::ThreadAllocationCount() - allocationsBefore, 0);
+    EXPECT_EQ(value(), (std::array<double, 2>{0, 0}));
 
     InScript().sticks = {{0.5, 0}, {0, -0.5}, {0.6, 0}};
     in.F().CallMember(manager, game::var::DefineJoyStick, gamefixture::BuiltinId("test_input_stick0"));
