@@ -115,8 +115,8 @@ template <typename Visit> void ForEachInstanceOfUnchangedList(const SLinkedList<
 // front to back) read last, while they are still in the cache; the second visits the others,
 // noted in `kept`, front to back. Where the array cannot hold the whole list one walk does both.
 template <typename PassOver, typename Visit>
-void ForEachInstanceOfUnchangedListNotPassedOver(const SLinkedList<Instance>& list, std::vector<Instance*>* kept,
-                                                 PassOver passOver, Visit visit)
+void ForEachInstanceOfUnchangedListNotPassedOver(const SLinkedList<Instance>& list,
+                                                 std::vector<Instance*>* kept, PassOver passOver, Visit visit)
 {
     SLinkedList<Instance>::Walk walk;
     list.StartWalk(&walk);
@@ -133,9 +133,11 @@ void ForEachInstanceOfUnchangedListNotPassedOver(const SLinkedList<Instance>& li
     }
     if (list.ordered != list.count)
     {
-        ForEachInstanceOfUnchangedList(list, [&passOver, &visit](Instance* i) {
-            if (!passOver(i)) visit(i);
-        });
+        ForEachInstanceOfUnchangedList(list,
+                                       [&passOver, &visit](Instance* i)
+                                       {
+                                           if (!passOver(i)) visit(i);
+                                       });
         return;
     }
     kept->clear();
@@ -226,7 +228,8 @@ void Run_MouseEventHit(int32_t subtype)
     ForEachListedInstancePassingOver(
         EVENT_MOUSE, subtype, INSTANCE_SKIP_MASK, Instance_TakePassStamp(),
         [point](const Instance* i) { return InputMouseMisses(i, point); },
-        [subtype, point](Instance* i) {
+        [subtype, point](Instance* i)
+        {
             if (InputMouseHits(i, point)) PerformEventOnInstance(i, i, EVENT_MOUSE, subtype);
         });
 }
@@ -254,13 +257,14 @@ void Run_MouseEnterLeave()
         return (i->hoverState == 2 && InputMouseMisses(i, point)) ||
                (i->m_instanceFlags & INSTANCE_SKIP_MASK) != 0 || i->creationStamp >= stamp;
     };
-    auto walkObject = [unchanged, point, &c]<bool kEnter, bool kLeave>(int32_t objectIndex,
-                                                                     std::vector<InputHoverCandidate>* entering,
-                                                                     std::vector<InputHoverCandidate>* leaving)
+    auto walkObject = [unchanged, point]<bool kEnter, bool kLeave>(int32_t objectIndex,
+                                                                   std::vector<InputHoverCandidate>* entering,
+                                                                   std::vector<InputHoverCandidate>* leaving)
     {
         const CObject* object = Object_Get(objectIndex);
         if (object == nullptr) return;
-        ForEachInstanceOfUnchangedListNotPassedOver(object->m_instances, &c.checked, unchanged,
+        ForEachInstanceOfUnchangedListNotPassedOver(object->m_instances, &g_hoverCandidates.checked,
+                                                    unchanged,
                                                     [point, objectIndex, entering, leaving](Instance* i)
                                                     {
                                                         InputUpdateHover(i, point);
@@ -282,9 +286,8 @@ void Run_MouseEnterLeave()
         else
             walkObject.template operator()<false, false>(objectIndex, entering, leaving);
     };
-    auto listed = [](const ObjectEventList& list, int32_t objectIndex) {
-        return std::binary_search(list.items, list.items + list.count, objectIndex);
-    };
+    auto listed = [](const ObjectEventList& list, int32_t objectIndex)
+    { return std::binary_search(list.items, list.items + list.count, objectIndex); };
     for (int32_t n = 0; n < enters.count; ++n)
         check(enters.items[n], &c.entering, listed(leaves, enters.items[n]) ? &c.leavingBoth : nullptr);
     for (int32_t n = 0; n < leaves.count; ++n)
@@ -293,16 +296,19 @@ void Run_MouseEnterLeave()
     c.leaving.clear();
     std::merge(c.leavingBoth.begin(), c.leavingBoth.end(), c.leavingOnly.begin(), c.leavingOnly.end(),
                std::back_inserter(c.leaving),
-               [](const InputHoverCandidate& a, const InputHoverCandidate& b) { return a.object < b.object; });
+               [](const InputHoverCandidate& a, const InputHoverCandidate& b)
+               { return a.object < b.object; });
 
     // Each event walk skips what its own events destroyed, deactivated or created.
-    auto perform = [](const std::vector<InputHoverCandidate>& candidates, int32_t subtype) {
+    auto perform = [](const std::vector<InputHoverCandidate>& candidates, int32_t subtype)
+    {
         const int64_t pass = Instance_TakePassStamp();
         for (size_t n = 0; n < candidates.size(); ++n)
         {
             Instance* i = Instance_From(InstanceIdMap_Find(candidates[n].id));
             if (i == nullptr || i->m_objectIndex != candidates[n].object) continue;
-            if ((i->m_instanceFlags & INSTANCE_SKIP_MASK) != 0 || Instance_CreatedDuringPass(i, pass)) continue;
+            if ((i->m_instanceFlags & INSTANCE_SKIP_MASK) != 0 || Instance_CreatedDuringPass(i, pass))
+                continue;
             PerformEventOnInstance(i, i, EVENT_MOUSE, subtype);
         }
     };
