@@ -12,7 +12,10 @@
 // sockets, before the clock starts: the timed work is the server's reading, cutting and delivering
 // alone. (A writer sending inside the timed region adds its own kernel time to both sides, and
 // whether it runs beside the reader or before it depends on the free cores, which moved the ratio
-// from 0.15 on two cores to 0.28 on one.)
+// from 0.15 on two cores to 0.28 on one.) The delivery floor beside them makes and delivers the same
+// data events with no socket at all (their records, maps, buffers and delivery as the game sees
+// them) and prints its cost a packet against the plain loop's: the most the server's ratio can be
+// while the game sees the same events.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -85,6 +88,7 @@ struct NetBenchEvents
 };
 NetBenchEvents g_netBenchEvents;
 double g_netBenchAllocationsPerEvent = 0; // engine allocations per data event of the messages run
+double g_netBenchFloorAllocationsPerEvent = 0; // the same of the delivery floor
 int64_t g_netBenchMostLiveBytes = 0;     // the engine's live bytes after a poll, most of the messages run, less before
 int64_t g_netBenchPoolGrowth = 0;        // free bytes the pools held after the messages run, less before
 
@@ -422,6 +426,77 @@ bool NetBenchLoad()
 
 // ---- Messages per second
 
+// The timed work of one run of each line, a function of its own so that a profile can take it alone.
+
+// Frames until every packet of the streams became a data event.
+[[gnu::noinline]] void NetBenchServerRound(int64_t* mostLive)
+{
+    const int64_t want = int64_t{kNetBenchServed} * kNetBenchStreamPackets;
+    while (g_netBenchEvents.data < want && !NetBenchOutOfTime())
+        NetBenchFrame(mostLive);
+}
+
+// Polls, reads and cuts until every packet of the streams was copied out; the count cut.
+[[gnu::noinline]] int64_t NetBenchPlainRound(const std::vector<int>& accepted,
+                                             std::vector<std::vector<uint8_t>>& kept, std::vector<uint8_t>& chunk)
+{
+    int64_t cut = 0;
+    const int64_t want = int64_t{kNetBenchServed} * kNetBenchStreamPackets;
+    std::vector<pollfd> p;
+    for (int fd : accepted)
+        p.push_back({fd, POLLIN, 0});
+    while (cut < want && !NetBenchOutOfTime())
+    {
+        if (poll(p.data(), p.size(), 0) < 0) break;
+        for (size_t i = 0; i < p.size(); ++i)
+        {
+            if ((p[i].revents & POLLIN) == 0) continue;
+            const ssize_t r = recv(p[i].fd, chunk.data(), chunk.size(), 0);
+            if (r <= 0) continue;
+            std::vector<uint8_t>& k = kept[i];
+            k.insert(k.end(), chunk.begin(), chunk.begin() + r);
+            size_t at = 0;
+            while (k.size() - at >= static_cast<size_t>(NET_PACKET_HEADER_SIZE))
+            {
+                uint32_t size;
+                std::memcpy(&size, k.data() + at + 8, 4);
+                if (k.size() - at < NET_PACKET_HEADER_SIZE + size) break;
+                // The packet is copied out, as the server copies it into its data buffer.
+                std::vector<uint8_t> packet(k.begin() + static_cast<long>(at + NET_PACKET_HEADER_SIZE),
+                                            k.begin() + static_cast<long>(at + NET_PACKET_HEADER_SIZE + size));
+                benchmark::DoNotOptimize(packet.data());
+                at += NET_PACKET_HEADER_SIZE + size;
+                ++cut;
+            }
+            k.erase(k.begin(), k.begin() + static_cast<long>(at));
+        }
+    }
+    return cut;
+}
+
+// The data events of the streams made from their bytes, each client's packets one after another as
+// the poll reads them, and delivered, with no socket at all: the event values given outright (the
+// client's id, its server's, the address text and port), the packets' places in each stream known.
+// What is left is what every data event costs whatever reads it: its record on the request list,
+// the map and buffer made when it is delivered, its delivery, and the map and buffer going after
+// it.
+[[gnu::noinline]] void NetBenchFloorRound(const std::vector<std::vector<uint8_t>>& streams)
+{
+    {
+        SocketMutexScope lock;
+        HttpAppendBatchScope batch;
+        for (size_t i = 0; i < streams.size(); ++i)
+        {
+            NetworkDataPoster poster(static_cast<int32_t>(i + 1), 0, 6510, "127.0.0.1");
+            const std::vector<uint8_t>& stream = streams[i];
+            constexpr size_t kStep = NET_PACKET_HEADER_SIZE + kNetBenchPayload;
+            for (size_t at = 0; at + kStep <= stream.size(); at += kStep)
+                poster.Post(stream.data() + at + NET_PACKET_HEADER_SIZE, kNetBenchPayload, NETWORK_MESSAGE_NONE);
+        }
+    }
+    Run_ProcessAsync();
+}
+
 // 54 logged-in clients of the server, each with its packets sent and waiting in the server's socket,
 // read by the per-frame poll until every packet became a data event.
 void BM_ServerPoll(benchmark::State& state)
@@ -470,9 +545,7 @@ void BM_ServerPoll(benchmark::State& state)
             break;
         }
         state.ResumeTiming();
-        const int64_t want = int64_t{kNetBenchServed} * kNetBenchStreamPackets;
-        while (g_netBenchEvents.data < want && !NetBenchOutOfTime())
-            NetBenchFrame(&mostLive);
+        NetBenchServerRound(&mostLive);
         total += g_netBenchEvents.data;
     }
     // The clients' sends allocate nothing: the count is the server's, its events' and their frees'.
@@ -524,38 +597,7 @@ void BM_PlainPoll(benchmark::State& state)
             break;
         }
         state.ResumeTiming();
-        int64_t cut = 0;
-        const int64_t want = int64_t{kNetBenchServed} * kNetBenchStreamPackets;
-        std::vector<pollfd> p;
-        for (int fd : accepted)
-            p.push_back({fd, POLLIN, 0});
-        while (cut < want && !NetBenchOutOfTime())
-        {
-            if (poll(p.data(), p.size(), 0) < 0) break;
-            for (size_t i = 0; i < p.size(); ++i)
-            {
-                if ((p[i].revents & POLLIN) == 0) continue;
-                const ssize_t r = recv(p[i].fd, chunk.data(), chunk.size(), 0);
-                if (r <= 0) continue;
-                std::vector<uint8_t>& k = kept[i];
-                k.insert(k.end(), chunk.begin(), chunk.begin() + r);
-                size_t at = 0;
-                while (k.size() - at >= static_cast<size_t>(NET_PACKET_HEADER_SIZE))
-                {
-                    uint32_t size;
-                    std::memcpy(&size, k.data() + at + 8, 4);
-                    if (k.size() - at < NET_PACKET_HEADER_SIZE + size) break;
-                    // The packet is copied out, as the server copies it into its data buffer.
-                    std::vector<uint8_t> packet(k.begin() + static_cast<long>(at + NET_PACKET_HEADER_SIZE),
-                                                k.begin() + static_cast<long>(at + NET_PACKET_HEADER_SIZE + size));
-                    benchmark::DoNotOptimize(packet.data());
-                    at += NET_PACKET_HEADER_SIZE + size;
-                    ++cut;
-                }
-                k.erase(k.begin(), k.begin() + static_cast<long>(at));
-            }
-        }
-        total += cut;
+        total += NetBenchPlainRound(accepted, kept, chunk);
     }
     state.SetItemsProcessed(total);
     for (int fd : clients)
@@ -565,8 +607,35 @@ void BM_PlainPoll(benchmark::State& state)
     close(listener);
 }
 
+// The delivery floor: the same streams' data events made and delivered with no socket, counted by
+// the same observer.
+void BM_DeliveryFloor(benchmark::State& state)
+{
+    g_netBenchStart = NetBenchClock::now();
+    std::vector<std::vector<uint8_t>> streams;
+    for (int32_t i = 0; i < kNetBenchServed; ++i)
+        streams.push_back(NetBenchPackets(static_cast<uint32_t>(i), kNetBenchStreamPackets));
+    AsyncEvent_SetDeliverObserver(NetBenchObserve);
+    const int64_t allocationsBefore = MemoryManager::AllocationCount();
+    int64_t total = 0;
+    for (auto _ : state)
+    {
+        g_netBenchEvents.data = 0;
+        NetBenchFloorRound(streams);
+        total += g_netBenchEvents.data;
+    }
+    if (total > 0)
+        g_netBenchFloorAllocationsPerEvent =
+            static_cast<double>(MemoryManager::AllocationCount() - allocationsBefore) / static_cast<double>(total);
+    state.SetItemsProcessed(total);
+    AsyncEvent_SetDeliverObserver(nullptr);
+    Socket_FreeAll();
+    Http_FreeAll();
+}
+
 BENCHMARK(BM_ServerPoll)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainPoll)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeliveryFloor)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)
@@ -602,7 +671,13 @@ int main(int argc, char** argv)
     const double plain = reporter.itemsPerSecond["BM_PlainPoll/iterations:5/real_time"];
     std::printf("\nServer by the per-frame poll %.0f packets/s, plain poll loop %.0f/s, ratio %.2f (aim >= 0.5)\n",
                 server, plain, plain > 0 ? server / plain : 0.0);
-    std::printf("Engine allocations per data event: %.1f\n", g_netBenchAllocationsPerEvent);
+    const double floor = reporter.itemsPerSecond["BM_DeliveryFloor/iterations:5/real_time"];
+    if (floor > 0 && plain > 0)
+        std::printf("Delivery floor %.0f ns a packet (the data events alone, no socket), plain poll loop %.0f ns a "
+                    "packet, ratio %.2f\n",
+                    1e9 / floor, 1e9 / plain, floor / plain);
+    std::printf("Engine allocations per data event: %.2f (delivery floor %.2f)\n", g_netBenchAllocationsPerEvent,
+                g_netBenchFloorAllocationsPerEvent);
     std::printf("Engine live bytes after a poll, most, above those before the run: %.1f MB; free bytes the pools "
                 "kept after the run: %+.1f MB\n",
                 static_cast<double>(g_netBenchMostLiveBytes) / 1e6, static_cast<double>(g_netBenchPoolGrowth) / 1e6);

@@ -380,6 +380,11 @@ struct DataEventValues
         : DataEventValues(SocketEventSource(slot), slot, socketId, byteCount, message)
     {
     }
+    DataEventValues(const NetworkDataPoster& poster, int32_t byteCount, int32_t message)
+        : id(poster.Id()), size(byteCount), messageType(message), fromClient(poster.Server() >= 0),
+          server(poster.Server() >= 0 ? poster.Server() : 0), port(poster.Port()), ip(poster.Ip())
+    {
+    }
 
   private:
     DataEventValues(kqSocket* from, const SocketSlot& slot, int32_t socketId, int32_t byteCount,
@@ -620,7 +625,11 @@ class PendingDataEvent : public HTTP_REQ_CONTEXT
     static void Post(const SocketSlot& slot, int32_t id, const uint8_t* bytes, int32_t size,
                      int32_t messageType)
     {
-        Http_AddRequest(new (size) PendingDataEvent(slot, id, bytes, size, messageType));
+        Http_AddRequest(new (size) PendingDataEvent(DataEventValues(slot, id, size, messageType), bytes));
+    }
+    static void Post(const NetworkDataPoster& poster, const uint8_t* bytes, int32_t size, int32_t messageType)
+    {
+        Http_AddRequest(new (size) PendingDataEvent(DataEventValues(poster, size, messageType), bytes));
     }
 
     // The record and its bytes are one block.
@@ -641,11 +650,10 @@ class PendingDataEvent : public HTTP_REQ_CONTEXT
     }
 
   private:
-    PendingDataEvent(const SocketSlot& slot, int32_t id, const uint8_t* bytes, int32_t size,
-                     int32_t messageType)
-        : HTTP_REQ_CONTEXT(nullptr, -1), m_values(slot, id, size, messageType)
+    PendingDataEvent(const DataEventValues& values, const uint8_t* bytes)
+        : HTTP_REQ_CONTEXT(nullptr, -1), m_values(values)
     {
-        if (size > 0) std::memcpy(Bytes(), bytes, static_cast<size_t>(size));
+        if (values.size > 0) std::memcpy(Bytes(), bytes, static_cast<size_t>(values.size));
         state = HTTP_REQ_FINISHED;
         process = Deliver;
     }
@@ -711,5 +719,45 @@ bool Network_PostDataBytes(int32_t id, const uint8_t* bytes, int32_t size, int32
     const SocketSlot* slot = Socket_GetSlot(id);
     if (slot == nullptr) return false;
     PendingDataEvent::Post(*slot, id, bytes, size, messageType);
+    return true;
+}
+
+NetworkDataPoster::NetworkDataPoster(int32_t id)
+{
+    SocketMutexScope socketLock;
+    const SocketSlot* slot = Socket_GetSlot(id);
+    if (slot == nullptr) return;
+    kqSocket* from = SocketEventSource(*slot);
+    m_valid = true;
+    m_id = id;
+    m_server = slot->owner != nullptr ? slot->owner->m_id : -1;
+    m_port = from != nullptr ? from->m_port : 0;
+    m_ip = SocketEventAddressValue(from);
+}
+
+NetworkDataPoster::NetworkDataPoster(int32_t id, int32_t server, int32_t port, const char* ip)
+    : m_valid(true), m_id(id), m_server(server), m_port(port)
+{
+    RValue_SetString(&m_ip, ip != nullptr ? ip : "");
+}
+
+bool NetworkDataPoster::Post(const uint8_t* bytes, int32_t size, int32_t messageType)
+{
+    if (!m_valid || size < 0 || (bytes == nullptr && size > 0)) return false;
+    if (Quillfire_IsMainThread() && !AsyncEvent_HasPostObserver())
+    {
+        PendingDataEvent::Post(*this, bytes, size, messageType);
+        return true;
+    }
+    // Off the main thread, or watched as it is posted: the map and buffer are made now.
+    const int32_t buffer = Network_MakeDataBuffer(bytes, size);
+    if (buffer < 0) return false;
+    const int32_t map = MakeDataEventMap(DataEventValues(*this, size, messageType), buffer);
+    if (map < 0)
+    {
+        Buffer_Free(buffer);
+        return false;
+    }
+    AsyncEvent_PostMapWithBuffer(map, NETWORK_EVENT_KIND, buffer);
     return true;
 }

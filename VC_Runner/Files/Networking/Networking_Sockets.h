@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "Code/Code_Value.h"
+
 class kqServer;
 class kqSocket;
 
@@ -78,3 +80,37 @@ bool Network_PostDataEvent(int32_t id, int32_t buffer, int32_t size, int32_t mes
 // made now, as Network_MakeDataBuffer and Network_PostDataEvent make them. False, nothing posted,
 // when the id names no socket or server in use or the buffer cannot be made.
 bool Network_PostDataBytes(int32_t id, const uint8_t* bytes, int32_t size, int32_t messageType);
+
+// The data events of a run of packets from one source, whose values (besides each packet's size,
+// bytes and message type) are read once instead of for every packet: a socket's, read from the
+// socket table when the poster is made, or values given outright (events of no socket). Each Post
+// makes the event Network_PostDataBytes makes for the socket's id. A poster of a socket lives
+// while its caller holds "SocketMutex", so that the slot it read cannot change meanwhile.
+class NetworkDataPoster
+{
+  public:
+    // The socket or server at the id; Valid() is false when the id names none in use.
+    explicit NetworkDataPoster(int32_t id);
+    // `server` is the server of a server's client, -1 for none; `ip` the address text reported.
+    NetworkDataPoster(int32_t id, int32_t server, int32_t port, const char* ip);
+    ~NetworkDataPoster() { m_ip.Clear(); }
+    NetworkDataPoster(const NetworkDataPoster&) = delete;
+    NetworkDataPoster& operator=(const NetworkDataPoster&) = delete;
+
+    bool Valid() const { return m_valid; }
+    // The event of the bytes (copied); false, nothing posted, for an invalid poster, a negative size
+    // or bytes that are not there, or when the buffer or map cannot be made.
+    bool Post(const uint8_t* bytes, int32_t size, int32_t messageType);
+
+    int32_t Id() const { return m_id; }
+    int32_t Server() const { return m_server; }
+    int32_t Port() const { return m_port; }
+    const RValue& Ip() const { return m_ip; }
+
+  private:
+    bool m_valid = false;
+    int32_t m_id = -1;
+    int32_t m_server = -1;
+    int32_t m_port = 0;
+    RValue m_ip;
+};
