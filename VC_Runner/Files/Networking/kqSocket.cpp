@@ -1218,6 +1218,15 @@ bool kqSocket::ReadServerClient(kqServer* server)
         const uint8_t* end = m_recvBuffer + held;
         const uint8_t* packet = nullptr;
         int32_t length = 0;
+        if (m_state == eSocketState_data && !m_debuggerLink && !Socket_NetworkDebug())
+        {
+            // Every packet of a logged-in client is a data event, which changes neither the client's
+            // state nor its slot: the slot's values are read once for them all.
+            NetworkDataPoster poster(m_id);
+            while (m_descriptor >= 0 && UnpackQFS(this, begin, end, &packet, &length))
+                poster.Post(packet, length, NETWORK_MESSAGE_NONE);
+            return m_descriptor >= 0;
+        }
         while (m_descriptor >= 0 && UnpackQFS(this, begin, end, &packet, &length))
             if (!server->HandlePacket(this, packet, length, NETWORK_MESSAGE_NONE)) return true;
         return m_descriptor >= 0;
@@ -1286,6 +1295,14 @@ bool kqSocket::ReadStream(kqServer* server)
     const uint8_t* end = m_recvBuffer + held;
     const uint8_t* packet = nullptr;
     int32_t length = 0;
+    if (!Socket_NetworkDebug())
+    {
+        // The slot's values are read once for every packet of the read.
+        NetworkDataPoster poster(m_id);
+        while (m_descriptor >= 0 && UnpackQFS(this, begin, end, &packet, &length))
+            poster.Post(packet, length, NETWORK_MESSAGE_NONE);
+        return true;
+    }
     while (m_descriptor >= 0 && UnpackQFS(this, begin, end, &packet, &length))
         DeliverPacket(length, packet, NETWORK_MESSAGE_NONE);
     return true;
