@@ -46,6 +46,10 @@ inline std::vector<PostedEvent> TakePostedEvents()
     }
     for (HTTP_REQ_CONTEXT* record : records)
     {
+        // A record may hold several events, each delivered by another call of its process callback.
+        bool more = true;
+        while (more)
+        {
         int32_t map = -1;
         const int32_t kind = record->process != nullptr ? record->process(record, record->buffer, &map) : 0;
         if (kind >= 60)
@@ -69,6 +73,8 @@ inline std::vector<PostedEvent> TakePostedEvents()
             events.push_back(e);
         }
         if (map >= 0) DsMap_Destroy(map);
+        more = record->process != nullptr && record->NextEvent();
+        }
         if (record->cleanup != nullptr) record->cleanup(record);
         delete record;
     }

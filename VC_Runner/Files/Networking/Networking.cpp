@@ -151,6 +151,16 @@ void Http_AddRequest(HTTP_REQ_CONTEXT* record)
     if (!batched) Http_Mutex().Unlock();
 }
 
+bool Http_IsLastBatchedAppend(const HTTP_REQ_CONTEXT* record)
+{
+    return g_appendBatchDepth > 0 && record != nullptr && g_mainThreadAppends.tail == record;
+}
+
+bool Http_AppendsBatched()
+{
+    return g_appendBatchDepth > 0;
+}
+
 HttpAppendBatchScope::HttpAppendBatchScope() : m_open(Quillfire_IsMainThread())
 {
     if (m_open) ++g_appendBatchDepth;

@@ -46,6 +46,10 @@ struct HTTP_REQ_CONTEXT
         (void)map;
         return false;
     }
+    // Asked by the asynchronous phase after each event of the record, once its map is gone (destroyed
+    // or taken back): true when the record holds another event, which the phase then delivers by
+    // calling `process` again. The record ends the event just delivered first.
+    virtual bool NextEvent() { return false; }
     // Adds the "name: value" lines of the text (lines cut at CR and LF, empty ones and ones without
     // ": " skipped) to the header map; a name seen twice keeps its first value. Nothing for null.
     void SetResponseHeaders(const char* text);
@@ -80,6 +84,11 @@ void Http_FreeAll();
 // before anything else the main thread does to the list (a push to the front, a walk from the
 // head, freeing it): the list is then as if each had been appended when made. Other threads
 // append as always. The per-frame poll holds one around its reads.
+// True while a scope is open on this thread (the main thread) and `record` is the last of the
+// appends waiting in it: nothing was appended after it since, so it may take more of the same work.
+bool Http_IsLastBatchedAppend(const HTTP_REQ_CONTEXT* record);
+// True while a scope is open on this thread (the main thread).
+bool Http_AppendsBatched();
 class HttpAppendBatchScope
 {
   public:

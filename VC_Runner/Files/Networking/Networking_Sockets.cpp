@@ -13,6 +13,7 @@
 #include "Platform/Assert.h"
 #include "Platform/ConsoleOutput.h"
 #include "Platform/MainThread.h"
+#include "Platform/MemoryManager.h"
 #include "Platform/Mutex.h"
 #include "Support/DS_EventMaps.h"
 #include "Support/DS_Map.h"
@@ -609,64 +610,158 @@ bool TakeBackDataEventMap(int32_t index, const void* owner)
     return true;
 }
 
-// A data event posted on the main thread, waiting as its values and a copy of its bytes (held in
-// the same block, after the record): its buffer and map are made only when the asynchronous phase
-// delivers it, and go when it is done. A frame's burst of packets thus waits as bytes, and the map
-// and buffer of one event at a time are alive, reusing the memory of the event before. The buffer
-// is a fixed one over the record's bytes (a resize moves it to a block of its own), out of the
-// table with the record, its object built anew for the next event (MakeDataEventBuffer); the map
-// is the one the data event before left unchanged when it has the same keys (LendDataEventMap),
-// taken back after the event (TakeBackDataEventMap). The game sees the same event as one made at
-// once: the keys, values and bytes are those read when the data arrived, and the map and buffer
-// live only while the event runs.
-class PendingDataEvent : public HTTP_REQ_CONTEXT
+// Data events posted on the main thread, waiting as their values and a copy of their bytes in
+// chunks of one record (the first chunk in the record's own block): the buffer and map of each are
+// made only when the asynchronous phase delivers it, and go when it is done, before the next. The
+// events a per-frame poll posts one after another, with nothing else appended between them, join
+// one record, so that a frame's burst of packets waits as bytes in a few chunks rather than a block
+// each; a post outside the poll is a record of its own. One event's map and buffer are alive at a
+// time, reusing the memory of the event before. The buffer is a fixed one over the event's bytes
+// (a resize moves it to a block of its own), out of the table when the event is done, its object
+// built anew for the next event (MakeDataEventBuffer); the map is the one the data event before
+// left unchanged when it has the same keys (LendDataEventMap), taken back after the event
+// (TakeBackDataEventMap). The game sees the same events as ones made at once: the keys, values and
+// bytes are those read when the data arrived, and the map and buffer live only while the event
+// runs.
+class PendingDataEvents : public HTTP_REQ_CONTEXT
 {
   public:
-    static void Post(const SocketSlot& slot, int32_t id, const uint8_t* bytes, int32_t size,
-                     int32_t messageType)
+    // The event of the bytes from the slot's socket, or from the poster's source.
+    static void Post(const SocketSlot& slot, int32_t id, const uint8_t* bytes, int32_t size, int32_t messageType)
     {
-        Http_AddRequest(new (size) PendingDataEvent(DataEventValues(slot, id, size, messageType), bytes));
+        new (Place(size, bytes)) Entry{DataEventValues(slot, id, size, messageType)};
     }
     static void Post(const NetworkDataPoster& poster, const uint8_t* bytes, int32_t size, int32_t messageType)
     {
-        Http_AddRequest(new (size) PendingDataEvent(DataEventValues(poster, size, messageType), bytes));
+        new (Place(size, bytes)) Entry{DataEventValues(poster, size, messageType)};
     }
 
-    // The record and its bytes are one block.
-    static void* operator new(size_t record, int32_t size)
+    // The bytes the first chunk holds.
+    struct Room
     {
-        return ::operator new(record + static_cast<size_t>(size));
+        size_t bytes;
+    };
+    // The record and its first chunk are one block, not cleared: every byte used is written first.
+    static void* operator new(size_t record, Room room)
+    {
+        return MemoryManager::Allocate(record + sizeof(Chunk) + room.bytes, __FILE__, __LINE__, false);
     }
-    static void operator delete(void* block, int32_t) { ::operator delete(block); }
-    static void operator delete(void* block) { ::operator delete(block); }
+    static void operator delete(void* block, Room) { MemoryManager::Free(block); }
+    static void operator delete(void* block) { MemoryManager::Free(block); }
 
-    // Only the buffer made for the event: one the game deleted in the event may have left its slot
-    // to another.
-    ~PendingDataEvent() override
+    ~PendingDataEvents() override
     {
-        if (m_data != nullptr && Buffer_Data(m_buffer) == m_data) EndDataEventBuffer(m_buffer);
-        if (g_dataEventMap.state == DataEventMapKeys::eLent && g_dataEventMap.owner == this)
-            g_dataEventMap = DataEventMapKeys{};
+        if (g_openDataEvents == this) g_openDataEvents = nullptr;
+        EndEvent();
+        while (Entry* entry = Current())
+        {
+            entry->~Entry();
+            Advance(entry);
+        }
+        for (Chunk* chunk = m_read; chunk != nullptr;)
+        {
+            Chunk* next = chunk->next;
+            if (chunk != m_first) MemoryManager::Free(chunk);
+            chunk = next;
+        }
     }
 
   private:
-    PendingDataEvent(const DataEventValues& values, const uint8_t* bytes)
-        : HTTP_REQ_CONTEXT(nullptr, -1), m_values(values)
+    static constexpr size_t kChunkBytes = 32 * 1024;
+
+    struct Chunk
     {
-        if (values.size > 0) std::memcpy(Bytes(), bytes, static_cast<size_t>(values.size));
+        Chunk* next;
+        size_t used;
+        size_t capacity;
+        uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(this + 1); }
+    };
+    // An event's values, its bytes after them.
+    struct Entry
+    {
+        DataEventValues values;
+        uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(this + 1); }
+    };
+    static size_t EntrySize(int32_t size) { return sizeof(Entry) + ((static_cast<size_t>(size) + 7) & ~size_t{7}); }
+
+    explicit PendingDataEvents(size_t room) : HTTP_REQ_CONTEXT(nullptr, -1)
+    {
+        m_first = reinterpret_cast<Chunk*>(this + 1);
+        m_first->next = nullptr;
+        m_first->used = 0;
+        m_first->capacity = room;
+        m_last = m_read = m_first;
         state = HTTP_REQ_FINISHED;
         process = Deliver;
     }
 
-    uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(this + 1); }
+    // The place of an event of `size` bytes, which are copied after it there, in the open record when
+    // it is the last of the poll's appends, else in a new record appended now; the caller makes the
+    // event's values in it.
+    static void* Place(int32_t size, const uint8_t* bytes)
+    {
+        PendingDataEvents* record = g_openDataEvents;
+        if (record == nullptr || !Http_IsLastBatchedAppend(record))
+        {
+            const bool batched = Http_AppendsBatched();
+            const size_t need = EntrySize(size);
+            const size_t room = batched && need < kChunkBytes ? kChunkBytes : need;
+            record = new (Room{room}) PendingDataEvents(room);
+            g_openDataEvents = batched ? record : nullptr;
+            Http_AddRequest(record);
+        }
+        void* at = record->Append(size);
+        if (size > 0) std::memcpy(static_cast<uint8_t*>(at) + sizeof(Entry), bytes, static_cast<size_t>(size));
+        return at;
+    }
+
+    // The room of an event after the others, in a new chunk when the last one is full.
+    void* Append(int32_t size)
+    {
+        const size_t need = EntrySize(size);
+        if (m_last->capacity - m_last->used < need)
+        {
+            const size_t capacity = need < kChunkBytes ? kChunkBytes : need;
+            auto* chunk =
+                static_cast<Chunk*>(MemoryManager::Allocate(sizeof(Chunk) + capacity, __FILE__, __LINE__, false));
+            chunk->next = nullptr;
+            chunk->used = 0;
+            chunk->capacity = capacity;
+            m_last->next = chunk;
+            m_last = chunk;
+        }
+        void* at = m_last->Bytes() + m_last->used;
+        m_last->used += need;
+        return at;
+    }
+
+    // The event to deliver next, null when none is left.
+    Entry* Current() const
+    {
+        return m_read != nullptr && m_readAt < m_read->used ? reinterpret_cast<Entry*>(m_read->Bytes() + m_readAt)
+                                                            : nullptr;
+    }
+    // Past the entry (its values already destroyed); a chunk left behind is freed, the first with
+    // the record.
+    void Advance(const Entry* entry)
+    {
+        m_readAt += EntrySize(entry->values.size);
+        if (m_readAt < m_read->used) return;
+        Chunk* done = m_read;
+        m_read = done->next;
+        m_readAt = 0;
+        if (done != m_first) MemoryManager::Free(done);
+    }
 
     // The buffer, then the map holding its reference; no event when either cannot be made.
     static int32_t Deliver(HTTP_REQ_CONTEXT* record, void*, int32_t* mapId)
     {
-        auto* self = static_cast<PendingDataEvent*>(record);
-        const int32_t buffer = MakeDataEventBuffer(self->Bytes(), self->m_values.size);
+        auto* self = static_cast<PendingDataEvents*>(record);
+        Entry* entry = self->Current();
+        if (entry == nullptr) return 0;
+        const int32_t buffer = MakeDataEventBuffer(entry->Bytes(), entry->values.size);
         if (buffer < 0) return 0;
-        const int32_t map = LendDataEventMap(self->m_values, buffer, self);
+        const int32_t map = LendDataEventMap(entry->values, buffer, self);
         if (map < 0)
         {
             Buffer_Free(buffer);
@@ -678,9 +773,36 @@ class PendingDataEvent : public HTTP_REQ_CONTEXT
         return NETWORK_EVENT_KIND;
     }
 
+    // After an event: only the buffer made for it ends (one the game deleted in the event may have
+    // left its slot to another), and a map still lent to it is forgotten.
+    void EndEvent()
+    {
+        if (m_data != nullptr && Buffer_Data(m_buffer) == m_data) EndDataEventBuffer(m_buffer);
+        m_data = nullptr;
+        m_buffer = -1;
+        if (g_dataEventMap.state == DataEventMapKeys::eLent && g_dataEventMap.owner == this)
+            g_dataEventMap = DataEventMapKeys{};
+    }
+
+    bool NextEvent() override
+    {
+        EndEvent();
+        Entry* entry = Current();
+        if (entry == nullptr) return false;
+        entry->~Entry();
+        Advance(entry);
+        return Current() != nullptr;
+    }
+
     bool TakeBackEventMap(int32_t map) override { return TakeBackDataEventMap(map, this); }
 
-    DataEventValues m_values;
+    // The events a poll is posting join this record while it is the last of the poll's appends.
+    static inline PendingDataEvents* g_openDataEvents = nullptr;
+
+    Chunk* m_first;
+    Chunk* m_last;
+    Chunk* m_read;
+    size_t m_readAt = 0;
     int32_t m_buffer = -1;
     IBuffer* m_data = nullptr;
 };
@@ -718,7 +840,7 @@ bool Network_PostDataBytes(int32_t id, const uint8_t* bytes, int32_t size, int32
     SocketMutexScope socketLock;
     const SocketSlot* slot = Socket_GetSlot(id);
     if (slot == nullptr) return false;
-    PendingDataEvent::Post(*slot, id, bytes, size, messageType);
+    PendingDataEvents::Post(*slot, id, bytes, size, messageType);
     return true;
 }
 
@@ -746,7 +868,7 @@ bool NetworkDataPoster::Post(const uint8_t* bytes, int32_t size, int32_t message
     if (!m_valid || size < 0 || (bytes == nullptr && size > 0)) return false;
     if (Quillfire_IsMainThread() && !AsyncEvent_HasPostObserver())
     {
-        PendingDataEvent::Post(*this, bytes, size, messageType);
+        PendingDataEvents::Post(*this, bytes, size, messageType);
         return true;
     }
     // Off the main thread, or watched as it is posted: the map and buffer are made now.

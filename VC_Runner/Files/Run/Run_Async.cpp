@@ -91,23 +91,26 @@ void RunQueuedMethodCalls()
     }
 }
 
-// A finished record's event, outside the lock: the process callback's subtype (60 or more) is
-// delivered with the map it made, which goes afterwards (destroyed, or taken back by the record);
-// then the record's clean-up and deletion.
+// A finished record's events, outside the lock: the process callback's subtype (60 or more) is
+// delivered with the map it made, which goes afterwards (destroyed, or taken back by the record),
+// as many times as the record holds events; then the record's clean-up and deletion.
 void DeliverFinishedRequest(HTTP_REQ_CONTEXT* record)
 {
     g_EventMaps.asyncLoad = -1;
     if (record->process != nullptr)
     {
-        const int32_t subtype = record->process(record, record->buffer, &g_EventMaps.asyncLoad);
-        if (subtype >= 60)
+        do
         {
-            AsyncEvent_NotifyDelivered(g_EventMaps.asyncLoad, subtype);
-            Run_PerformAsyncEvent(subtype);
-        }
-        if (g_EventMaps.asyncLoad >= 0 && !record->TakeBackEventMap(g_EventMaps.asyncLoad))
-            DsMap_Destroy(g_EventMaps.asyncLoad);
-        g_EventMaps.asyncLoad = -1;
+            const int32_t subtype = record->process(record, record->buffer, &g_EventMaps.asyncLoad);
+            if (subtype >= 60)
+            {
+                AsyncEvent_NotifyDelivered(g_EventMaps.asyncLoad, subtype);
+                Run_PerformAsyncEvent(subtype);
+            }
+            if (g_EventMaps.asyncLoad >= 0 && !record->TakeBackEventMap(g_EventMaps.asyncLoad))
+                DsMap_Destroy(g_EventMaps.asyncLoad);
+            g_EventMaps.asyncLoad = -1;
+        } while (record->NextEvent());
     }
     if (record->cleanup != nullptr) record->cleanup(record);
     delete record;
