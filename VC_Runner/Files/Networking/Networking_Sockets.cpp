@@ -397,34 +397,32 @@ struct DataEventValues
     }
 };
 
+// Calls sink(key, value) for each key of a data event in the order it names them, with its value.
+template <typename Sink>
+void ForEachDataEventValue(const DataEventValues& values, int32_t buffer, Sink&& sink)
+{
+    sink(eSocketKey_type, RValue::MakeReal(NETWORK_EVENT_DATA));
+    sink(eSocketKey_id, RValue::MakeReal(values.id));
+    sink(eSocketKey_size, RValue::MakeReal(values.size));
+    if (values.fromClient) sink(eSocketKey_server, RValue::MakeReal(values.server));
+    sink(eSocketKey_buffer, RValue::MakeRef(BUFFER_REF_TYPE, buffer));
+    sink(eSocketKey_ip, values.ip);
+    sink(eSocketKey_port, RValue::MakeReal(values.port));
+    if (values.messageType != NETWORK_MESSAGE_NONE)
+        sink(eSocketKey_message_type, RValue::MakeReal(values.messageType));
+}
+
 // The keys of a data event in the order it names them, with their values (into undefined ones);
 // their count.
 int32_t DataEventEntries(const DataEventValues& values, int32_t buffer, SocketEventKey* keys, RValue* entries)
 {
     int32_t n = 0;
-    keys[n] = eSocketKey_type;
-    entries[n++].SetReal(NETWORK_EVENT_DATA);
-    keys[n] = eSocketKey_id;
-    entries[n++].SetReal(values.id);
-    keys[n] = eSocketKey_size;
-    entries[n++].SetReal(values.size);
-    if (values.fromClient)
-    {
-        keys[n] = eSocketKey_server;
-        entries[n++].SetReal(values.server);
-    }
-    keys[n] = eSocketKey_buffer;
-    const RValue reference = RValue::MakeRef(BUFFER_REF_TYPE, buffer);
-    std::memcpy(static_cast<void*>(&entries[n++]), &reference, sizeof(RValue));
-    keys[n] = eSocketKey_ip;
-    entries[n++] = values.ip;
-    keys[n] = eSocketKey_port;
-    entries[n++].SetReal(values.port);
-    if (values.messageType != NETWORK_MESSAGE_NONE)
-    {
-        keys[n] = eSocketKey_message_type;
-        entries[n++].SetReal(values.messageType);
-    }
+    ForEachDataEventValue(values, buffer,
+                          [&](SocketEventKey key, const RValue& value)
+                          {
+                              keys[n] = key;
+                              entries[n++] = value;
+                          });
     return n;
 }
 
@@ -468,11 +466,21 @@ struct DataEventMapKeys
     uint32_t shape = 0;
     int32_t count = 0;
     DsMapEntry* entries[SocketEventMap::kMostKeys] = {};
-    // The value bits each entry was given (v64, kind and flags).
-    int64_t given[SocketEventMap::kMostKeys] = {};
-    uint32_t givenKind[SocketEventMap::kMostKeys] = {};
-    uint32_t givenFlags[SocketEventMap::kMostKeys] = {};
+    // The bits of the value each entry was given (payload, flags and kind).
+    uint64_t given[SocketEventMap::kMostKeys][2] = {};
 };
+
+// The bits of a value, to tell afterwards whether an entry still holds it.
+void DataEventValueBits(const RValue& value, uint64_t* bits)
+{
+    std::memcpy(bits, &value, sizeof(RValue));
+}
+bool DataEventValueHolds(const RValue& value, const uint64_t* bits)
+{
+    uint64_t now[2];
+    std::memcpy(now, &value, sizeof(RValue));
+    return now[0] == bits[0] && now[1] == bits[1];
+}
 DataEventMapKeys g_dataEventMap;
 
 // The buffer object of a data event that is over, out of the table (its slot free again), when
@@ -522,31 +530,38 @@ void EndDataEventBuffer(int32_t index)
 // cannot grow), lent to `owner` until it takes it back after the event.
 int32_t LendDataEventMap(const DataEventValues& values, int32_t buffer, const void* owner)
 {
-    SocketEventKey keys[SocketEventMap::kMostKeys];
-    RValue entries[SocketEventMap::kMostKeys];
-    const int32_t n = DataEventEntries(values, buffer, keys, entries);
     const uint32_t shape = DataEventShape(values);
     DataEventMapKeys& m = g_dataEventMap;
     if (m.state != DataEventMapKeys::eKept || m.shape != shape) FreeKeptDataEventMap();
     int32_t index;
     if (m.state == DataEventMapKeys::eKept)
     {
-        for (int32_t i = 0; i < n; ++i)
-        {
-            RValue& value = m.entries[i]->value;
-            value.Clear();
-            // Moved as bytes: the entry takes the value's reference.
-            std::memcpy(static_cast<void*>(&value), &entries[i], sizeof(RValue));
-            entries[i].SetUndefined();
-        }
+        // Each entry takes its value unless it holds the same already (the same type and size, the
+        // same socket's address string), and the bits given are kept for the check after.
+        int32_t i = 0;
+        ForEachDataEventValue(values, buffer,
+                              [&](SocketEventKey, const RValue& given)
+                              {
+                                  RValue& value = m.entries[i]->value;
+                                  DataEventValueBits(given, m.given[i]);
+                                  if (!DataEventValueHolds(value, m.given[i])) value = given;
+                                  ++i;
+                              });
         index = DsMap_Register(m.map);
         if (index < 0)
         {
             m = DataEventMapKeys{}; // the registration deleted it
             return -1;
         }
+        m.state = DataEventMapKeys::eLent;
+        m.owner = owner;
+        m.serial = m.map->Serial();
+        m.addCount = m.map->AddCount();
+        return index;
     }
-    else
+    SocketEventKey keys[SocketEventMap::kMostKeys];
+    RValue entries[SocketEventMap::kMostKeys];
+    const int32_t n = DataEventEntries(values, buffer, keys, entries);
     {
         SocketEventMap event;
         for (int32_t i = 0; i < n; ++i)
@@ -574,12 +589,7 @@ int32_t LendDataEventMap(const DataEventValues& values, int32_t buffer, const vo
     m.serial = m.map->Serial();
     m.addCount = m.map->AddCount();
     for (int32_t i = 0; i < n; ++i)
-    {
-        const RValue& value = m.entries[i]->value;
-        m.given[i] = value.v64;
-        m.givenKind[i] = value.kind;
-        m.givenFlags[i] = value.flags;
-    }
+        DataEventValueBits(m.entries[i]->value, m.given[i]);
     return index;
 }
 
@@ -595,10 +605,7 @@ bool TakeBackDataEventMap(int32_t index, const void* owner)
     bool unchanged =
         map == m.map && map->Serial() == m.serial && map->Size() == m.count && map->AddCount() == m.addCount;
     for (int32_t i = 0; unchanged && i < m.count; ++i)
-    {
-        const RValue& value = m.entries[i]->value;
-        unchanged = value.v64 == m.given[i] && value.kind == m.givenKind[i] && value.flags == m.givenFlags[i];
-    }
+        unchanged = DataEventValueHolds(m.entries[i]->value, m.given[i]);
     if (!unchanged)
     {
         m = DataEventMapKeys{};
