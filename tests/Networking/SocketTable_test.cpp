@@ -553,3 +553,127 @@ TEST_F(SocketTableTest, ADataEventsBufferIsNewWhateverTheEventBeforeDidWithItsOw
         EXPECT_EQ(SocketTableNextBuffer(), nextBuffer) << c.name;
     }
 }
+
+// Data events posted in one append batch, as the per-frame poll posts the packets of its reads, are
+// delivered one by one in the order posted among the other events: whatever an event did with its
+// own buffer, the next event's buffer is the one a new buffer would be, in the slot a new buffer
+// would take, over exactly its bytes. A batch of more bytes than one chunk holds delivers every
+// event whole; one freed undelivered delivers nothing and leaves nothing behind.
+TEST_F(SocketTableTest, DataEventsOfOneBatchAreEachTheEventMadeAlone)
+{
+    DeliveredEvents delivered;
+    const int32_t id = SocketTest_AddSocket(eSocketType_tcp);
+    struct Seen
+    {
+        int32_t index, size, usedSize, position, kind, users;
+        bool ownsMemory;
+        std::string bytes;
+    };
+    static std::vector<Seen> seen;
+    static int32_t own;
+    static void (*duringFirst)(int32_t map);
+    struct Case
+    {
+        const char* name;
+        void (*during)(int32_t map);
+    };
+    const Case cases[] = {
+        {"left as given", [](int32_t) {}},
+        {"written and moved",
+         [](int32_t)
+         {
+             IBuffer* b = Buffer_Data(DeliveredEvents::List().back().refs.at("buffer"));
+             const RValue v = RValue::MakeReal(7);
+             b->Seek(0, 2);
+             b->Write(eBuffer_U8, &v);
+         }},
+        {"resized",
+         [](int32_t) { Buffer_Data(DeliveredEvents::List().back().refs.at("buffer"))->Resize(4096); }},
+        {"held for a job",
+         [](int32_t) { Buffer_Data(DeliveredEvents::List().back().refs.at("buffer"))->m_users = 1; }},
+        {"deleted", [](int32_t) { Buffer_Free(DeliveredEvents::List().back().refs.at("buffer")); }},
+        {"a buffer of its own made", [](int32_t) { own = Buffer_Create(8, buffer_grow, 1); }},
+    };
+    const std::string texts[] = {"one!", "second", "3rd"};
+    for (const Case& c : cases)
+    {
+        DeliveredEvents::List().clear();
+        seen.clear();
+        own = -1;
+        duringFirst = c.during;
+        DeliveredEvents::duringEvent = [](int32_t map)
+        {
+            const PostedEvent& e = DeliveredEvents::List().back();
+            if (e.reals.at("type") != NETWORK_EVENT_DATA) return;
+            const int32_t index = e.refs.at("buffer");
+            const IBuffer* b = Buffer_Data(index);
+            seen.push_back({index, b->m_size, b->m_usedSize, b->m_position, b->m_kind, b->m_users, b->m_ownsMemory,
+                            std::string(reinterpret_cast<const char*>(b->m_data), static_cast<size_t>(b->m_size))});
+            if (seen.size() == 1) duringFirst(map);
+        };
+        {
+            HttpAppendBatchScope batch;
+            for (int32_t i = 0; i < 2; ++i)
+                ASSERT_TRUE(Network_PostDataBytes(id, reinterpret_cast<const uint8_t*>(texts[i].data()),
+                                                  static_cast<int32_t>(texts[i].size()), NETWORK_MESSAGE_NONE));
+            Network_PostConnectEvent(40, 41, 6510, 50000, "127.0.0.1", true);
+            ASSERT_TRUE(Network_PostDataBytes(id, reinterpret_cast<const uint8_t*>(texts[2].data()), 3,
+                                              NETWORK_MESSAGE_TEXT));
+        }
+        Run_ProcessAsync();
+        DeliveredEvents::duringEvent = nullptr;
+        const std::vector<PostedEvent>& e = DeliveredEvents::List();
+        ASSERT_EQ(e.size(), 4u) << c.name;
+        EXPECT_EQ(e[2].reals.at("type"), NETWORK_EVENT_CONNECT) << c.name;
+        EXPECT_EQ(e[3].reals.at("message_type"), NETWORK_MESSAGE_TEXT) << c.name;
+        EXPECT_EQ(e[0].refBytes.at("buffer"), texts[0]) << c.name;
+        ASSERT_EQ(seen.size(), 3u) << c.name;
+        // Every event's buffer is gone; the game's own stays until the game frees it.
+        for (const PostedEvent* data : {&e[0], &e[1], &e[3]})
+            EXPECT_EQ(Buffer_Data(data->refs.at("buffer")), nullptr) << c.name;
+        if (own >= 0)
+        {
+            EXPECT_NE(Buffer_Data(own), nullptr) << c.name;
+        }
+        const int32_t nextBuffer = SocketTableNextBuffer();
+        for (size_t i = 1; i < seen.size(); ++i)
+        {
+            const std::string& text = texts[i];
+            EXPECT_EQ(seen[i].index, nextBuffer) << c.name << " " << i;
+            EXPECT_EQ(seen[i].size, static_cast<int32_t>(text.size())) << c.name << " " << i;
+            EXPECT_EQ(seen[i].usedSize, static_cast<int32_t>(text.size())) << c.name << " " << i;
+            EXPECT_EQ(seen[i].position, 0) << c.name << " " << i;
+            EXPECT_EQ(seen[i].kind, buffer_fixed) << c.name << " " << i;
+            EXPECT_EQ(seen[i].users, 0) << c.name << " " << i;
+            EXPECT_FALSE(seen[i].ownsMemory) << c.name << " " << i;
+            EXPECT_EQ(seen[i].bytes, text) << c.name << " " << i;
+        }
+        if (own >= 0) Buffer_Free(own);
+    }
+
+    // 400 events of 200 bytes: more than one chunk of the record.
+    constexpr int32_t kMany = 400;
+    auto postMany = [&]
+    {
+        HttpAppendBatchScope batch;
+        for (int32_t i = 0; i < kMany; ++i)
+        {
+            const std::string bytes(200, static_cast<char>('a' + i % 26));
+            ASSERT_TRUE(Network_PostDataBytes(id, reinterpret_cast<const uint8_t*>(bytes.data()), 200,
+                                              NETWORK_MESSAGE_NONE));
+        }
+    };
+    DeliveredEvents::List().clear();
+    postMany();
+    Run_ProcessAsync();
+    ASSERT_EQ(DeliveredEvents::List().size(), static_cast<size_t>(kMany));
+    for (int32_t i = 0; i < kMany; ++i)
+        EXPECT_EQ(DeliveredEvents::List()[static_cast<size_t>(i)].refBytes.at("buffer"),
+                  std::string(200, static_cast<char>('a' + i % 26)))
+            << i;
+    DeliveredEvents::List().clear();
+    postMany();
+    Http_FreeAll();
+    Run_ProcessAsync();
+    EXPECT_TRUE(DeliveredEvents::List().empty());
+}

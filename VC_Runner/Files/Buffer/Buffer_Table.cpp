@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <bit>
+#include <new>
 
 #include "Buffer/IBuffer.h"
 #include "Code/Code_Error.h"
@@ -59,11 +60,10 @@ BufferSlot* BufferSlotAt(int32_t index)
     return slots != nullptr ? slots + offset : nullptr;
 }
 
-// Under the lock: the first free slot, marked reserved; the capacity doubles (a new chunk, or one
-// kept from before a Buffer_FreeAll) when none is free.
-int32_t ReserveBufferSlot()
+// The first free slot, marked reserved; the capacity doubles (a new chunk, or one kept from before a
+// Buffer_FreeAll) when none is free. The caller holds the lock.
+int32_t ReserveBufferSlotLocked()
 {
-    MutexLock lock(g_BufferAllocMutex);
     const int32_t capacity = g_BufferTable.capacity.load(std::memory_order_relaxed);
     for (int32_t i = g_BufferTable.firstFree; i < capacity; ++i)
     {
@@ -91,6 +91,13 @@ int32_t ReserveBufferSlot()
     g_BufferTable.capacity.store(capacity + BufferChunkSize(chunk), std::memory_order_release);
     g_BufferTable.firstFree = index + 1;
     return index;
+}
+
+// ReserveBufferSlotLocked under the lock.
+int32_t ReserveBufferSlot()
+{
+    MutexLock lock(g_BufferAllocMutex);
+    return ReserveBufferSlotLocked();
 }
 
 void ReleaseBufferSlot(int32_t index)
@@ -182,6 +189,22 @@ IBuffer* Buffer_Detach(int32_t index)
     IBuffer* buffer = Buffer_Data(index);
     if (buffer != nullptr) ReleaseBufferSlot(index);
     return buffer;
+}
+
+int32_t Buffer_RebuildFixed(int32_t index, void* bytes, int32_t size)
+{
+    if (size < 0 || (bytes == nullptr && size > 0)) return -1;
+    MutexLock lock(g_BufferAllocMutex);
+    IBuffer* buffer = Buffer_Data(index);
+    if (buffer == nullptr) return -1;
+    ReleaseBufferSlot(index);
+    // Never -1: the slot just left is free.
+    const int32_t next = ReserveBufferSlotLocked();
+    buffer->~IBuffer();
+    IBuffer* rebuilt = new (buffer) CBuffer(bytes, size, buffer_fixed, 1, false);
+    rebuilt->m_usedSize = rebuilt->m_size;
+    BufferSlotAt(next)->store(rebuilt, std::memory_order_release);
+    return next;
 }
 
 int32_t Buffer_Delete(int32_t index)

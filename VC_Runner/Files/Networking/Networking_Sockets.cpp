@@ -513,6 +513,14 @@ int32_t MakeDataEventBuffer(uint8_t* bytes, int32_t size)
     return Buffer_Adopt(buffer);
 }
 
+// Whether the buffer of an event that is over may be built anew for the next event's bytes:
+// nothing else uses it, on the main thread.
+bool DataEventBufferReusable(int32_t index)
+{
+    const IBuffer* buffer = Buffer_Data(index);
+    return buffer != nullptr && buffer->m_users == 0 && Quillfire_IsMainThread();
+}
+
 // After its event: the buffer leaves the table; its object is kept for the next event unless one
 // is kept already or something still uses it, when it is deleted.
 void EndDataEventBuffer(int32_t index)
@@ -625,7 +633,8 @@ bool TakeBackDataEventMap(int32_t index, const void* owner)
 // each; a post outside the poll is a record of its own. One event's map and buffer are alive at a
 // time, reusing the memory of the event before. The buffer is a fixed one over the event's bytes
 // (a resize moves it to a block of its own), out of the table when the event is done, its object
-// built anew for the next event (MakeDataEventBuffer); the map is the one the data event before
+// built anew for the next event (at once over the next event's bytes when the record holds it,
+// Buffer_RebuildFixed, else by MakeDataEventBuffer); the map is the one the data event before
 // left unchanged when it has the same keys (LendDataEventMap), taken back after the event
 // (TakeBackDataEventMap). The game sees the same events as ones made at once: the keys, values and
 // bytes are those read when the data arrived, and the map and buffer live only while the event
@@ -660,6 +669,7 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
     {
         if (g_openDataEvents == this) g_openDataEvents = nullptr;
         EndEvent();
+        if (m_nextBuffer >= 0) Buffer_Free(m_nextBuffer);
         while (Entry* entry = Current())
         {
             entry->~Entry();
@@ -766,7 +776,9 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
         auto* self = static_cast<PendingDataEvents*>(record);
         Entry* entry = self->Current();
         if (entry == nullptr) return 0;
-        const int32_t buffer = MakeDataEventBuffer(entry->Bytes(), entry->values.size);
+        const int32_t buffer = self->m_nextBuffer >= 0 ? self->m_nextBuffer
+                                                       : MakeDataEventBuffer(entry->Bytes(), entry->values.size);
+        self->m_nextBuffer = -1;
         if (buffer < 0) return 0;
         const int32_t map = LendDataEventMap(entry->values, buffer, self);
         if (map < 0)
@@ -780,11 +792,29 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
         return NETWORK_EVENT_KIND;
     }
 
-    // After an event: only the buffer made for it ends (one the game deleted in the event may have
-    // left its slot to another), and a map still lent to it is forgotten.
-    void EndEvent()
+    // The event after the entry, null when none.
+    Entry* Following(const Entry* entry) const
     {
-        if (m_data != nullptr && Buffer_Data(m_buffer) == m_data) EndDataEventBuffer(m_buffer);
+        const size_t at = m_readAt + EntrySize(entry->values.size);
+        if (at < m_read->used) return reinterpret_cast<Entry*>(m_read->Bytes() + at);
+        Chunk* next = m_read->next;
+        return next != nullptr && next->used > 0 ? reinterpret_cast<Entry*>(next->Bytes()) : nullptr;
+    }
+
+    // After an event: only the buffer made for it ends (one the game deleted in the event may have
+    // left its slot to another), and a map still lent to it is forgotten. With the next event's
+    // entry given, a buffer nothing else uses is built anew over its bytes at once (the next
+    // event's buffer, in the slot a new one would take), instead of leaving the table and being
+    // built again when that event is delivered.
+    void EndEvent(Entry* next = nullptr)
+    {
+        if (m_data != nullptr && Buffer_Data(m_buffer) == m_data)
+        {
+            if (next != nullptr && DataEventBufferReusable(m_buffer))
+                m_nextBuffer = Buffer_RebuildFixed(m_buffer, next->Bytes(), next->values.size);
+            else
+                EndDataEventBuffer(m_buffer);
+        }
         m_data = nullptr;
         m_buffer = -1;
         if (g_dataEventMap.state == DataEventMapKeys::eLent && g_dataEventMap.owner == this)
@@ -793,8 +823,8 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
 
     bool NextEvent() override
     {
-        EndEvent();
         Entry* entry = Current();
+        EndEvent(entry != nullptr ? Following(entry) : nullptr);
         if (entry == nullptr) return false;
         entry->~Entry();
         Advance(entry);
@@ -812,6 +842,7 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
     size_t m_readAt = 0;
     int32_t m_buffer = -1;
     IBuffer* m_data = nullptr;
+    int32_t m_nextBuffer = -1; // the next event's buffer, made when the event before ended
 };
 } // namespace
 
