@@ -438,7 +438,8 @@ bool NetBenchLoad()
 
 // Polls, reads and cuts until every packet of the streams was copied out; the count cut.
 [[gnu::noinline]] int64_t NetBenchPlainRound(const std::vector<int>& accepted,
-                                             std::vector<std::vector<uint8_t>>& kept, std::vector<uint8_t>& chunk)
+                                             std::vector<std::vector<uint8_t>>& kept,
+                                             std::vector<uint8_t>& chunk)
 {
     int64_t cut = 0;
     const int64_t want = int64_t{kNetBenchServed} * kNetBenchStreamPackets;
@@ -463,7 +464,8 @@ bool NetBenchLoad()
                 if (k.size() - at < NET_PACKET_HEADER_SIZE + size) break;
                 // The packet is copied out, as the server copies it into its data buffer.
                 std::vector<uint8_t> packet(k.begin() + static_cast<long>(at + NET_PACKET_HEADER_SIZE),
-                                            k.begin() + static_cast<long>(at + NET_PACKET_HEADER_SIZE + size));
+                                            k.begin() +
+                                                static_cast<long>(at + NET_PACKET_HEADER_SIZE + size));
                 benchmark::DoNotOptimize(packet.data());
                 at += NET_PACKET_HEADER_SIZE + size;
                 ++cut;
@@ -491,7 +493,8 @@ bool NetBenchLoad()
             const std::vector<uint8_t>& stream = streams[i];
             constexpr size_t kStep = NET_PACKET_HEADER_SIZE + kNetBenchPayload;
             for (size_t at = 0; at + kStep <= stream.size(); at += kStep)
-                poster.Post(stream.data() + at + NET_PACKET_HEADER_SIZE, kNetBenchPayload, NETWORK_MESSAGE_NONE);
+                poster.Post(stream.data() + at + NET_PACKET_HEADER_SIZE, kNetBenchPayload,
+                            NETWORK_MESSAGE_NONE);
         }
     }
     Run_ProcessAsync();
@@ -626,7 +629,8 @@ void BM_DeliveryFloor(benchmark::State& state)
     }
     if (total > 0)
         g_netBenchFloorAllocationsPerEvent =
-            static_cast<double>(MemoryManager::AllocationCount() - allocationsBefore) / static_cast<double>(total);
+            static_cast<double>(MemoryManager::AllocationCount() - allocationsBefore) /
+            static_cast<double>(total);
     state.SetItemsProcessed(total);
     AsyncEvent_SetDeliverObserver(nullptr);
     Socket_FreeAll();
@@ -673,11 +677,12 @@ int main(int argc, char** argv)
                 server, plain, plain > 0 ? server / plain : 0.0);
     const double floor = reporter.itemsPerSecond["BM_DeliveryFloor/iterations:5/real_time"];
     if (floor > 0 && plain > 0)
-        std::printf("Delivery floor %.0f ns a packet (the data events alone, no socket), plain poll loop %.0f ns a "
-                    "packet, ratio %.2f\n",
-                    1e9 / floor, 1e9 / plain, floor / plain);
-    std::printf("Engine allocations per data event: %.2f (delivery floor %.2f)\n", g_netBenchAllocationsPerEvent,
-                g_netBenchFloorAllocationsPerEvent);
+        std::printf(
+            "Delivery floor %.0f ns a packet (the data events alone, no socket), plain poll loop %.0f ns a "
+            "packet, ratio %.2f\n",
+            1e9 / floor, 1e9 / plain, floor / plain);
+    std::printf("Engine allocations per data event: %.2f (delivery floor %.2f)\n",
+                g_netBenchAllocationsPerEvent, g_netBenchFloorAllocationsPerEvent);
     std::printf("Engine live bytes after a poll, most, above those before the run: %.1f MB; free bytes the pools "
                 "kept after the run: %+.1f MB\n",
                 static_cast<double>(g_netBenchMostLiveBytes) / 1e6, static_cast<double>(g_netBenchPoolGrowth) / 1e6);

@@ -607,15 +607,17 @@ TEST_F(SocketTableTest, DataEventsOfOneBatchAreEachTheEventMadeAlone)
             if (e.reals.at("type") != NETWORK_EVENT_DATA) return;
             const int32_t index = e.refs.at("buffer");
             const IBuffer* b = Buffer_Data(index);
-            seen.push_back({index, b->m_size, b->m_usedSize, b->m_position, b->m_kind, b->m_users, b->m_ownsMemory,
-                            std::string(reinterpret_cast<const char*>(b->m_data), static_cast<size_t>(b->m_size))});
+            seen.push_back(
+                {index, b->m_size, b->m_usedSize, b->m_position, b->m_kind, b->m_users, b->m_ownsMemory,
+                 std::string(reinterpret_cast<const char*>(b->m_data), static_cast<size_t>(b->m_size))});
             if (seen.size() == 1) duringFirst(map);
         };
         {
             HttpAppendBatchScope batch;
             for (int32_t i = 0; i < 2; ++i)
                 ASSERT_TRUE(Network_PostDataBytes(id, reinterpret_cast<const uint8_t*>(texts[i].data()),
-                                                  static_cast<int32_t>(texts[i].size()), NETWORK_MESSAGE_NONE));
+                                                  static_cast<int32_t>(texts[i].size()),
+                                                  NETWORK_MESSAGE_NONE));
             Network_PostConnectEvent(40, 41, 6510, 50000, "127.0.0.1", true);
             ASSERT_TRUE(Network_PostDataBytes(id, reinterpret_cast<const uint8_t*>(texts[2].data()), 3,
                                               NETWORK_MESSAGE_TEXT));

@@ -50,30 +50,31 @@ inline std::vector<PostedEvent> TakePostedEvents()
         bool more = true;
         while (more)
         {
-        int32_t map = -1;
-        const int32_t kind = record->process != nullptr ? record->process(record, record->buffer, &map) : 0;
-        if (kind >= 60)
-        {
-            PostedEvent e{kind, 0, 0, ""};
-            DsMutexScope lock;
-            CDsMap* m = DS_GetMap(map);
-            auto get = [&](const char* key) -> const RValue*
+            int32_t map = -1;
+            const int32_t kind =
+                record->process != nullptr ? record->process(record, record->buffer, &map) : 0;
+            if (kind >= 60)
             {
-                RValue k;
-                RValue_SetString(&k, key);
-                const DsMapEntry* entry = m != nullptr ? m->Find(&k) : nullptr;
-                k.Release();
-                return entry != nullptr ? &entry->value : nullptr;
-            };
-            if (const RValue* v = get("status")) e.status = v->val;
-            if (const RValue* v = get("id")) e.sprite = v->val;
-            if (const RValue* v = get("http_status")) e.httpStatus = v->val;
-            if (const RValue* v = get("filename"); v != nullptr && v->Kind() == VALUE_STRING)
-                e.file = v->pString->text != nullptr ? v->pString->text : "";
-            events.push_back(e);
-        }
-        if (map >= 0) DsMap_Destroy(map);
-        more = record->process != nullptr && record->NextEvent();
+                PostedEvent e{kind, 0, 0, ""};
+                DsMutexScope lock;
+                CDsMap* m = DS_GetMap(map);
+                auto get = [&](const char* key) -> const RValue*
+                {
+                    RValue k;
+                    RValue_SetString(&k, key);
+                    const DsMapEntry* entry = m != nullptr ? m->Find(&k) : nullptr;
+                    k.Release();
+                    return entry != nullptr ? &entry->value : nullptr;
+                };
+                if (const RValue* v = get("status")) e.status = v->val;
+                if (const RValue* v = get("id")) e.sprite = v->val;
+                if (const RValue* v = get("http_status")) e.httpStatus = v->val;
+                if (const RValue* v = get("filename"); v != nullptr && v->Kind() == VALUE_STRING)
+                    e.file = v->pString->text != nullptr ? v->pString->text : "";
+                events.push_back(e);
+            }
+            if (map >= 0) DsMap_Destroy(map);
+            more = record->process != nullptr && record->NextEvent();
         }
         if (record->cleanup != nullptr) record->cleanup(record);
         delete record;

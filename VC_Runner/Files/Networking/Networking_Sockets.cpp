@@ -643,7 +643,8 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
 {
   public:
     // The event of the bytes from the slot's socket, or from the poster's source.
-    static void Post(const SocketSlot& slot, int32_t id, const uint8_t* bytes, int32_t size, int32_t messageType)
+    static void Post(const SocketSlot& slot, int32_t id, const uint8_t* bytes, int32_t size,
+                     int32_t messageType)
     {
         new (Place(size, bytes)) Entry{DataEventValues(slot, id, size, messageType)};
     }
@@ -699,7 +700,10 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
         DataEventValues values;
         uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(this + 1); }
     };
-    static size_t EntrySize(int32_t size) { return sizeof(Entry) + ((static_cast<size_t>(size) + 7) & ~size_t{7}); }
+    static size_t EntrySize(int32_t size)
+    {
+        return sizeof(Entry) + ((static_cast<size_t>(size) + 7) & ~size_t{7});
+    }
 
     explicit PendingDataEvents(size_t room) : HTTP_REQ_CONTEXT(nullptr, -1)
     {
@@ -728,7 +732,8 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
             Http_AddRequest(record);
         }
         void* at = record->Append(size);
-        if (size > 0) std::memcpy(static_cast<uint8_t*>(at) + sizeof(Entry), bytes, static_cast<size_t>(size));
+        if (size > 0)
+            std::memcpy(static_cast<uint8_t*>(at) + sizeof(Entry), bytes, static_cast<size_t>(size));
         return at;
     }
 
@@ -739,8 +744,8 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
         if (m_last->capacity - m_last->used < need)
         {
             const size_t capacity = need < kChunkBytes ? kChunkBytes : need;
-            auto* chunk =
-                static_cast<Chunk*>(MemoryManager::Allocate(sizeof(Chunk) + capacity, __FILE__, __LINE__, false));
+            auto* chunk = static_cast<Chunk*>(
+                MemoryManager::Allocate(sizeof(Chunk) + capacity, __FILE__, __LINE__, false));
             chunk->next = nullptr;
             chunk->used = 0;
             chunk->capacity = capacity;
@@ -755,8 +760,9 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
     // The event to deliver next, null when none is left.
     Entry* Current() const
     {
-        return m_read != nullptr && m_readAt < m_read->used ? reinterpret_cast<Entry*>(m_read->Bytes() + m_readAt)
-                                                            : nullptr;
+        return m_read != nullptr && m_readAt < m_read->used
+                   ? reinterpret_cast<Entry*>(m_read->Bytes() + m_readAt)
+                   : nullptr;
     }
     // Past the entry (its values already destroyed); a chunk left behind is freed, the first with
     // the record.
@@ -776,8 +782,9 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
         auto* self = static_cast<PendingDataEvents*>(record);
         Entry* entry = self->Current();
         if (entry == nullptr) return 0;
-        const int32_t buffer = self->m_nextBuffer >= 0 ? self->m_nextBuffer
-                                                       : MakeDataEventBuffer(entry->Bytes(), entry->values.size);
+        const int32_t buffer = self->m_nextBuffer >= 0
+                                   ? self->m_nextBuffer
+                                   : MakeDataEventBuffer(entry->Bytes(), entry->values.size);
         self->m_nextBuffer = -1;
         if (buffer < 0) return 0;
         const int32_t map = LendDataEventMap(entry->values, buffer, self);
