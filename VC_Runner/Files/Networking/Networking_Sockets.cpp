@@ -382,8 +382,8 @@ struct DataEventValues
     {
     }
     DataEventValues(const NetworkDataPoster& poster, int32_t byteCount, int32_t message)
-        : id(poster.Id()), size(byteCount), messageType(message), fromClient(poster.Server() >= 0),
-          server(poster.Server() >= 0 ? poster.Server() : 0), port(poster.Port()), ip(poster.Ip())
+        : id(poster.Id()), size(byteCount), messageType(message), fromClient(poster.FromClient()),
+          server(poster.FromClient() ? poster.Server() : 0), port(poster.Port()), ip(poster.Ip())
     {
     }
 
@@ -897,13 +897,14 @@ NetworkDataPoster::NetworkDataPoster(int32_t id)
     kqSocket* from = SocketEventSource(*slot);
     m_valid = true;
     m_id = id;
-    m_server = slot->owner != nullptr ? slot->owner->m_id : -1;
+    m_fromClient = slot->owner != nullptr;
+    m_server = m_fromClient ? slot->owner->m_id : -1;
     m_port = from != nullptr ? from->m_port : 0;
     m_ip = SocketEventAddressValue(from);
 }
 
 NetworkDataPoster::NetworkDataPoster(int32_t id, int32_t server, int32_t port, const char* ip)
-    : m_valid(true), m_id(id), m_server(server), m_port(port)
+    : m_valid(true), m_fromClient(server >= 0), m_id(id), m_server(server), m_port(port)
 {
     RValue_SetString(&m_ip, ip != nullptr ? ip : "");
 }

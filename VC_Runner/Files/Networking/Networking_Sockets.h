@@ -103,12 +103,15 @@ class NetworkDataPoster
     bool Post(const uint8_t* bytes, int32_t size, int32_t messageType);
 
     int32_t Id() const { return m_id; }
+    // Whether the source is a server's client, whose events report "server".
+    bool FromClient() const { return m_fromClient; }
     int32_t Server() const { return m_server; }
     int32_t Port() const { return m_port; }
     const RValue& Ip() const { return m_ip; }
 
   private:
     bool m_valid = false;
+    bool m_fromClient = false;
     int32_t m_id = -1;
     int32_t m_server = -1;
     int32_t m_port = 0;
