@@ -9,6 +9,7 @@
 #include "ObjectCleanup.h"
 #include "ScriptTest.h"
 
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -628,12 +629,124 @@ TEST_F(DataStructures, DirectGridWriteOfEachKindOutsideAndOverItself)
     Quillfire_SetFastVertexFunctions(false);
 }
 
+// The direct accesses and the pointer forms keep the last grid they found by its index; each change
+// below gives the grid at that index another block, another size or another grid, and the accesses
+// made after it must reach the new cells (the address check sees a write into a block let go) and
+// refuse the cells that are gone.
+TEST_F(DataStructures, CellAccessesFollowTheGridAtAnIndexThroughEveryChange)
+{
+    const RValue source = Call("ds_grid_create", {R(4), R(3)});
+    Call("ds_grid_set", {source, R(3), R(2), R(6)});
+    const std::string text = TextOf(Call("ds_grid_write", {source}));
+    struct Case
+    {
+        const char* change;
+        std::function<RValue(const RValue& grid)> apply; // the reference to the grid afterwards
+        int32_t width, height;                           // the size afterwards
+    };
+    const Case cases[] = {
+        {"resized larger",
+         [](const RValue& g)
+         {
+             Call("ds_grid_resize", {g, R(4), R(3)});
+             return g;
+         },
+         4, 3},
+        {"resized smaller",
+         [](const RValue& g)
+         {
+             Call("ds_grid_resize", {g, R(1), R(1)});
+             return g;
+         },
+         1, 1},
+        {"copied from a larger grid",
+         [&](const RValue& g)
+         {
+             Call("ds_grid_copy", {g, source});
+             return g;
+         },
+         4, 3},
+        {"read from a larger grid's text",
+         [&](const RValue& g)
+         {
+             Call("ds_grid_read", {g, Str(text.c_str())});
+             return g;
+         },
+         4, 3},
+        {"destroyed and its index given to a larger grid",
+         [](const RValue& g)
+         {
+             Call("ds_grid_destroy", {g});
+             const RValue next = Call("ds_grid_create", {R(4), R(3)});
+             EXPECT_EQ(IndexOf(next), IndexOf(g));
+             return next;
+         },
+         4, 3},
+    };
+    const int32_t setId = []
+    {
+        int32_t id = -1;
+        Code_Function_Find("ds_grid_set", &id);
+        return id;
+    }();
+    const int32_t getId = []
+    {
+        int32_t id = -1;
+        Code_Function_Find("ds_grid_get", &id);
+        return id;
+    }();
+    for (bool pointers : {false, true})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << c.change << (pointers ? ", pointer forms" : ", direct calls"));
+            Quillfire_SetFastVertexFunctions(true);
+            const RValue before = Call("ds_grid_create", {R(2), R(1)});
+            const int32_t index = IndexOf(before);
+            auto set = [&](int32_t x, int32_t y, double v)
+            {
+                RValue value = R(v);
+                if (!pointers) return QFL_ds_grid_set(index, x, y, &value);
+                RValue grid = R(index), rx = R(x), ry = R(y), result;
+                RValue* args[4] = {&grid, &rx, &ry, &value};
+                KQCallBuiltin(nullptr, nullptr, &result, 4, setId, args);
+            };
+            auto get = [&](int32_t x, int32_t y)
+            {
+                RValue out;
+                if (!pointers) return *QFL_ds_grid_get(&out, index, x, y);
+                RValue grid = R(index), rx = R(x), ry = R(y);
+                RValue* args[3] = {&grid, &rx, &ry};
+                return *KQCallBuiltin(nullptr, nullptr, &out, 3, getId, args);
+            };
+            set(1, 0, 5); // the grid is now the one last found
+            EXPECT_EQ(get(1, 0).val, 5);
+            const RValue after = c.apply(before);
+            for (int32_t y = 0; y < 3; ++y)
+                for (int32_t x = 0; x < 4; ++x)
+                {
+                    const bool inside = x < c.width && y < c.height;
+                    set(x, y, 100 + x + 10 * y);
+                    EXPECT_EQ(get(x, y).Kind(), inside ? VALUE_REAL : VALUE_UNDEFINED) << x << "," << y;
+                    if (!inside) continue;
+                    EXPECT_EQ(g_DsGridTable.items[index]->Cell(x, y)->val, 100 + x + 10 * y) << x << "," << y;
+                }
+            EXPECT_EQ(Call("ds_grid_width", {after}).val, c.width);
+            Call("ds_grid_destroy", {after});
+            // Checked again, the index names no grid: the direct read raises its error, the pointer form
+            // hands the call to the accessor, which raises the built-in's.
+            Quillfire_SetFastVertexFunctions(false);
+            EXPECT_EQ(ErrorOf([&] { get(0, 0); }), pointers ? ErrorOfCall("ds_grid_get", {R(index), R(0), R(0)})
+                                                             : "Data structure with index does not exist.");
+        }
+}
+
 // Positions and indices outside the grid or the table never reach memory outside them.
 TEST_F(DataStructures, AccessorsStayInsideTheirGrid)
 {
     const RValue grid = Call("ds_grid_create", {R(3), R(2)});
     const RValue empty = Call("ds_grid_create", {R(0), R(0)});
-    const int32_t positions[][2] = {{-1, 0}, {0, -1}, {3, 0}, {0, 2}, {-2147483647 - 1, 0}, {2147483647, 2147483647}};
+    const int32_t positions[][2] = {
+        {-1, 0}, {0, -1}, {3, 0}, {0, 2}, {-2147483647 - 1, 0}, {2147483647, 2147483647}};
     const int32_t indices[] = {IndexOf(grid), IndexOf(empty), -1, 9999};
     const RValue value = Str("v");
     for (bool release : {true, false})

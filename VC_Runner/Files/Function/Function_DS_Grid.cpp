@@ -30,13 +30,18 @@ CDsGrid* GridArg(const RValue* args, int32_t i = 0)
     return grid->Contains(*x, *y) ? grid : nullptr;
 }
 
-// GridPlainCell over the caller's argument pointers (the pointer forms).
-[[gnu::always_inline]] inline CDsGrid* GridPlainCellOf(RValue* const* args, int32_t* x, int32_t* y)
+// The cell that the caller's argument pointers 0 to 2 name when all three are plain and the cell
+// lies inside the grid, found as compiled code's direct accesses find it (DsGrid_DirectCell); null
+// otherwise (the pointer forms).
+[[gnu::always_inline]] inline RValue* GridPlainCellOf(RValue* const* args)
 {
-    const int32_t index = DsArg_PlainIndex(args[0], DS_TYPE_GRID, g_DsGridTable);
-    if (index < 0 || !DsArg_PlainInt32(args[1], x) || !DsArg_PlainInt32(args[2], y)) return nullptr;
-    CDsGrid* grid = g_DsGridTable.items[index];
-    return grid->Contains(*x, *y) ? grid : nullptr;
+    int32_t index = -1;
+    int32_t x = 0;
+    int32_t y = 0;
+    if (!DsArg_PlainNumber(args[0], DS_TYPE_GRID, &index) || !DsArg_PlainInt32(args[1], &x) ||
+        !DsArg_PlainInt32(args[2], &y))
+        return nullptr;
+    return DsGrid_DirectCell(index, x, y);
 }
 
 // *result = *cell, a real cell into a result that owns nothing as a bit copy.
@@ -310,12 +315,9 @@ DS_BUILTIN(F_DsGridGetUnchecked)
 RValue* DS_GridSetPointerForm(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, int32_t index,
                               RValue** args)
 {
-    int32_t x = 0;
-    int32_t y = 0;
     if (argc >= 4 && !KindIn(result->kind & KIND_MASK, KIND_MASK_OWNS_REF)) [[likely]]
-        if (const CDsGrid* grid = GridPlainCellOf(args, &x, &y)) [[likely]]
+        if (RValue* cell = GridPlainCellOf(args)) [[likely]]
         {
-            RValue* cell = grid->Cell(x, y);
             const RValue* value = args[3];
             if ((value->kind & KIND_MASK) == VALUE_REAL && (cell->kind & KIND_MASK) == VALUE_REAL) [[likely]]
             {
@@ -335,12 +337,9 @@ RValue* DS_GridSetPointerForm(QFLObject* self, QFLObject* other, RValue* result,
 RValue* DS_GridGetPointerForm(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, int32_t index,
                               RValue** args)
 {
-    int32_t x = 0;
-    int32_t y = 0;
     if (argc >= 3 && !KindIn(result->kind & KIND_MASK, KIND_MASK_OWNS_REF)) [[likely]]
-        if (const CDsGrid* grid = GridPlainCellOf(args, &x, &y)) [[likely]]
+        if (const RValue* cell = GridPlainCellOf(args)) [[likely]]
         {
-            const RValue* cell = grid->Cell(x, y);
             if ((cell->kind & KIND_MASK) == VALUE_REAL) [[likely]]
             {
                 result->v64 = cell->v64;

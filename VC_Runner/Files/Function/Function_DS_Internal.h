@@ -47,19 +47,25 @@ int32_t DsArg_Index(const RValue* args, int32_t i, int32_t type, const DsTable<T
     *out = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(whole)));
     return true;
 }
+// The index a reference of the given type or a plain real gives, whether or not it names a
+// structure (true); false for anything else.
+[[gnu::always_inline]] inline bool DsArg_PlainNumber(const RValue* arg, int32_t type, int32_t* index)
+{
+    if ((arg->kind & KIND_MASK) == VALUE_REF)
+    {
+        if (static_cast<int32_t>(static_cast<uint64_t>(arg->v64) >> 32) != type) return false;
+        *index = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(arg->v64)));
+        return true;
+    }
+    return DsArg_PlainInt32(arg, index);
+}
 // A reference of the table's type or a plain real naming a structure of the table: its index;
 // -1 for anything else (DsArg_Index then reads it again and reports what is wrong).
 template <typename T>
 [[gnu::always_inline]] inline int32_t DsArg_PlainIndex(const RValue* arg, int32_t type, const DsTable<T>& table)
 {
     int32_t index = -1;
-    if ((arg->kind & KIND_MASK) == VALUE_REF)
-    {
-        if (static_cast<int32_t>(static_cast<uint64_t>(arg->v64) >> 32) != type) return -1;
-        index = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(arg->v64)));
-    }
-    else if (!DsArg_PlainInt32(arg, &index))
-        return -1;
+    if (!DsArg_PlainNumber(arg, type, &index)) return -1;
     return index >= 0 && index < table.count && table.items[index] != nullptr ? index : -1;
 }
 // The structure argument i names, null (after the error) when it names none.

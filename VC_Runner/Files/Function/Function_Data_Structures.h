@@ -42,6 +42,24 @@ void DsGrid_SetCellSlow(int32_t index, int32_t x, int32_t y, const RValue* value
 void DsGrid_SetPlainCellSlow(int32_t index, int32_t x, int32_t y, int64_t payload, uint32_t flags, uint32_t kind);
 RValue* DsGrid_GetCellSlow(RValue* result, int32_t index, int32_t x, int32_t y);
 
+// The cells of the grid at the index when (x, y) is one of its cells, else null: through the last
+// grid looked up when it is that grid, else through the table (the grid then becomes the last one
+// looked up).
+inline RValue* DsGrid_DirectCell(int32_t index, int32_t x, int32_t y)
+{
+    const DsGridLookup& last = g_DsGridLookup;
+    if (index != last.index) [[unlikely]]
+    {
+        const CDsGrid* grid = DsTable_Get(&g_DsGridTable, index);
+        if (grid == nullptr) return nullptr;
+        g_DsGridLookup = DsGridLookup{index, grid->m_width, grid->m_height, grid->m_cells};
+    }
+    if (static_cast<uint32_t>(x) >= static_cast<uint32_t>(last.width) ||
+        static_cast<uint32_t>(y) >= static_cast<uint32_t>(last.height))
+        return nullptr;
+    return &last.cells[x + static_cast<int64_t>(y) * last.width];
+}
+
 inline void QFL_ds_grid_set(int32_t index, int32_t x, int32_t y, const RValue* value)
 {
     // The value is read once, here: past this point only a value that owns a reference is passed
@@ -55,10 +73,8 @@ inline void QFL_ds_grid_set(int32_t index, int32_t x, int32_t y, const RValue* v
         DsGrid_SetCellSlow(index, x, y, value);
         return;
     }
-    const CDsGrid* grid = DsTable_Get(&g_DsGridTable, index);
-    if (grid != nullptr && grid->Contains(x, y))
+    if (RValue* cell = DsGrid_DirectCell(index, x, y))
     {
-        RValue* cell = grid->Cell(x, y);
         // A value that owns nothing over one that owns nothing: no reference, holder or barrier.
         // A real over a real, the common case, is told by one test of the two kinds together.
         const uint32_t oldKind = cell->kind & KIND_MASK;
@@ -75,8 +91,8 @@ inline void QFL_ds_grid_set(int32_t index, int32_t x, int32_t y, const RValue* v
 
 inline RValue* QFL_ds_grid_get(RValue* result, int32_t index, int32_t x, int32_t y)
 {
-    const CDsGrid* grid = DsTable_Get(&g_DsGridTable, index);
-    if (grid == nullptr || !grid->Contains(x, y)) return DsGrid_GetCellSlow(result, index, x, y);
-    *result = *grid->Cell(x, y);
+    const RValue* cell = DsGrid_DirectCell(index, x, y);
+    if (cell == nullptr) return DsGrid_GetCellSlow(result, index, x, y);
+    *result = *cell;
     return result;
 }

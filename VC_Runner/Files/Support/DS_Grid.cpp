@@ -17,6 +17,7 @@
 #include "Support/DS_Tables.h"
 
 bool g_DSGridCheck = true;
+DsGridLookup g_DsGridLookup;
 
 void DsGrid_SetCheck(bool check)
 {
@@ -88,6 +89,7 @@ CDsGrid::CDsGrid(int32_t width, int32_t height)
 
 CDsGrid::~CDsGrid()
 {
+    DsGrid_ForgetLookup();
     DsValue_FreeBlock(m_cells, GridCellCount(m_width, m_height));
     m_cells = nullptr;
     DsCollectorHolder_Release(&m_holder);
@@ -100,6 +102,7 @@ bool CDsGrid::SetSize(int32_t width, int32_t height)
     RValue* block = nullptr;
     if (cells > 0 && !DsValue_ResizeBlock(&block, 0, cells)) return false;
     DsValue_FreeBlock(m_cells, GridCellCount(m_width, m_height));
+    DsGrid_ForgetLookup();
     m_cells = block;
     m_width = width;
     m_height = height;
@@ -115,6 +118,7 @@ bool CDsGrid::Resize(int32_t width, int32_t height)
     if (cells > DS_GRID_MAX_CELLS) return false;
     RValue* block = nullptr;
     if (cells > 0 && !DsValue_ResizeBlock(&block, 0, cells)) return false;
+    DsGrid_ForgetLookup();
     m_cells = block;
     m_width = width;
     m_height = height;
@@ -510,6 +514,7 @@ int32_t DsGrid_CreateSlotUnwritten(int32_t width, int32_t height)
     }
     grid->m_width = width;
     grid->m_height = height;
+    DsGrid_ForgetLookup();
     g_DsGridTable.items[slot] = grid;
     return slot;
 }

@@ -133,6 +133,24 @@ class CDsGrid
     void Store(RValue* cell, int32_t op, const RValue* value);
 };
 
+// The last grid that a direct-call cell access of compiled code found through the table: its index,
+// cells and size, kept in one place so that a run of accesses to one grid reads them there instead
+// of through the table and the grid (three dependent loads a cell, which a loop must repeat after
+// every cell it stores). Every change of a grid's block or size and every grid's destruction
+// forgets it: index -1 and a size of no cells, so that index -1 itself finds no cell there.
+struct DsGridLookup
+{
+    int32_t index = -1;
+    int32_t width = 0;
+    int32_t height = 0;
+    RValue* cells = nullptr;
+};
+extern DsGridLookup g_DsGridLookup;
+inline void DsGrid_ForgetLookup()
+{
+    g_DsGridLookup = DsGridLookup{};
+}
+
 // The grid table's side of ds_grid_create: a new width x height grid of real 0 cells in the first
 // free grid slot; its index, or -1 (no slot kept) for a negative size, more cells than a grid may
 // hold (counted in 64 bits) or a table or block that cannot grow.
