@@ -43,7 +43,8 @@ struct InstanceIterator
         // in registers through a caller's loop.
         if (walk.removals == list->removals && next < trustedEnd) [[likely]]
         {
-            const Entry& e = *reinterpret_cast<const Entry*>(reinterpret_cast<const char*>(list->order) + next);
+            const Entry& e =
+                *reinterpret_cast<const Entry*>(reinterpret_cast<const char*>(list->order) + next);
             if (e.item != nullptr) [[likely]]
             {
                 walk.node = e.node;
