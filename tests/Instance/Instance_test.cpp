@@ -518,6 +518,58 @@ TEST_F(InstanceTest, AWalkGoesOnPastInstancesLeavingTheListAndNestedWalks)
     }
 }
 
+// A walk whose visits make instances of the walked object until the list's array has grown twice
+// meets every instance in the order made, those its visits made included: with the array whole at
+// the start or left short by a removal before the walk, and with a walk of the same list nested in
+// a visit (which lengthens the array past where the outer walk last looked) or none. Each case makes
+// six instances (1 to 6 after its base id) and twenty more (11 to 30), changed into o_solid at its end.
+TEST_F(InstanceTest, AWalkReachesWhatItsVisitsMakeWhileTheListsArrayGrows)
+{
+    struct Case
+    {
+        bool removeSecond;
+        size_t nestedAt; // the visit that walks the list again; 0 for none
+    } cases[] = {{false, 0}, {false, 3}, {true, 0}, {true, 3}};
+    int32_t base = 100000;
+    for (const Case& c : cases)
+    {
+        std::vector<int32_t> expected;
+        for (int32_t n = 1; n <= 6; ++n)
+        {
+            Make(base + n, n % 2 != 0 ? kParent : kChild);
+            if (n != 2 || !c.removeSecond) expected.push_back(n);
+        }
+        if (c.removeSecond)
+        {
+            Instance* second = Instance_From(InstanceIdMap_Find(base + 2));
+            second->ChangeObject(kSolid);
+            second->ApplyObjectChange();
+        }
+        for (int32_t n = 11; n <= 30; ++n)
+            expected.push_back(n);
+        InstanceIterator it;
+        it.Init(kParent, nullptr, nullptr, false);
+        std::vector<int32_t> seen;
+        int32_t next = 11;
+        for (QFLObject* o = it.Current(); o != nullptr && seen.size() < 40; o = it.Current())
+        {
+            seen.push_back(Instance_From(o)->m_id - base);
+            if (next <= 30) Make(base + next++, kChild);
+            if (seen.size() == c.nestedAt)
+            {
+                EXPECT_EQ(Walk(kParent).size(), expected.size() - 20 + static_cast<size_t>(next - 11));
+            }
+            it.Next();
+        }
+        EXPECT_EQ(seen, expected) << "remove second " << c.removeSecond << " nested at " << c.nestedAt;
+        for (int32_t n : expected)
+            Instance_From(InstanceIdMap_Find(base + n))->ChangeObject(kSolid);
+        for (int32_t n : expected)
+            Instance_From(InstanceIdMap_Find(base + n))->ApplyObjectChange();
+        base += 100;
+    }
+}
+
 // ---- with ------------------------------------------------------------------------------------------
 
 namespace

@@ -18,13 +18,22 @@ bool Instance_CollidesWithRectangle(Instance* instance, bool precise, float x1, 
 // current, no mask skeleton is to be made or freed, and the point lies outside the box (widened by a
 // pixel right and down under the whole-pixel option). A walk over many instances tests this inline and calls the
 // full test only for the others.
-inline bool Instance_PointOutsideCurrentBox(const Instance* instance, float x, float y, float widen)
+// kWidened false is the test for a widening of 0, whose sums are the edges themselves: a walk that
+// read the option once compares them as they are.
+template <bool kWidened>
+inline bool Instance_PointOutsideCurrentBoxWidenedBy(const Instance* instance, float x, float y, float widen)
 {
     if ((instance->m_instanceFlags & INSTANCE_BBOX_DIRTY) != 0 || instance->mask_index >= 0 ||
         instance->maskSkeleton != nullptr)
         return false;
     const float* box = instance->bbox;
-    return !(box[0] <= x && x < box[2] + widen && box[1] <= y && y < box[3] + widen);
+    const float right = kWidened ? box[2] + widen : box[2];
+    const float bottom = kWidened ? box[3] + widen : box[3];
+    return !(box[0] <= x && x < right && box[1] <= y && y < bottom);
+}
+inline bool Instance_PointOutsideCurrentBox(const Instance* instance, float x, float y, float widen)
+{
+    return Instance_PointOutsideCurrentBoxWidenedBy<true>(instance, x, y, widen);
 }
 // The widening of the box test above under the current whole-pixel option: a walk reads it once.
 inline float Instance_PointBoxWidening()

@@ -79,6 +79,21 @@ void InstanceIterator::Init(int32_t t, QFLObject* self, QFLObject* other, bool d
     {
         state = kIterObjectChanges;
         LeaveList();
+        return;
+    }
+    TrustArray();
+}
+
+void InstanceIterator::TrustArray()
+{
+    if (walk.removals == list->removals && walk.place < list->ordered)
+    {
+        entryOffset = static_cast<size_t>(walk.place) * sizeof(Entry);
+        trustedEnd = static_cast<size_t>(list->ordered) * sizeof(Entry);
+    }
+    else
+    {
+        entryOffset = trustedEnd = 0;
     }
 }
 
@@ -141,13 +156,17 @@ void InstanceIterator::NextSlow()
             if (allCursor != nullptr) allCursor = allCursor->nextActive;
             break;
         case kIterObject:
+            // The steps through trusted entries kept the place in entryOffset alone.
+            if (trustedEnd != 0) walk.place = static_cast<int32_t>(entryOffset / sizeof(Entry));
             if (walk.node != nullptr) list->StepWalk(&walk);
             if (walk.node == nullptr || walk.item == nullptr)
             {
                 state = kIterObjectChanges;
                 index = 0;
                 LeaveList();
+                break;
             }
+            TrustArray();
             break;
         case kIterObjectChanges:
             if (++index >= g_InstanceLists.objectChanges.count)

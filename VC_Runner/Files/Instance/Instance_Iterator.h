@@ -15,6 +15,8 @@ class CObject;
 
 struct InstanceIterator
 {
+    using Entry = SLinkedList<Instance>::Entry;
+
     // Prepares a walk over `target` (-1 self, -2 other, -3 the current room's active list, -5 the
     // global object, 100000 and above an instance id, anything else an object index).
     void Init(int32_t target, QFLObject* self, QFLObject* other, bool includeDeactivated);
@@ -31,22 +33,23 @@ struct InstanceIterator
     }
     // Steps past the current result: in the object's list, to the node's next, which the list's
     // array of its nodes and their items gives while no removal happened since the walk started.
-    // The instance `kFetchAhead` places on is fetched then (its flags, box and position line), so
-    // that a long walk does not wait for each instance in turn.
-    // Outside the object's list the array test fails (kNoList has no entries) and the state decides.
+    // A step to an entry before the end the walk last read (`trustedEnd`) needs no look at the
+    // array's length or at walk.place; the step past that end goes through NextSlow, which reads
+    // the end again. Outside the object's list the end is 0 and the state decides.
     void Next()
     {
-        const int32_t place = walk.place + 1;
-        if (list->InOrder(walk, place)) [[likely]]
+        const size_t next = entryOffset + sizeof(Entry);
+        // The removal test first, as Current's: the compiler then keeps the list and both counts
+        // in registers through a caller's loop.
+        if (walk.removals == list->removals && next < trustedEnd) [[likely]]
         {
-            const SLinkedList<Instance>::Entry& e = list->order[place];
+            const Entry& e =
+                *reinterpret_cast<const Entry*>(reinterpret_cast<const char*>(list->order) + next);
             if (e.item != nullptr) [[likely]]
             {
-                if (place + kFetchAhead < list->ordered)
-                    __builtin_prefetch(&list->order[place + kFetchAhead].item->m_instanceFlags);
                 walk.node = e.node;
                 walk.item = e.item;
-                walk.place = place;
+                entryOffset = next;
                 return;
             }
         }
@@ -62,15 +65,17 @@ struct InstanceIterator
     // calls.
     [[gnu::cold]] QFLObject* CurrentSlow();
     [[gnu::cold]] void NextSlow();
+    // Trusts the array's entries up to its length now, from the walk's place, while no removal
+    // happened since the walk started and the array holds the walk's node; else none.
+    void TrustArray();
 
     // Leaves the object's list: the fast tests above fail from then on.
     void LeaveList()
     {
         list = &kNoList;
         walk.removals = kNoWalk;
+        entryOffset = trustedEnd = 0;
     }
-
-    static constexpr int32_t kFetchAhead = 12;
     // The list of every state but the object's list (empty, never changed) and the removal count
     // a walk holds there.
     static const SLinkedList<Instance> kNoList;
@@ -78,6 +83,15 @@ struct InstanceIterator
 
     SLinkedList<Instance>::Walk walk = {nullptr, nullptr, 0, kNoWalk};
     const SLinkedList<Instance>* list = &kNoList;
+    // The walk's entry in the list's array and the end of the entries it trusts, in bytes from the
+    // array's start, which a step adds to the array's address as they are (both 0 when it trusts
+    // none). While no removal happened since the walk started
+    // the array's first `ordered` entries stay the list's first nodes (an append puts its node past
+    // them, a growth of the array copies them), so an entry before the end read at the walk's last
+    // look is still its node's. While the walk trusts entries, walk.place is brought up to date
+    // only when a step reaches the end.
+    size_t entryOffset = 0;
+    size_t trustedEnd = 0;
     Instance* allCursor = nullptr;
     Instance* inactiveCursor = nullptr;
     CObject* object = nullptr;

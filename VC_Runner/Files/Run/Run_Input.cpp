@@ -64,9 +64,21 @@ inline float InputPointY(const Instance* i, const MousePoint& point)
 }
 
 // Most instances of a phase lie away from the point: their current box answers inline, reading only.
+// A walk settles once whether the box is widened (kWidened: the widening is not 0). Most instances
+// are of the room, not the GUI layer: the room point is the straight path.
+template <bool kWidened> inline bool InputMouseMisses(const Instance* i, const MousePoint& point)
+{
+    float x = point.roomX, y = point.roomY;
+    if ((i->m_instanceFlags & INSTANCE_TREE_2) != 0) [[unlikely]]
+    {
+        x = point.guiX;
+        y = point.guiY;
+    }
+    return Instance_PointOutsideCurrentBoxWidenedBy<kWidened>(i, x, y, point.widen);
+}
 inline bool InputMouseMisses(const Instance* i, const MousePoint& point)
 {
-    return Instance_PointOutsideCurrentBox(i, InputPointX(i, point), InputPointY(i, point), point.widen);
+    return InputMouseMisses<true>(i, point);
 }
 
 inline bool InputMouseHits(Instance* i, const MousePoint& point)
@@ -221,17 +233,28 @@ void Run_MouseEventAll(int32_t subtype)
     InputDispatch(EVENT_MOUSE, subtype);
 }
 
-void Run_MouseEventHit(int32_t subtype)
+namespace
 {
-    const MousePoint point = InputWalkPoint();
+template <bool kWidened> void InputMouseEventHitWalk(int32_t subtype, const MousePoint& point)
+{
     // An instance whose box lies away from the point gets no event: the walk passes over it.
     ForEachListedInstancePassingOver(
         EVENT_MOUSE, subtype, INSTANCE_SKIP_MASK, Instance_TakePassStamp(),
-        [point](const Instance* i) { return InputMouseMisses(i, point); },
+        [point](const Instance* i) { return InputMouseMisses<kWidened>(i, point); },
         [subtype, point](Instance* i)
         {
             if (InputMouseHits(i, point)) PerformEventOnInstance(i, i, EVENT_MOUSE, subtype);
         });
+}
+} // namespace
+
+void Run_MouseEventHit(int32_t subtype)
+{
+    const MousePoint point = InputWalkPoint();
+    if (point.widen != 0)
+        InputMouseEventHitWalk<true>(subtype, point);
+    else
+        InputMouseEventHitWalk<false>(subtype, point);
 }
 
 void Run_MouseEnterLeave()
@@ -248,50 +271,58 @@ void Run_MouseEnterLeave()
     // gave an enter or a leave are noted in the order the event walks would meet them.
     const int64_t stamp = Instance_TakePassStamp();
     const MousePoint point = InputWalkPoint();
-    // The check runs no event, so the object's list stays as it is through it.
-    // An instance the check leaves alone: one it skips, or one away from the point that was away at
-    // the last check too, whose word stays 2 and is not written (most instances of a phase are such,
-    // and their lines then stay clean).
-    auto unchanged = [stamp, point](const Instance* i)
+    // The check runs no event, so the object's list stays as it is through it; whether the box is
+    // widened is settled once for all of it.
+    auto checkAll = [&]<bool kWidened>()
     {
-        return (i->hoverState == 2 && InputMouseMisses(i, point)) ||
-               (i->m_instanceFlags & INSTANCE_SKIP_MASK) != 0 || i->creationStamp >= stamp;
+        // An instance the check leaves alone: one it skips, or one away from the point that was away
+        // at the last check too, whose word stays 2 and is not written (most instances of a phase are
+        // such, and their lines then stay clean).
+        auto unchanged = [stamp, point](const Instance* i)
+        {
+            return (i->hoverState == 2 && InputMouseMisses<kWidened>(i, point)) ||
+                   (i->m_instanceFlags & INSTANCE_SKIP_MASK) != 0 || i->creationStamp >= stamp;
+        };
+        auto walkObject = [unchanged, point]<bool kEnter, bool kLeave>(
+                              int32_t objectIndex, std::vector<InputHoverCandidate>* entering,
+                              std::vector<InputHoverCandidate>* leaving)
+        {
+            const CObject* object = Object_Get(objectIndex);
+            if (object == nullptr) return;
+            ForEachInstanceOfUnchangedListNotPassedOver(object->m_instances, &g_hoverCandidates.checked,
+                                                        unchanged,
+                                                        [point, objectIndex, entering, leaving](Instance* i)
+                                                        {
+                                                            InputUpdateHover(i, point);
+                                                            if (kEnter && (i->hoverState & 5) == 5)
+                                                                entering->push_back({objectIndex, i->m_id});
+                                                            if (kLeave && (i->hoverState & 10) == 10)
+                                                                leaving->push_back({objectIndex, i->m_id});
+                                                        });
+        };
+        auto check = [&walkObject](int32_t objectIndex, std::vector<InputHoverCandidate>* entering,
+                                   std::vector<InputHoverCandidate>* leaving)
+        {
+            if (entering != nullptr && leaving != nullptr)
+                walkObject.template operator()<true, true>(objectIndex, entering, leaving);
+            else if (entering != nullptr)
+                walkObject.template operator()<true, false>(objectIndex, entering, leaving);
+            else if (leaving != nullptr)
+                walkObject.template operator()<false, true>(objectIndex, entering, leaving);
+            else
+                walkObject.template operator()<false, false>(objectIndex, entering, leaving);
+        };
+        auto listed = [](const ObjectEventList& list, int32_t objectIndex)
+        { return std::binary_search(list.items, list.items + list.count, objectIndex); };
+        for (int32_t n = 0; n < enters.count; ++n)
+            check(enters.items[n], &c.entering, listed(leaves, enters.items[n]) ? &c.leavingBoth : nullptr);
+        for (int32_t n = 0; n < leaves.count; ++n)
+            if (!listed(enters, leaves.items[n])) check(leaves.items[n], nullptr, &c.leavingOnly);
     };
-    auto walkObject = [unchanged, point]<bool kEnter, bool kLeave>(int32_t objectIndex,
-                                                                   std::vector<InputHoverCandidate>* entering,
-                                                                   std::vector<InputHoverCandidate>* leaving)
-    {
-        const CObject* object = Object_Get(objectIndex);
-        if (object == nullptr) return;
-        ForEachInstanceOfUnchangedListNotPassedOver(object->m_instances, &g_hoverCandidates.checked,
-                                                    unchanged,
-                                                    [point, objectIndex, entering, leaving](Instance* i)
-                                                    {
-                                                        InputUpdateHover(i, point);
-                                                        if (kEnter && (i->hoverState & 5) == 5)
-                                                            entering->push_back({objectIndex, i->m_id});
-                                                        if (kLeave && (i->hoverState & 10) == 10)
-                                                            leaving->push_back({objectIndex, i->m_id});
-                                                    });
-    };
-    auto check = [&walkObject](int32_t objectIndex, std::vector<InputHoverCandidate>* entering,
-                               std::vector<InputHoverCandidate>* leaving)
-    {
-        if (entering != nullptr && leaving != nullptr)
-            walkObject.template operator()<true, true>(objectIndex, entering, leaving);
-        else if (entering != nullptr)
-            walkObject.template operator()<true, false>(objectIndex, entering, leaving);
-        else if (leaving != nullptr)
-            walkObject.template operator()<false, true>(objectIndex, entering, leaving);
-        else
-            walkObject.template operator()<false, false>(objectIndex, entering, leaving);
-    };
-    auto listed = [](const ObjectEventList& list, int32_t objectIndex)
-    { return std::binary_search(list.items, list.items + list.count, objectIndex); };
-    for (int32_t n = 0; n < enters.count; ++n)
-        check(enters.items[n], &c.entering, listed(leaves, enters.items[n]) ? &c.leavingBoth : nullptr);
-    for (int32_t n = 0; n < leaves.count; ++n)
-        if (!listed(enters, leaves.items[n])) check(leaves.items[n], nullptr, &c.leavingOnly);
+    if (point.widen != 0)
+        checkAll.template operator()<true>();
+    else
+        checkAll.template operator()<false>();
     // The leave walk goes by ascending object index, as its list does: both notes are ascending.
     c.leaving.clear();
     std::merge(c.leavingBoth.begin(), c.leavingBoth.end(), c.leavingOnly.begin(), c.leavingOnly.end(),
