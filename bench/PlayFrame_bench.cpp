@@ -13,7 +13,10 @@
 // other work, with the main thread's CPU time of the frame and of the draw; then, from ten frames
 // after the timed ones, what the draws ask of GL (draw calls, batch breaks, vertices, pixels filled
 // by target, program and blend switch, clears, full-target quads, surfaces drawn into and sampled)
-// and the fill floor of those pixels by plain GL calls, against the same budget.
+// and the fill floor of those pixels by plain GL calls, against the same budget. Under callgrind
+// started with --collect-atstart=no (and LP_NUM_THREADS=0, so that llvmpipe rasterises on the
+// calling thread), each round runs a short warm-up and two timed frames, and five whole frames
+// after them are collected as the dump parts "barrage frames" and "classic frames".
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -21,6 +24,7 @@
 
 #include "App/VideoPlayback.h"
 #include "BenchCpuTime.h"
+#include "BenchFrameCounts.h"
 #include "BenchGame.h"
 #include "BenchPixelCount.h"
 #include "Game.h"
@@ -214,7 +218,9 @@ void RunPlayFrames(benchmark::State& state, int mode, PlayFrameResult* out)
     if (!game.Ready()) return state.SkipWithError("the round did not start");
     // The warm-up covers several whole collector passes (each spread over many frames): the objects a
     // pass frees serve allocations only after it ends, so a shorter one still sees the heap grow.
-    for (int i = 0; i < 360; ++i)
+    // Under callgrind a short warm-up does: the instructions of five frames after it are what it
+    // collects, and the collector's passes do not change what a frame draws.
+    for (int i = 0, n = BENCH_UNDER_VALGRIND() ? 30 : 360; i < n; ++i)
         game.Frame();
     g_playParts.updateNs = g_playParts.drawNs = g_playParts.busNs = g_playParts.finishNs =
         g_playParts.topUpNs = 0;
@@ -245,23 +251,30 @@ void RunPlayFrames(benchmark::State& state, int mode, PlayFrameResult* out)
     out->discs = game.Count(mode == 2 ? game::obj::o_BarrageRoto : game::obj::o_Roto);
     state.SetItemsProcessed(state.iterations());
     // Outside the timed frames: what the frames draw, counted, and the fill floor of those pixels.
-    Bench_CountPixels(&out->pixels, 10, [&] { game.Frame(); });
-    out->floorMs = Bench_FillFloorMs(out->pixels, 20);
+    Bench_CountPixels(&out->pixels, BENCH_UNDER_VALGRIND() ? 2 : 10, [&] { game.Frame(); });
+    out->floorMs = Bench_FillFloorMs(out->pixels, BENCH_UNDER_VALGRIND() ? 1 : 20);
+    Bench_CollectInstructions(mode == 2 ? "barrage frames" : "classic frames", 5, [&] { game.Frame(); });
     out->width = host::GLHost_Width();
     out->height = host::GLHost_Height();
+}
+
+// The timed frames of a round: two under callgrind.
+int64_t PlayFrameIterations(int64_t frames)
+{
+    return BENCH_UNDER_VALGRIND() ? 2 : frames;
 }
 
 void BM_PlayFrameBarrage(benchmark::State& state)
 {
     RunPlayFrames(state, 2, &g_barrage);
 }
-BENCHMARK(BM_PlayFrameBarrage)->Unit(benchmark::kMillisecond)->Iterations(120)->UseRealTime();
+BENCHMARK(BM_PlayFrameBarrage)->Unit(benchmark::kMillisecond)->Iterations(PlayFrameIterations(120))->UseRealTime();
 
 void BM_PlayFrameClassicSuddenDeath(benchmark::State& state)
 {
     RunPlayFrames(state, 0, &g_classic);
 }
-BENCHMARK(BM_PlayFrameClassicSuddenDeath)->Unit(benchmark::kMillisecond)->Iterations(60)->UseRealTime();
+BENCHMARK(BM_PlayFrameClassicSuddenDeath)->Unit(benchmark::kMillisecond)->Iterations(PlayFrameIterations(60))->UseRealTime();
 
 // The wall-clock ms per frame of the run whose name starts with `name` (its switches follow it).
 double PlayFrameMs(const ItemsPerSecondReporter& reporter, const std::string& name)
