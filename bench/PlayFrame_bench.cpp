@@ -8,17 +8,30 @@
 // into update, bus and draw, the ratio of the whole frame to the 16.7 ms budget of 60 frames a
 // second (aim: (a) at most 0.25, (b) at most 1.0), the allocations per frame beside the bus messages
 // posted per frame (aim: none beyond the messages' own structs) and the instances created after the
-// warm-up (aim: none).
+// warm-up (aim: none). Beside them: the rest of the frame split into the view's glFinish (the wait
+// for llvmpipe's threads to finish the frame's pixels), the benchmark's own top-up and the engine's
+// other work, with the main thread's CPU time of the frame and of the draw; then, from ten frames
+// after the timed ones, what the draws ask of GL (draw calls, batch breaks, vertices, pixels filled
+// by target, program and blend switch, clears, full-target quads, surfaces drawn into and sampled)
+// and the fill floor of those pixels by plain GL calls, against the same budget. Under callgrind
+// started with --collect-atstart=no (and LP_NUM_THREADS=0, so that llvmpipe rasterises on the
+// calling thread), each round runs a short warm-up and two timed frames, and five whole frames
+// after them are collected as the dump parts "barrage frames" and "classic frames".
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 
 #include "App/VideoPlayback.h"
+#include "BenchCpuTime.h"
+#include "BenchFrameCounts.h"
 #include "BenchGame.h"
+#include "BenchPixelCount.h"
 #include "Game.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Frame.h"
+#include "host/GLHost.h"
+#include "host/GLTable.h"
 
 namespace
 {
@@ -30,8 +43,10 @@ struct PlayFrameParts
     RValue update, draw, bus; // the original methods the stand-ins call
     QFLObject* state = nullptr;
     QFLObject* messageBus = nullptr;
-    double updateNs = 0, drawNs = 0, busNs = 0;
+    double updateNs = 0, drawNs = 0, busNs = 0, finishNs = 0, topUpNs = 0;
+    double drawCpuS = 0; // the main thread's CPU time in the draw
     int64_t messages = 0;
+    void (*finish)() = nullptr; // the driver's glFinish
 };
 PlayFrameParts g_playParts;
 
@@ -48,7 +63,9 @@ void PlayFrameTimedUpdate(RValue* result, QFLObject*, QFLObject* other, int32_t,
 void PlayFrameTimedDraw(RValue* result, QFLObject*, QFLObject* other, int32_t, RValue*)
 {
     const auto start = std::chrono::steady_clock::now();
+    const double cpu = Bench_ThreadSeconds();
     qfl::CallMethod(g_playParts.draw, g_playParts.state, other, result);
+    g_playParts.drawCpuS += Bench_ThreadSeconds() - cpu;
     g_playParts.drawNs += PlayFrameSince(start);
 }
 void PlayFrameTimedBus(RValue* result, QFLObject*, QFLObject* other, int32_t, RValue*)
@@ -60,6 +77,14 @@ void PlayFrameTimedBus(RValue* result, QFLObject*, QFLObject* other, int32_t, RV
     const auto start = std::chrono::steady_clock::now();
     qfl::CallMethod(g_playParts.bus, g_playParts.messageBus, other, result);
     g_playParts.busNs += PlayFrameSince(start);
+}
+
+// The view's glFinish at the frame's end, timed: the wait for the rasteriser to finish the frame.
+void PlayFrameTimedFinish()
+{
+    const auto start = std::chrono::steady_clock::now();
+    g_playParts.finish();
+    g_playParts.finishNs += PlayFrameSince(start);
 }
 
 RValue PlayFrameBuiltin(const char* name, void (*function)(RValue*, QFLObject*, QFLObject*, int32_t, RValue*))
@@ -122,6 +147,7 @@ class PlayFrameGame : public BenchGame
     void Frame()
     {
         auto& f = *m_frame;
+        const auto start = std::chrono::steady_clock::now();
         qfl::Set(m_player, game::var::mHealth, qfl::Real(1e9));
         if (m_mode == 2)
         {
@@ -139,6 +165,7 @@ class PlayFrameGame : public BenchGame
             while (Count(game::obj::o_Roto) < 999 && Spawned())
                 f.CallMember(m_spawner, game::var::OnSpawn);
         }
+        g_playParts.topUpNs += PlayFrameSince(start);
         Frames(1);
     }
     int32_t Count(const game::Asset<game::AssetKind::Object>& object)
@@ -177,9 +204,11 @@ class PlayFrameGame : public BenchGame
 
 struct PlayFrameResult
 {
-    double updateMs = 0, busMs = 0, drawMs = 0, allocations = 0, messages = 0;
+    double updateMs = 0, busMs = 0, drawMs = 0, finishMs = 0, topUpMs = 0, allocations = 0, messages = 0;
+    double floorMs = 0, drawCpuMs = 0, frameCpuMs = 0;
     int64_t created = 0;
-    int32_t discs = 0;
+    int32_t discs = 0, width = 0, height = 0;
+    BenchPixelCounts pixels;
 };
 PlayFrameResult g_barrage, g_classic;
 
@@ -189,10 +218,17 @@ void RunPlayFrames(benchmark::State& state, int mode, PlayFrameResult* out)
     if (!game.Ready()) return state.SkipWithError("the round did not start");
     // The warm-up covers several whole collector passes (each spread over many frames): the objects a
     // pass frees serve allocations only after it ends, so a shorter one still sees the heap grow.
-    for (int i = 0; i < 360; ++i)
+    // Under callgrind a short warm-up does: the instructions of five frames after it are what it
+    // collects, and the collector's passes do not change what a frame draws.
+    for (int i = 0, n = BENCH_UNDER_VALGRIND() ? 30 : 360; i < n; ++i)
         game.Frame();
-    g_playParts.updateNs = g_playParts.drawNs = g_playParts.busNs = 0;
+    g_playParts.updateNs = g_playParts.drawNs = g_playParts.busNs = g_playParts.finishNs =
+        g_playParts.topUpNs = 0;
     g_playParts.messages = 0;
+    g_playParts.drawCpuS = 0;
+    const double cpu = Bench_ThreadSeconds();
+    g_playParts.finish = host::g_GL.Finish;
+    host::g_GL.Finish = PlayFrameTimedFinish;
     const uint32_t ids = Room_GetNextInstanceId();
     const int64_t allocations = MemoryManager::AllocationCount();
     int64_t frames = 0;
@@ -201,27 +237,44 @@ void RunPlayFrames(benchmark::State& state, int mode, PlayFrameResult* out)
         game.Frame();
         ++frames;
     }
+    out->frameCpuMs = (Bench_ThreadSeconds() - cpu) / frames * 1e3;
+    out->drawCpuMs = g_playParts.drawCpuS / frames * 1e3;
+    host::g_GL.Finish = g_playParts.finish;
     out->allocations = static_cast<double>(MemoryManager::AllocationCount() - allocations) / frames;
     out->created = static_cast<int64_t>(Room_GetNextInstanceId() - ids);
     out->updateMs = g_playParts.updateNs / frames / 1e6;
     out->drawMs = g_playParts.drawNs / frames / 1e6;
     out->busMs = g_playParts.busNs / frames / 1e6;
+    out->finishMs = g_playParts.finishNs / frames / 1e6;
+    out->topUpMs = g_playParts.topUpNs / frames / 1e6;
     out->messages = static_cast<double>(g_playParts.messages) / frames;
     out->discs = game.Count(mode == 2 ? game::obj::o_BarrageRoto : game::obj::o_Roto);
     state.SetItemsProcessed(state.iterations());
+    // Outside the timed frames: what the frames draw, counted, and the fill floor of those pixels.
+    Bench_CountPixels(&out->pixels, BENCH_UNDER_VALGRIND() ? 2 : 10, [&] { game.Frame(); });
+    out->floorMs = Bench_FillFloorMs(out->pixels, BENCH_UNDER_VALGRIND() ? 1 : 20);
+    Bench_CollectInstructions(mode == 2 ? "barrage frames" : "classic frames", 5, [&] { game.Frame(); });
+    out->width = host::GLHost_Width();
+    out->height = host::GLHost_Height();
+}
+
+// The timed frames of a round: two under callgrind.
+int64_t PlayFrameIterations(int64_t frames)
+{
+    return BENCH_UNDER_VALGRIND() ? 2 : frames;
 }
 
 void BM_PlayFrameBarrage(benchmark::State& state)
 {
     RunPlayFrames(state, 2, &g_barrage);
 }
-BENCHMARK(BM_PlayFrameBarrage)->Unit(benchmark::kMillisecond)->Iterations(120)->UseRealTime();
+BENCHMARK(BM_PlayFrameBarrage)->Unit(benchmark::kMillisecond)->Iterations(PlayFrameIterations(120))->UseRealTime();
 
 void BM_PlayFrameClassicSuddenDeath(benchmark::State& state)
 {
     RunPlayFrames(state, 0, &g_classic);
 }
-BENCHMARK(BM_PlayFrameClassicSuddenDeath)->Unit(benchmark::kMillisecond)->Iterations(60)->UseRealTime();
+BENCHMARK(BM_PlayFrameClassicSuddenDeath)->Unit(benchmark::kMillisecond)->Iterations(PlayFrameIterations(60))->UseRealTime();
 
 // The wall-clock ms per frame of the run whose name starts with `name` (its switches follow it).
 double PlayFrameMs(const ItemsPerSecondReporter& reporter, const std::string& name)
@@ -238,6 +291,19 @@ void PlayFramePrint(const char* what, double frameMs, const PlayFrameResult& r, 
                 "created after the warm-up; %d discs live\n",
                 what, frameMs, r.updateMs, r.busMs, r.drawMs, frameMs / kPlayFrameBudgetMs, aim, r.allocations,
                 r.messages, static_cast<long long>(r.created), r.discs);
+    std::printf(
+        "    the rest: glFinish %.3f (the rasteriser finishing the frame's pixels), the benchmark's top-up "
+        "%.3f, the engine's other work %.3f\n",
+        r.finishMs, r.topUpMs, frameMs - r.updateMs - r.busMs - r.drawMs - r.finishMs - r.topUpMs);
+    std::printf(
+        "    the main thread's CPU: %.3f ms of the frame's %.3f, %.3f of the draw's %.3f (the rest of each "
+        "waits for the rasteriser's threads)\n",
+        r.frameCpuMs, frameMs, r.drawCpuMs, r.drawMs);
+    Bench_PrintPixelCounts("    ", r.pixels, r.width, r.height);
+    std::printf(
+        "    fill floor %.3f ms = %.3f of the budget (aim: at most %.2f): the frame's pixels, clears and "
+        "blend switches filled by plain GL at the targets' sizes\n",
+        r.floorMs, r.floorMs / kPlayFrameBudgetMs, aim);
 }
 } // namespace
 

@@ -829,6 +829,99 @@ TEST_F(Surface, ASurfaceOfOneClearColourIsDrawnAsAClearOnlyWhereTheQuadGivesTheS
     }
 }
 
+// A surface that holds transparent black alone is not drawn at all where its fragments would leave
+// every pixel of the target as it was, whatever the draw's colour and alpha. Each case draws it and
+// a twin of the same pixels that has forgotten it holds one colour over a background of half alpha
+// (so that a factor that changes the destination's alpha shows): the frames must be equal, and the
+// first draw must reach GL (one draw call) exactly when the case says.
+TEST_F(Surface, ASurfaceOfTransparentBlackIsNotDrawnWhereItWouldLeaveTheTargetAsItWas)
+{
+    constexpr uint32_t kBackground = 0x80102030u;
+    const auto forget = [](int32_t id)
+    {
+        ASSERT_TRUE(GR_Surface_SetTarget(0, id, -1));
+        GR_Draw_Point(-5, -5);
+        GR_Batch_Flush();
+        ASSERT_TRUE(GR_Surface_ResetTarget());
+    };
+    using State = void (*)();
+    using Step = void (*)(int32_t id);
+    // The four factors (Direct3D numbering), blending on.
+    static constexpr auto kBlend = [](uint32_t src, uint32_t dest, uint32_t srcAlpha, uint32_t destAlpha)
+    {
+        g_RenderStateManager.SetRenderState(RS_BLENDENABLE, 1);
+        g_RenderStateManager.SetRenderState(RS_SRCBLEND, src);
+        g_RenderStateManager.SetRenderState(RS_DESTBLEND, dest);
+        g_RenderStateManager.SetRenderState(RS_SRCBLENDALPHA, srcAlpha);
+        g_RenderStateManager.SetRenderState(RS_DESTBLENDALPHA, destAlpha);
+    };
+    const Step faint = [](int32_t id) { GR_Surface_DrawStretched(id, 0xFFFFFF, 10, 20, 100, 60, 0.15); };
+    struct Case
+    {
+        const char* what;
+        State state;
+        Step draw;
+        bool skipped;
+    };
+    const Case cases[] = {
+        {"the normal blend", [] { g_RenderStateManager.SetRenderState(RS_BLENDENABLE, 1); GR_SetBlendModeKind(0); },
+         faint, true},
+        {"source alpha over, alpha kept by saturate", [] { kBlend(5, 6, 5, 11); }, faint, true},
+        {"additive", [] { kBlend(5, 2, 5, 2); }, faint, true},
+        {"one minus the source colour", [] { kBlend(2, 4, 2, 4); }, faint, true},
+        {"a tint at full alpha", [] { kBlend(5, 6, 5, 6); },
+         [](int32_t id) { GR_Surface_DrawStretched(id, 0x00FF00, 10, 20, 100, 60, 1.0); }, true},
+        {"a plain draw", [] { kBlend(5, 6, 5, 6); }, [](int32_t id) { GR_Surface_Draw(id, 7, 9); }, true},
+        {"a reverse-subtract equation", [] { kBlend(2, 2, 2, 2); g_RenderStateManager.SetRenderState(RS_BLENDOP, 1); },
+         faint, true},
+        {"a subtract equation", [] { kBlend(2, 2, 2, 2); g_RenderStateManager.SetRenderState(RS_BLENDOP, 2); }, faint,
+         false},
+        {"blending off", [] { g_RenderStateManager.SetRenderState(RS_BLENDENABLE, 0); }, faint, false},
+        {"a destination factor of zero", [] { kBlend(2, 1, 2, 1); }, faint, false},
+        {"the destination's alpha scaled by the source's", [] { kBlend(5, 6, 5, 5); }, faint, false},
+        {"fog", [] { kBlend(5, 6, 5, 6); g_RenderStateManager.SetRenderState(RS_FOGENABLE, 1); }, faint, false},
+        {"a depth test", [] { kBlend(5, 6, 5, 6); g_RenderStateManager.SetRenderState(RS_ZTESTENABLE, 1); }, faint,
+         false},
+        {"a stencil test", [] { kBlend(5, 6, 5, 6); g_RenderStateManager.SetRenderState(RS_STENCILENABLE, 1); }, faint,
+         false},
+        {"a turned draw", [] { kBlend(5, 6, 5, 6); },
+         [](int32_t id) { GR_Surface_DrawExt(id, 0xFFFFFF, 60, 40, 1, 1, 30, 1.0); }, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const int32_t fast = Filled(40, 30, 0);
+        const int32_t quad = Filled(40, 30, 0);
+        forget(quad);
+        uint32_t held = 1;
+        ASSERT_TRUE(GR_Surface_GetClearColour(fast, &held));
+        EXPECT_EQ(held, 0u);
+        std::vector<size_t> drawCalls;
+        std::vector<host::FrameImage> frames;
+        for (int32_t id : {fast, quad})
+        {
+            g_RenderStateManager.PushStates();
+            GR_View_Apply2D(0, 0, kWidth, kHeight, 0);
+            GR_Draw_Clear(kBackground);
+            c.state();
+            {
+                host::GLRecorder recorder;
+                c.draw(id);
+                GR_Batch_Flush();
+                drawCalls.push_back(recorder.Count("DrawArrays") + recorder.Count("DrawElements"));
+                if (id == fast) { EXPECT_EQ(recorder.Count("Clear"), 0u); }
+            }
+            frames.push_back(DrawTest_Frame());
+            g_RenderStateManager.PopStates(1);
+        }
+        EXPECT_EQ(drawCalls[0], c.skipped ? 0u : 1u);
+        EXPECT_EQ(drawCalls[1], 1u);
+        EXPECT_TRUE(frames[0].rgba == frames[1].rgba) << "leaving the draw out gave other pixels than drawing it";
+        GR_Surface_Free(fast, false);
+        GR_Surface_Free(quad, false);
+    }
+}
+
 // Drawing a surface as a clear into another surface changes that surface's pixels: it no longer
 // holds one colour, and drawing it shows both.
 TEST_F(Surface, ASurfaceDrawnAsAClearIntoAnotherMakesThatOneHoldTwoColours)

@@ -159,6 +159,78 @@ TEST_F(TexturePage, AnglesAndCornerIds)
     EXPECT_EQ(v[0].colour >> 24, 255u);
 }
 
+// A quad whose corners all have alpha 0 is left out where blending would leave every pixel of the
+// target as it was: no draw call, and the frame is the background (of half alpha, so that a factor
+// that changes the destination's alpha shows). Where the draw must happen, it reaches GL, and the
+// cases marked `changes` show that it gives other pixels than the background.
+TEST_F(TexturePage, AQuadOfAlphaZeroIsLeftOutWhereItWouldLeaveTheTargetAsItWas)
+{
+    constexpr uint32_t kBackground = 0x80102030u;
+    const int32_t page = Solid(4, 4, 0xFF3366CCu);
+    // The four factors (Direct3D numbering), blending on.
+    static constexpr auto kBlend = [](uint32_t src, uint32_t dest, uint32_t srcAlpha, uint32_t destAlpha)
+    {
+        g_RenderStateManager.SetRenderState(RS_BLENDENABLE, 1);
+        g_RenderStateManager.SetRenderState(RS_SRCBLEND, src);
+        g_RenderStateManager.SetRenderState(RS_DESTBLEND, dest);
+        g_RenderStateManager.SetRenderState(RS_SRCBLENDALPHA, srcAlpha);
+        g_RenderStateManager.SetRenderState(RS_DESTBLENDALPHA, destAlpha);
+    };
+    using State = void (*)();
+    struct Case
+    {
+        const char* what;
+        State state;
+        double alpha;
+        bool skipped, changes;
+    };
+    const Case cases[] = {
+        {"the normal blend", [] { g_RenderStateManager.SetRenderState(RS_BLENDENABLE, 1); GR_SetBlendModeKind(0); },
+         0, true, false},
+        {"source alpha over, alpha kept by saturate", [] { kBlend(5, 6, 5, 11); }, 0, true, false},
+        {"additive", [] { kBlend(5, 2, 5, 2); }, 0, true, false},
+        {"an alpha that rounds to zero", [] { kBlend(5, 6, 5, 6); }, 0.001, true, false},
+        {"a reverse-subtract equation", [] { kBlend(5, 6, 5, 6); g_RenderStateManager.SetRenderState(RS_BLENDOP, 1); },
+         0, true, false},
+        {"some alpha", [] { kBlend(5, 6, 5, 6); }, 0.5, false, true},
+        {"blending off", [] { g_RenderStateManager.SetRenderState(RS_BLENDENABLE, 0); }, 0, false, true},
+        {"a source factor of one", [] { kBlend(2, 6, 2, 6); }, 0, false, true},
+        {"the destination's alpha scaled by the source's", [] { kBlend(5, 6, 5, 5); }, 0, false, true},
+        {"a max equation", [] { kBlend(5, 6, 5, 6); g_RenderStateManager.SetRenderState(RS_BLENDOP, 4); }, 0, false,
+         true},
+        {"a subtract equation", [] { kBlend(5, 6, 5, 6); g_RenderStateManager.SetRenderState(RS_BLENDOP, 2); }, 0,
+         false, true},
+        {"fog", [] { kBlend(5, 6, 5, 6); g_RenderStateManager.SetRenderState(RS_FOGENABLE, 1); }, 0, false, false},
+        {"a depth test", [] { kBlend(5, 6, 5, 6); g_RenderStateManager.SetRenderState(RS_ZTESTENABLE, 1); }, 0, false,
+         false},
+    };
+    g_RenderStateManager.PushStates();
+    GR_View_Apply2D(0, 0, kWidth, kHeight, 0);
+    GR_Draw_Clear(kBackground);
+    const host::FrameImage background = DrawTest_Frame();
+    g_RenderStateManager.PopStates(1);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        g_RenderStateManager.PushStates();
+        GR_View_Apply2D(0, 0, kWidth, kHeight, 0);
+        GR_Draw_Clear(kBackground);
+        c.state();
+        size_t draws = 0;
+        {
+            host::GLRecorder recorder;
+            ASSERT_TRUE(GR_Texture_Draw(page, 0xFFFFFF, 0, 0, 10, 10, 20, 15, 0, c.alpha));
+            GR_Batch_Flush();
+            draws = recorder.Count("DrawArrays") + recorder.Count("DrawElements");
+        }
+        const host::FrameImage frame = DrawTest_Frame();
+        g_RenderStateManager.PopStates(1);
+        EXPECT_EQ(draws, c.skipped ? 0u : 1u);
+        if (c.skipped || !c.changes) { EXPECT_TRUE(frame.rgba == background.rgba); }
+        else { EXPECT_FALSE(frame.rgba == background.rgba); }
+    }
+}
+
 TEST_F(TexturePage, PageTilingStartsLeftOfTheArea)
 {
     // A 32 x 1 tile whose texel i has red 8 i.

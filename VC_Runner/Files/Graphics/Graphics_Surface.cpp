@@ -612,8 +612,32 @@ bool SurfaceSentStatesReplace(uint32_t held)
     return GR_GetSentRenderState(RS_BLENDENABLE) == 0 || ((held >> 24) == 0xFF && SurfaceBlendReplaces());
 }
 
+// A fragment of transparent black (what the default shaders make of a texel of transparent black,
+// whatever the vertex colour) leaves every target pixel as it was: blending on with destination
+// factors that are one for such a source (one, one minus the source colour or alpha, and saturate,
+// which is one in the alpha channel), an equation that keeps the destination (add, reverse
+// subtract, max), the default shaders without fog, and no depth or stencil test to write.
+bool SurfaceDrawLeavesTarget(int32_t id)
+{
+    if (Shader_GetCurrent() != nullptr || Shader_GetPending() != nullptr) return false;
+    for (int32_t target : Surfaces().targets)
+        if (target == id) return false;
+    GR_Batch_Flush();
+    g_RenderStateManager.Flush();
+    for (uint32_t state : {RS_ZTESTENABLE, RS_FOGENABLE, RS_STENCILENABLE})
+        if (GR_GetSentRenderState(state) != 0) return false;
+    if (GR_GetSentRenderState(RS_BLENDENABLE) == 0) return false;
+    const uint32_t dest = GR_GetSentRenderState(RS_DESTBLEND);
+    const uint32_t destAlpha = GR_GetSentRenderState(RS_DESTBLENDALPHA);
+    const auto keeps = [](uint32_t equation) { return equation != 2 && equation != 3; };
+    return (dest == 2 || dest == 4 || dest == 6) &&
+           (destAlpha == 2 || destAlpha == 4 || destAlpha == 6 || destAlpha == 11) &&
+           keeps(GR_GetSentRenderState(RS_BLENDOP)) && keeps(GR_GetSentRenderState(RS_BLENDOPALPHA));
+}
+
 // The surface drawn over room-space corners (x0, y0)-(x1, y1) as a clear of the pixels the quad
-// would cover, when that gives the same pixels (see the header); false when the quad must be drawn.
+// would cover, or not at all, when that gives the same pixels (see the header); false when the quad
+// must be drawn.
 bool SurfaceDrawAsClear(const CSurface* surface, uint32_t colour, double alpha, float x0, float y0, float x1,
                         float y1)
 {
@@ -621,6 +645,7 @@ bool SurfaceDrawAsClear(const CSurface* surface, uint32_t colour, double alpha, 
     if (!GR_IsDeviceReady() || !SurfaceHeldClear(surface, &held)) return false;
     const CGLTexture* texture = SurfaceColourTexture(surface);
     if ((texture->flags & TEXTURE_FLAG_HAS_MIPS) != 0) return false;
+    if (held == 0 && SurfaceDrawLeavesTarget(surface->id)) return true;
     if (!SurfaceDrawKeepsTexels(surface->id, GR_QuadColours(colour, alpha))) return false;
 
     // Only a transform without turn, shear or perspective keeps the quad an axis-aligned rectangle.

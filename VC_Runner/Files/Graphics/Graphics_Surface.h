@@ -92,8 +92,11 @@ bool GR_Surface_GetClearColour(int32_t id, uint32_t* colour);
 // that colour exactly: white corners of full alpha, no shader of the game, blending off or a plain
 // replace, no alpha test, fog, lighting, depth or stencil test or culling, the back buffer or
 // another RGBA8 surface as the target alone on the stages, and a quad the transform keeps
-// axis-aligned and inside the depth range, none of whose edges lies near a pixel centre. Otherwise
-// the quad is drawn.
+// axis-aligned and inside the depth range, none of whose edges lies near a pixel centre. A surface
+// that holds transparent black alone is not drawn at all where its fragments would leave every
+// target pixel as it was: blending on with destination factors that keep the destination for a
+// transparent black source, an add, reverse-subtract or max equation, the default shaders without
+// fog, no depth or stencil test, whatever the corners' colour and alpha. Otherwise the quad is drawn.
 
 void GR_Surface_Draw(int32_t id, float x, float y);
 void GR_Surface_DrawExt(int32_t id, uint32_t colour, float x, float y, float xScale, float yScale, float angle,

@@ -8,6 +8,10 @@
 #include "Graphics/Graphics_TexturePage.h"
 #include "Graphics/Graphics_Transform.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Batch.h"
+#include "Graphics_API/CommonOpenGL/Graphics_Device.h"
+#include "Graphics_API/CommonOpenGL/Graphics_Shader.h"
+#include "Graphics_API/CommonOpenGL/RenderStateManager.h"
+#include "Graphics_API/CommonOpenGL/ShaderManagerM.h"
 
 namespace
 {
@@ -49,9 +53,37 @@ constexpr float kTurnDraw = 0.001f;
 constexpr float kTurnGeneral = 0.0001f;
 
 // Six vertices of a quad: top-left, top-right, bottom-right, bottom-right, bottom-left, top-left.
+// A quad whose four corners have alpha 0 gives fragments of alpha 0 with the default shaders
+// (texel times vertex colour), which leave every target pixel as it was when blending is on with a
+// source colour factor of zero or the source alpha, destination factors of one or one minus the
+// source alpha (saturate is one in the alpha channel), an add or reverse-subtract equation (max in
+// the alpha channel too), and no fog, lighting, depth or stencil test. The states are read as GL
+// has them: a change still pending is sent first, as the quad's reservation would send it.
+bool PageQuadLeavesTarget(const uint32_t colours[4])
+{
+    for (int32_t k = 0; k < 4; ++k)
+        if ((colours[k] >> 24) != 0) return false;
+    if (!GR_IsDeviceReady() || Shader_GetCurrent() != nullptr || Shader_GetPending() != nullptr ||
+        Shader_IsChangePending() || ShaderManager_IsChangePending())
+        return false;
+    if (g_RenderStateManager.AnyDirty()) GR_Batch_Flush();
+    for (uint32_t state : {RS_ZTESTENABLE, RS_FOGENABLE, RS_LIGHTING, RS_STENCILENABLE})
+        if (GR_GetSentRenderState(state) != 0) return false;
+    if (GR_GetSentRenderState(RS_BLENDENABLE) == 0) return false;
+    const uint32_t source = GR_GetSentRenderState(RS_SRCBLEND), dest = GR_GetSentRenderState(RS_DESTBLEND);
+    const uint32_t destAlpha = GR_GetSentRenderState(RS_DESTBLENDALPHA);
+    const uint32_t colourEquation = GR_GetSentRenderState(RS_BLENDOP);
+    const uint32_t alphaEquation = GR_GetSentRenderState(RS_BLENDOPALPHA);
+    return (source == 1 || source == 5) && (dest == 2 || dest == 6) &&
+           (destAlpha == 2 || destAlpha == 4 || destAlpha == 6 || destAlpha == 11) &&
+           (colourEquation < 2 || colourEquation > 4) && alphaEquation != 2 && alphaEquation != 3;
+}
+
+// The quad into the batch, or nothing where its pixels would leave the target as it was.
 void PageQuad(CGLTexture* texture, const PageTurn& turn, float left, float top, float right, float bottom,
               const uint32_t colours[4], float u0, float v0, float u1, float v1)
 {
+    if (PageQuadLeavesTarget(colours)) return;
     GRVertex24* v = static_cast<GRVertex24*>(GR_Batch_AllocQuads(texture, 24, 1, kPageQuadCorners));
     const float z = GR_GetDepth();
     float x[4], y[4];
