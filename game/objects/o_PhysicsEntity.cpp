@@ -327,10 +327,11 @@ RValue* game::qfl_Script_o_PhysicsEntity_DoCollisionDetection(QFLObject* self, Q
     const RValue entityId = qfl::GetBuiltin(entity, builtin::id);
     frame.Line();
     RValue ev = qfl::Undefined();
-    // What stays the same from one pair to the next while no code but the box tests' own reads runs
-    // (the edges, the event's vectors and the lists are then unchanged): the entity's box, read
-    // once, and the hitbox indices of the target in hand. Any call that can run other code (a test
-    // called itself, a record from the pool, an event added) forgets both.
+    // What stays the same from one pair to the next while no code but the box tests' own reads and
+    // writes runs (the edges and the lists are then unchanged; a contact that aabb::SweptTest writes
+    // goes into none of the vectors the boxes were read from): the entity's box, read once, and the
+    // hitbox indices of the target in hand. Any call that can run other code (a test called itself,
+    // a record from the pool, an event added) forgets both.
     PhysicsKnownBox known;
     frame.Line();
     for (int32_t k = 0; k < count; ++k)
@@ -407,11 +408,7 @@ RValue* game::qfl_Script_o_PhysicsEntity_DoCollisionDetection(QFLObject* self, Q
                     hit = qfl::Truth(frame.Call(qfl_Script_swept_aabb, a, va, b, vb, dt, ev));
                 }
                 else
-                {
-                    // A contact written into the record's vectors is read again from the boxes.
-                    if (swept != aabb::Swept::Missed) known.boxRead = false;
                     hit = swept == aabb::Swept::Hit;
-                }
             }
             frame.Line();
             if (hit)

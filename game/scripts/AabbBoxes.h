@@ -13,9 +13,18 @@ namespace aabb
 struct Box
 {
     QFLObject* owner = nullptr;
+    const QFLObject* pos = nullptr; // the box's _pos and dim vectors
+    const QFLObject* dim = nullptr;
     double left = 0, top = 0, right = 0, bottom = 0;
     double width = 0, height = 0;
 };
+
+// Whether a store into the x or y of `object` could change what ReadBox read (the object is the
+// box's owner, _pos or dim).
+inline bool Holds(const Box& box, const QFLObject* object)
+{
+    return object == box.owner || object == box.pos || object == box.dim;
+}
 
 // Reads `hitbox` into `box`; false when any edge would call other code or read a value that is no
 // plain real (another method, an owner that is no live instance, a member that is no number or is
@@ -38,7 +47,9 @@ enum class Swept
 // when the ray misses, nothing is written; when it hits, the event's contact time, normal and pair
 // are written as the test writes them, and the answer says whether the contact lies within the
 // step. Unknown, with nothing written, when a velocity or the step is no plain real, or the event's
-// vectors, their methods or an owner's velocity are not what the test's writes take for granted.
+// vectors, their methods or an owner's velocity are not what the test's writes take for granted;
+// also when a vector the writes store into is one the boxes were read from, so that a written
+// contact leaves both boxes as read.
 Swept SweptTest(const RValue& a, const Box& boxA, const RValue& va, const RValue& b, const Box& boxB,
                 const RValue& vb, const RValue& dt, const RValue& event);
 } // namespace aabb

@@ -107,6 +107,8 @@ struct AabbSpan
 {
     bool known = false, hasFar = false;
     double nearEdge = 0, farEdge = 0, size = 0;
+    const QFLObject* pos = nullptr; // the box's _pos and dim vectors
+    const QFLObject* dim = nullptr;
 };
 
 // The owner's position on the axis plus the box's offset, and that plus its size when the size
@@ -133,8 +135,10 @@ bool AabbReadSpan(QFLObject* self, QFLObject** owner, const qfl::MemberName& axi
     if (offset == nullptr || offset->Kind() != VALUE_REAL) return false;
     span.nearEdge = at.val + offset->val;
     span.known = true;
+    span.pos = pos->pObj;
     const RValue* dim = AabbOwnValue(self, game::var::dim);
     if (dim == nullptr || dim->Kind() != VALUE_OBJECT || dim->pObj == nullptr) return true;
+    span.dim = dim->pObj;
     const RValue* size = AabbOwnValue(dim->pObj, axis);
     if (size == nullptr || size->Kind() != VALUE_REAL) return true;
     span.size = size->val;
@@ -347,7 +351,7 @@ bool aabb::ReadBox(const RValue& hitbox, Box* box)
     AabbSpan x, y;
     if (!AabbReadSpan(self, &owner, AabbX, x) || !x.hasFar) return false;
     if (!AabbReadSpan(self, &owner, AabbY, y) || !y.hasFar) return false;
-    *box = Box{owner, x.nearEdge, y.nearEdge, x.farEdge, y.farEdge, x.size, y.size};
+    *box = Box{owner, x.pos, x.dim, x.nearEdge, y.nearEdge, x.farEdge, y.farEdge, x.size, y.size};
     return true;
 }
 
@@ -406,9 +410,11 @@ aabb::Swept aabb::SweptTest(const RValue& a, const Box& boxA, const RValue& va, 
                                          game::qfl_Script_SetVec_40_anon_40_220_40_Vec2_40_Vec2);
     QFLObject* otherVel = AabbEventVector(e, game::var::otherVel, game::var::SetVec,
                                           game::qfl_Script_SetVec_40_anon_40_220_40_Vec2_40_Vec2);
+    for (const QFLObject* written : {normal, thisVel, otherVel})
+        if (written == nullptr || aabb::Holds(boxA, written) || aabb::Holds(boxB, written))
+            return Swept::Unknown;
     RValue ownVelA, ownVelB;
-    if (normal == nullptr || thisVel == nullptr || otherVel == nullptr ||
-        !AabbOwnerVelocity(boxA.owner, &ownVelA) || !AabbOwnerVelocity(boxB.owner, &ownVelB))
+    if (!AabbOwnerVelocity(boxA.owner, &ownVelA) || !AabbOwnerVelocity(boxB.owner, &ownVelB))
         return Swept::Unknown;
 
     qfl::Set(e, game::var::contactTime, qfl::Real(t1));
