@@ -5,6 +5,7 @@
 // the step at the contact), the OnCollision callbacks and the integration of the position. Clean Up
 // frees the two lists.
 #include "../Game.h"
+#include "../scripts/AabbBoxes.h"
 
 namespace
 {
@@ -87,6 +88,23 @@ void PhysicsMove(QFLObject* self, const RValue& dx, const RValue& dy)
     qfl::SetBuiltin(self, game::builtin::x, qfl::GetBuiltin(self, game::builtin::x) + dx);
     qfl::SetBuiltin(self, game::builtin::y, qfl::GetBuiltin(self, game::builtin::y) + dy);
 }
+
+// What DoCollisionDetection keeps from one pair to the next (see there).
+struct PhysicsKnownBox
+{
+    bool indicesRead = false; // own and theirs hold the target's hitbox indices
+    RValue own, theirs;
+    bool boxRead = false; // a holds the entity's hitbox at `own`, and box its edges when boxKnown
+    bool boxKnown = false;
+    RValue a;
+    aabb::Box box;
+
+    void Forget()
+    {
+        indicesRead = false;
+        boxRead = false;
+    }
+};
 
 // Deletes every event after position i of the list.
 void PhysicsDropAfter(const qfl::Frame& frame, const RValue& events, const RValue& i)
@@ -288,6 +306,10 @@ RValue* game::qfl_Script_o_PhysicsEntity_UpdatePhysics(QFLObject* self, QFLObjec
 // script reads them.
 // A record that no test kept serves the next pair (the tests write what they report before it is
 // kept), so the event pool grows by the contacts of a frame, not by the pairs tested.
+// Boxes whose edges are the Hitbox class's own (aabb::ReadBox) are tested here on their numbers:
+// a pair whose overlap test certainly fails at its first comparisons and whose swept test the
+// numbers answer (aabb::SweptTest, which writes a contact as the test does) calls neither test;
+// any other pair calls them as the script does.
 RValue* game::qfl_Script_o_PhysicsEntity_DoCollisionDetection(QFLObject* self, QFLObject* other,
                                                               RValue* result, int32_t argc, RValue** args)
 {
@@ -301,13 +323,22 @@ RValue* game::qfl_Script_o_PhysicsEntity_DoCollisionDetection(QFLObject* self, Q
     frame.Line();
     const int32_t count = qfl::IsArray(targets) ? qfl::ArrayLength(targets) : 0;
     QFLObject* const entity = self;
+    // The entity's id cannot change while it lives.
+    const RValue entityId = qfl::GetBuiltin(entity, builtin::id);
     frame.Line();
     RValue ev = qfl::Undefined();
+    // What stays the same from one pair to the next while no code but the box tests' own reads and
+    // writes runs (the edges and the lists are then unchanged; a contact that aabb::SweptTest writes
+    // goes into none of the vectors the boxes were read from): the entity's box, read once, and the
+    // hitbox indices of the target in hand. Any call that can run other code (a test called itself,
+    // a record from the pool, an event added) forgets both.
+    PhysicsKnownBox known;
     frame.Line();
     for (int32_t k = 0; k < count; ++k)
     {
         frame.Line();
         const RValue t = qfl::At(targets, k);
+        known.indicesRead = false;
         frame.Line();
         for (qfl::With with(frame, qfl::Get(t, var::objType)); with.Next();)
         {
@@ -315,41 +346,74 @@ RValue* game::qfl_Script_o_PhysicsEntity_DoCollisionDetection(QFLObject* self, Q
             frame.Line();
             if (!qfl::Truth(qfl::Get(target, var::mCollisionEnabled))) continue;
             frame.Line();
-            RValue own = qfl::Real(0);
-            RValue theirs = qfl::Real(0);
-            frame.Line();
-            if (qfl::Truth(frame.Call(fn::struct_exists_from_hash, t, qfl::Real(var::hitboxIndices.slot))))
+            if (!known.indicesRead)
             {
-                const RValue indices = qfl::Get(t, var::hitboxIndices);
-                frame.Line();
-                own = frame.Call(fn::array_get, indices, qfl::Real(0));
-                frame.Line();
-                theirs = frame.Call(fn::array_get, indices, qfl::Real(1));
+                known.own = qfl::Real(0);
+                known.theirs = qfl::Real(0);
+                if (qfl::Truth(
+                        frame.Call(fn::struct_exists_from_hash, t, qfl::Real(var::hitboxIndices.slot))))
+                {
+                    const RValue indices = qfl::Get(t, var::hitboxIndices);
+                    frame.Line();
+                    known.own = frame.Call(fn::array_get, indices, qfl::Real(0));
+                    frame.Line();
+                    known.theirs = frame.Call(fn::array_get, indices, qfl::Real(1));
+                }
+                known.indicesRead = true;
             }
             frame.Line();
-            const RValue b = PhysicsEntry(frame, qfl::Get(target, var::mHitboxs), theirs);
+            const RValue b = PhysicsEntry(frame, qfl::Get(target, var::mHitboxs), known.theirs);
             frame.Line();
-            if (qfl::Equal(qfl::Get(b, var::_obj), qfl::GetBuiltin(entity, builtin::id))) continue;
+            if (qfl::Equal(qfl::Get(b, var::_obj), entityId)) continue;
             frame.Line();
-            if (qfl::IsUndefined(ev)) ev = frame.Call(qfl_Script_get_collision_event);
+            if (qfl::IsUndefined(ev))
+            {
+                ev = frame.Call(qfl_Script_get_collision_event);
+                known.Forget();
+            }
             frame.Line();
-            const RValue a = PhysicsEntry(frame, qfl::Get(entity, var::mHitboxs), own);
+            if (!known.boxRead)
+            {
+                known.a = PhysicsEntry(frame, qfl::Get(entity, var::mHitboxs), known.own);
+                known.boxKnown = aabb::ReadBox(known.a, &known.box);
+                known.boxRead = true;
+            }
+            const RValue& a = known.a;
             frame.Line();
-            bool hit = qfl::Truth(frame.Call(qfl_Script_discrete_aabb, a, b, ev));
-            if (hit && PhysicsOwnerStatic(b))
-                hit = qfl::Greater(qfl::Get(ev, var::collisionDepth), qfl::Real(0));
+            bool hit = false;
+            aabb::Box boxB;
+            const bool quick =
+                known.boxKnown && aabb::ReadBox(b, &boxB) && aabb::DiscreteMisses(known.box, boxB);
+            if (!quick)
+            {
+                known.Forget();
+                hit = qfl::Truth(frame.Call(qfl_Script_discrete_aabb, a, b, ev));
+                if (hit && PhysicsOwnerStatic(b))
+                    hit = qfl::Greater(qfl::Get(ev, var::collisionDepth), qfl::Real(0));
+            }
             frame.Line();
             if (!hit)
             {
                 qfl::Set(qfl::ToObject(ev), var::collisionDepth, qfl::Real(-1));
                 frame.Line();
-                const RValue entityVel = qfl::Get(entity, var::mVel);
-                hit = qfl::Truth(
-                    frame.Call(qfl_Script_swept_aabb, a, entityVel, b, qfl::Get(target, var::mVel), dt, ev));
+                const RValue& entityVel = qfl::Get(entity, var::mVel);
+                const RValue& targetVel = qfl::Get(target, var::mVel);
+                aabb::Swept swept = aabb::Swept::Unknown;
+                if (quick) swept = aabb::SweptTest(a, known.box, entityVel, b, boxB, targetVel, dt, ev);
+                if (swept == aabb::Swept::Unknown)
+                {
+                    // The velocities are copied for the call, which may replace them.
+                    const RValue va = entityVel, vb = targetVel;
+                    known.Forget();
+                    hit = qfl::Truth(frame.Call(qfl_Script_swept_aabb, a, va, b, vb, dt, ev));
+                }
+                else
+                    hit = swept == aabb::Swept::Hit;
             }
             frame.Line();
             if (hit)
             {
+                known.Forget();
                 frame.Call(fn::ds_list_add, qfl::Get(entity, var::_collisionEvents), ev);
                 frame.Line();
                 ev = qfl::Undefined();

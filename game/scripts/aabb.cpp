@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "../Game.h"
+#include "AabbBoxes.h"
 
 namespace
 {
@@ -90,6 +91,62 @@ int32_t AabbOwnerId(const RValue& value)
     return id >= VARIABLE_TARGET_FIRST_INSTANCE_ID ? id : 0;
 }
 
+// Whether the method a hitbox holds for `side` is the Hitbox class's own, run with the box as self.
+bool AabbOwnSide(QFLObject* self, AabbSide side)
+{
+    const RValue& callee = qfl::Get(self, AabbSideMethod(side));
+    if (callee.Kind() != VALUE_OBJECT || callee.pObj == nullptr || !callee.pObj->IsMethod()) return false;
+    const QFLMethod* method = static_cast<const QFLMethod*>(callee.pObj);
+    if (method->m_compiled != AabbSideFunction(side)) return false;
+    const RValue& bound = method->m_boundSelf;
+    return bound.Kind() != VALUE_OBJECT || bound.pObj == nullptr || bound.pObj == self;
+}
+
+// A box's near and far edge on one axis, the sums of reals the method would make.
+struct AabbSpan
+{
+    bool known = false, hasFar = false;
+    double nearEdge = 0, farEdge = 0, size = 0;
+    const QFLObject* pos = nullptr; // the box's _pos and dim vectors
+    const QFLObject* dim = nullptr;
+};
+
+// The owner's position on the axis plus the box's offset, and that plus its size when the size
+// is a number. The owner's live instance is found once (into `owner`) and kept for the other axis.
+bool AabbReadSpan(QFLObject* self, QFLObject** owner, const qfl::MemberName& axis, AabbSpan& span)
+{
+    if (*owner == nullptr)
+    {
+        const RValue* obj = AabbOwnValue(self, game::var::_obj);
+        const int32_t id = obj != nullptr ? AabbOwnerId(*obj) : 0;
+        if (id == 0) return false;
+        QFLObject* instance = Variable_FindInstance(id);
+        if (instance == nullptr || g_VariableInstanceHooks.live == nullptr ||
+            !g_VariableInstanceHooks.live(instance))
+            return false;
+        *owner = instance;
+    }
+    Variable_ClearLookupFlags();
+    RValue at;
+    if (!Variable_GetValue(*owner, axis.slot, ARRAY_INDEX_NONE, &at) || at.Kind() != VALUE_REAL) return false;
+    const RValue* pos = AabbOwnValue(self, game::var::_pos);
+    if (pos == nullptr || pos->Kind() != VALUE_OBJECT || pos->pObj == nullptr) return false;
+    const RValue* offset = AabbOwnValue(pos->pObj, axis);
+    if (offset == nullptr || offset->Kind() != VALUE_REAL) return false;
+    span.nearEdge = at.val + offset->val;
+    span.known = true;
+    span.pos = pos->pObj;
+    const RValue* dim = AabbOwnValue(self, game::var::dim);
+    if (dim == nullptr || dim->Kind() != VALUE_OBJECT || dim->pObj == nullptr) return true;
+    span.dim = dim->pObj;
+    const RValue* size = AabbOwnValue(dim->pObj, axis);
+    if (size == nullptr || size->Kind() != VALUE_REAL) return true;
+    span.size = size->val;
+    span.farEdge = span.nearEdge + size->val;
+    span.hasFar = true;
+    return true;
+}
+
 // The edges of the two hitboxes one test compares. An edge whose method is the Hitbox class's own
 // is worked out here as the method works it out (_obj.x + _pos.x, + dim.x for the far edge), with
 // the owner's instance found through the id map and its position read once per box and axis
@@ -113,18 +170,12 @@ class AabbPair
     }
 
   private:
-    // A box's near and far edge on one axis, the sums of reals the method would make.
-    struct Span
-    {
-        bool known = false, hasFar = false;
-        double nearEdge = 0, farEdge = 0;
-    };
     // What has been read of a box: its owner, the sides whose method is the class's own, its spans.
     struct Read
     {
         QFLObject* owner = nullptr;
         bool ownSide[4] = {};
-        Span spans[2];
+        AabbSpan spans[2];
     };
 
     bool OwnEdge(int box, AabbSide side, double* edge)
@@ -136,19 +187,14 @@ class AabbPair
         bool& ownSide = read.ownSide[static_cast<int>(side)];
         if (!ownSide)
         {
-            const RValue& callee = qfl::Get(self, AabbSideMethod(side));
-            if (callee.Kind() != VALUE_OBJECT || callee.pObj == nullptr || !callee.pObj->IsMethod()) return false;
-            const QFLMethod* method = static_cast<const QFLMethod*>(callee.pObj);
-            if (method->m_compiled != AabbSideFunction(side)) return false;
-            const RValue& bound = method->m_boundSelf;
-            if (bound.Kind() == VALUE_OBJECT && bound.pObj != nullptr && bound.pObj != self) return false;
+            if (!AabbOwnSide(self, side)) return false;
             ownSide = true;
         }
 
         const bool horizontal = side == AabbSide::Left || side == AabbSide::Right;
         const bool nearSide = side == AabbSide::Left || side == AabbSide::Top;
-        Span& span = read.spans[horizontal ? 0 : 1];
-        if (!span.known && !ReadSpan(self, read, horizontal ? AabbX : AabbY, span)) return false;
+        AabbSpan& span = read.spans[horizontal ? 0 : 1];
+        if (!span.known && !AabbReadSpan(self, &read.owner, horizontal ? AabbX : AabbY, span)) return false;
         if (nearSide)
         {
             *edge = span.nearEdge;
@@ -156,40 +202,6 @@ class AabbPair
         }
         if (!span.hasFar) return false;
         *edge = span.farEdge;
-        return true;
-    }
-
-    // The owner's position on the axis plus the box's offset, and that plus its size when the size
-    // is a number.
-    static bool ReadSpan(QFLObject* self, Read& read, const qfl::MemberName& axis, Span& span)
-    {
-        if (read.owner == nullptr)
-        {
-            const RValue* obj = AabbOwnValue(self, game::var::_obj);
-            const int32_t id = obj != nullptr ? AabbOwnerId(*obj) : 0;
-            if (id == 0) return false;
-            QFLObject* instance = Variable_FindInstance(id);
-            if (instance == nullptr || g_VariableInstanceHooks.live == nullptr ||
-                !g_VariableInstanceHooks.live(instance))
-                return false;
-            read.owner = instance;
-        }
-        Variable_ClearLookupFlags();
-        RValue at;
-        if (!Variable_GetValue(read.owner, axis.slot, ARRAY_INDEX_NONE, &at) || at.Kind() != VALUE_REAL)
-            return false;
-        const RValue* pos = AabbOwnValue(self, game::var::_pos);
-        if (pos == nullptr || pos->Kind() != VALUE_OBJECT || pos->pObj == nullptr) return false;
-        const RValue* offset = AabbOwnValue(pos->pObj, axis);
-        if (offset == nullptr || offset->Kind() != VALUE_REAL) return false;
-        span.nearEdge = at.val + offset->val;
-        span.known = true;
-        const RValue* dim = AabbOwnValue(self, game::var::dim);
-        if (dim == nullptr || dim->Kind() != VALUE_OBJECT || dim->pObj == nullptr) return true;
-        const RValue* size = AabbOwnValue(dim->pObj, axis);
-        if (size == nullptr || size->Kind() != VALUE_REAL) return true;
-        span.farEdge = span.nearEdge + size->val;
-        span.hasFar = true;
         return true;
     }
 
@@ -287,6 +299,143 @@ bool AabbCast(qfl::Frame& frame, const AabbRay& ray, const RValue& event)
     return true;
 }
 } // namespace
+
+namespace
+{
+// The vector an event holds in its own member `member` when its `method` is Vec2's own `function`
+// run on that vector (as the event's writes call it); null otherwise.
+QFLObject* AabbEventVector(QFLObject* event, const qfl::MemberName& member, const qfl::MemberName& method,
+                           CompiledScriptFunction function)
+{
+    const RValue* cell = qfl::OwnCell(event, member);
+    if (cell == nullptr || cell->Kind() != VALUE_OBJECT || cell->pObj == nullptr) return nullptr;
+    QFLObject* vector = cell->pObj;
+    return qfl::IsMethodOf(qfl::Get(vector, method), function, vector) ? vector : nullptr;
+}
+
+// owner.mVel as a hitbox's _obj.mVel reads it for a live owner; false when the read fails or gives
+// no struct.
+bool AabbOwnerVelocity(QFLObject* owner, RValue* velocity)
+{
+    Variable_ClearLookupFlags();
+    if (!Variable_GetValue(owner, game::var::mVel.slot, ARRAY_INDEX_NONE, velocity)) return false;
+    return velocity->Kind() == VALUE_OBJECT && velocity->pObj != nullptr;
+}
+
+// vector.SetVec(from) as Vec2's own method runs it.
+void AabbSetVec(QFLObject* vector, const RValue& from)
+{
+    const RValue vx = qfl::Get(from, AabbX);
+    qfl::Set(vector, AabbX, vx);
+    const RValue vy = qfl::Get(from, AabbY);
+    qfl::Set(vector, AabbY, vy);
+}
+
+bool AabbLess(double a, double b)
+{
+    return qfl::Less(qfl::Real(a), qfl::Real(b));
+}
+bool AabbGreater(double a, double b)
+{
+    return qfl::Greater(qfl::Real(a), qfl::Real(b));
+}
+} // namespace
+
+bool aabb::ReadBox(const RValue& hitbox, Box* box)
+{
+    if (hitbox.Kind() != VALUE_OBJECT || hitbox.pObj == nullptr) return false;
+    QFLObject* self = hitbox.pObj;
+    for (AabbSide side : {AabbSide::Left, AabbSide::Top, AabbSide::Right, AabbSide::Bottom})
+        if (!AabbOwnSide(self, side)) return false;
+    QFLObject* owner = nullptr;
+    AabbSpan x, y;
+    if (!AabbReadSpan(self, &owner, AabbX, x) || !x.hasFar) return false;
+    if (!AabbReadSpan(self, &owner, AabbY, y) || !y.hasFar) return false;
+    *box = Box{owner, x.pos, x.dim, x.nearEdge, y.nearEdge, x.farEdge, y.farEdge, x.size, y.size};
+    return true;
+}
+
+bool aabb::DiscreteMisses(const Box& a, const Box& b)
+{
+    return AabbLess(a.right, b.left) || AabbGreater(a.left, b.right) || AabbLess(a.bottom, b.top) ||
+           AabbGreater(a.top, b.bottom);
+}
+
+// swept_aabb's numbers as its value operators give them for reals, then ray_aabb2's tests with
+// max and min of two reals as the built-ins pick them (the later argument only when strictly
+// greater or less).
+aabb::Swept aabb::SweptTest(const RValue& a, const Box& boxA, const RValue& va, const RValue& b,
+                            const Box& boxB, const RValue& vb, const RValue& dt, const RValue& event)
+{
+    const RValue* vaX = qfl::OwnCell(va, AabbX);
+    const RValue* vaY = qfl::OwnCell(va, AabbY);
+    const RValue* vbX = qfl::OwnCell(vb, AabbX);
+    const RValue* vbY = qfl::OwnCell(vb, AabbY);
+    for (const RValue* n : {vaX, vaY, vbX, vbY, &dt})
+        if (n == nullptr || n->Kind() != VALUE_REAL) return Swept::Unknown;
+    const double rx = vaX->val - vbX->val;
+    const double ry = vaY->val - vbY->val;
+    if (qfl::Equal(qfl::Real(rx), qfl::Real(0)) && qfl::Equal(qfl::Real(ry), qfl::Real(0)))
+        return Swept::Missed;
+    const double halfW = boxA.width / 2.0, halfH = boxA.height / 2.0;
+    const double cx = boxA.left + halfW;
+    const double cy = boxA.top + halfH;
+    const double dx = rx * dt.val;
+    const double dy = ry * dt.val;
+    const double toMinX = boxB.left - halfW - cx;
+    const double toMinY = boxB.top - halfH - cy;
+    const double toMaxX = boxB.right + halfW - cx;
+    const double toMaxY = boxB.bottom + halfH - cy;
+    const AabbRay ray{qfl::Real(dx),     qfl::Real(dy),     qfl::Real(toMinX),
+                      qfl::Real(toMinY), qfl::Real(toMaxX), qfl::Real(toMaxY)};
+    if (AabbStepMisses(ray)) return Swept::Missed;
+
+    double nearX = toMinX / dx, nearY = toMinY / dy;
+    double farX = toMaxX / dx, farY = toMaxY / dy;
+    if (std::isnan(nearX) || std::isnan(nearY) || std::isnan(farX) || std::isnan(farY)) return Swept::Missed;
+    if (AabbGreater(nearX, farX)) std::swap(nearX, farX);
+    if (AabbGreater(nearY, farY)) std::swap(nearY, farY);
+    if (AabbGreater(nearX, farY) || AabbGreater(nearY, farX)) return Swept::Missed;
+    const double t1 = nearY > nearX ? nearY : nearX;
+    const double t2 = farY < farX ? farY : farX;
+    if (AabbLess(t2, 0)) return Swept::Missed;
+
+    // A hit: everything the writes read is looked at first, so that a form they do not take for
+    // granted leaves the record untouched for the test itself.
+    QFLObject* e = AabbObject(event);
+    if (e == nullptr) return Swept::Unknown;
+    QFLObject* normal = AabbEventVector(e, game::var::contactNormal, game::var::Set,
+                                        game::qfl_Script_Set_40_anon_40_120_40_Vec2_40_Vec2);
+    QFLObject* thisVel = AabbEventVector(e, game::var::thisVel, game::var::SetVec,
+                                         game::qfl_Script_SetVec_40_anon_40_220_40_Vec2_40_Vec2);
+    QFLObject* otherVel = AabbEventVector(e, game::var::otherVel, game::var::SetVec,
+                                          game::qfl_Script_SetVec_40_anon_40_220_40_Vec2_40_Vec2);
+    for (const QFLObject* written : {normal, thisVel, otherVel})
+        if (written == nullptr || aabb::Holds(boxA, written) || aabb::Holds(boxB, written))
+            return Swept::Unknown;
+    RValue ownVelA, ownVelB;
+    if (!AabbOwnerVelocity(boxA.owner, &ownVelA) || !AabbOwnerVelocity(boxB.owner, &ownVelB))
+        return Swept::Unknown;
+
+    qfl::Set(e, game::var::contactTime, qfl::Real(t1));
+    if (AabbGreater(nearX, nearY))
+    {
+        qfl::Set(normal, AabbX, qfl::Real(AabbLess(dx, 0) ? 1 : -1));
+        qfl::Set(normal, AabbY, qfl::Real(0));
+    }
+    else
+    {
+        qfl::Set(normal, AabbX, qfl::Real(0));
+        qfl::Set(normal, AabbY, qfl::Real(AabbLess(dy, 0) ? 1 : -1));
+    }
+    qfl::Set(e, game::var::thisHitbox, a);
+    AabbSetVec(thisVel, ownVelA);
+    qfl::Set(e, game::var::otherHitbox, b);
+    AabbSetVec(otherVel, ownVelB);
+    const RValue t = qfl::Get(event, game::var::contactTime);
+    return qfl::GreaterEqual(t, qfl::Real(0)) && qfl::LessEqual(t, qfl::Real(1)) ? Swept::Hit
+                                                                                 : Swept::Outside;
+}
 
 // function ray_aabb2(origin, dir, scale, boxMin, boxMax, event) {
 //     var dx = dir.x * scale;

@@ -503,6 +503,130 @@ TEST(GamePhysics, APairThatMeetsNothingLeavesItsRecordToTheNext)
     EXPECT_NEAR(PhysicsWorld::X(body), 4 - 0.01, kPhysicsPixel);
 }
 
+// A stand-in edge method: the box's left edge at x = 15, wherever its owner is.
+void PhysicsLeftAt15(RValue* result, QFLObject*, QFLObject*, int32_t, RValue*)
+{
+    *result = qfl::Real(15);
+}
+// A stand-in vector method that stores nothing.
+void PhysicsStoreNothing(RValue* result, QFLObject*, QFLObject*, int32_t, RValue*)
+{
+    result->Clear();
+}
+
+// The detection tests most pairs on their numbers instead of calling the box tests; whatever way it
+// takes, its record ends as the script's own steps leave one (discrete_aabb, then, when that finds
+// nothing, the depth -1 and swept_aabb), a contact past the end of the step included, and only a
+// contact within the step is kept. A replaced edge or vector method is still called.
+TEST(GamePhysics, ThePairsRecordEndsAsTheBoxTestsLeaveIt)
+{
+    PhysicsWorld world;
+    ASSERT_TRUE(world.Ready());
+    for (const auto& [name, function] : {std::pair{"test_physics_left_at_15", &PhysicsLeftAt15},
+                                         std::pair{"test_physics_store_nothing", &PhysicsStoreNothing}})
+    {
+        int32_t id = -1;
+        if (!Code_Function_Find(name, &id)) Code_Function_Add(name, function, 0);
+    }
+    enum class Change
+    {
+        kNone,
+        kWallLeftReplaced, // the wall's hitbox holds its own GetLeft
+        kNormalSetReplaced // the records' normal vectors hold their own Set
+    };
+    struct PairCase
+    {
+        const char* what;
+        double vx, vy, wallX, wallY;
+        Change change;
+        bool kept;
+    };
+    // A 16x16 body at (0, 0), a 16x16 wall, steps of 0.1.
+    const PairCase cases[] = {
+        {"right into the wall within the step (the y slab infinite)", 100, 0, 20, 0, Change::kNone, true},
+        {"right and down, the wall reached past the step", 100, 10, 60, 0, Change::kNone, false},
+        {"away from the wall", -100, 0, 20, 0, Change::kNone, false},
+        {"onto the wall's corner (equal near times)", 100, 100, 20, 20, Change::kNone, true},
+        {"beside the wall's row", 100, 0, 20, 40, Change::kNone, false},
+        {"still", 0, 0, 20, 0, Change::kNone, false},
+        {"a far wall whose left edge method says 15: an overlap", 100, 0, 200, 0, Change::kWallLeftReplaced,
+         true},
+        {"a normal whose Set stores nothing", 100, 0, 20, 0, Change::kNormalSetReplaced, true},
+    };
+    auto& f = world.game.Call().frame;
+    const RValue pool = qfl::Global(game::glob::CollisionEventPool);
+    const RValue records = qfl::Get(pool, game::var::pool);
+    // The pool's next record, filled with values no test writes.
+    auto nextRecord = [&](Change change)
+    {
+        const RValue record = Builtin("ds_list_find_value", {records, qfl::Get(pool, game::var::index)});
+        QFLObject* r = qfl::ToObject(record);
+        qfl::Set(r, game::var::contactTime, qfl::Real(99));
+        qfl::Set(r, game::var::collisionDepth, qfl::Real(98));
+        qfl::Set(r, game::var::thisHitbox, qfl::Real(-4));
+        qfl::Set(r, game::var::otherHitbox, qfl::Real(-4));
+        for (const qfl::MemberName* vector :
+             {&game::var::contactNormal, &game::var::thisVel, &game::var::otherVel})
+            f.CallMember(qfl::Get(r, *vector), game::var::Set, qfl::Real(7), qfl::Real(7));
+        if (change == Change::kNormalSetReplaced)
+            qfl::Set(qfl::ToObject(qfl::Get(r, game::var::contactNormal)), game::var::Set,
+                     gamefixture::BuiltinId("test_physics_store_nothing"));
+        return record;
+    };
+    auto members = [](const RValue& record)
+    {
+        std::vector<double> numbers;
+        for (const qfl::MemberName* member : {&game::var::contactTime, &game::var::collisionDepth})
+            numbers.push_back(Real(qfl::Get(record, *member)));
+        for (const qfl::MemberName* vector :
+             {&game::var::contactNormal, &game::var::thisVel, &game::var::otherVel})
+            for (const qfl::MemberName* axis : {&game::var::x, &game::var::y})
+                numbers.push_back(Real(qfl::Get(qfl::Get(record, *vector), *axis)));
+        return numbers;
+    };
+    for (const PairCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        world.Clear();
+        const RValue wall = world.Wall(c.wallX, c.wallY);
+        const RValue body = world.Body(0, 0, c.vx, c.vy, {game::obj::o_Wall});
+        const RValue a = PhysicsWorld::Hitbox(body, 0);
+        const RValue b = PhysicsWorld::Hitbox(wall, 0);
+        if (c.change == Change::kWallLeftReplaced)
+            qfl::Set(qfl::ToObject(b), game::var::GetLeft, gamefixture::BuiltinId("test_physics_left_at_15"));
+        qfl::SetGlobal(game::glob::dt, qfl::Real(0.1));
+
+        // The script's steps on a record of their own, before anything moves.
+        const RValue expected = nextRecord(c.change);
+        PhysicsCall(game::qfl_Script_get_collision_event);
+        bool hit = qfl::Truth(PhysicsCall(game::qfl_Script_discrete_aabb, {a, b, expected}));
+        if (hit) hit = qfl::Greater(qfl::Get(expected, game::var::collisionDepth), qfl::Real(0));
+        if (!hit)
+        {
+            qfl::Set(qfl::ToObject(expected), game::var::collisionDepth, qfl::Real(-1));
+            hit = qfl::Truth(
+                PhysicsCall(game::qfl_Script_swept_aabb,
+                            {a, qfl::Get(qfl::ToObject(body), game::var::mVel), b,
+                             qfl::Get(qfl::ToObject(wall), game::var::mVel), qfl::Real(0.1), expected}));
+        }
+        EXPECT_EQ(hit, c.kept);
+
+        const RValue actual = nextRecord(c.change);
+        world.Step(0.1);
+        EXPECT_EQ(PhysicsLog().size(), c.kept ? 1u : 0u);
+        EXPECT_EQ(members(actual), members(expected));
+        for (const qfl::MemberName* box : {&game::var::thisHitbox, &game::var::otherHitbox})
+        {
+            const RValue want = qfl::Get(expected, *box), got = qfl::Get(actual, *box);
+            ASSERT_EQ(got.Kind(), want.Kind());
+            if (want.Kind() == VALUE_OBJECT)
+                EXPECT_EQ(got.pObj, want.pObj);
+            else
+                EXPECT_EQ(Real(got), Real(want));
+        }
+    }
+}
+
 TEST(GamePhysics, AnEntityStartingInsideAStaticColliderIsPushedOut)
 {
     PhysicsWorld world;
