@@ -5,7 +5,7 @@
 // delays, entry listeners, holding the previous entry and the thresholds of an entry mixing out,
 // the keys an entry remembers giving the searched pose, and the state's appliers of each bone and
 // colour timeline, and of timelines of the same keys together, giving the pose the timelines give
-// applied alone.
+// applied alone, also on a skeleton that lacks some of the bones and slots they key.
 #include <memory>
 #include <string>
 #include <vector>
@@ -873,6 +873,60 @@ TEST_F(SkelAnimationStateTest, TimelinesOfTheSameKeysGiveThePoseTheyGiveAlone)
                 }
             }
         }
+    }
+}
+
+// On a skeleton of other data that lacks some of the bones and slots the animation keys (here its
+// last bones and slot), the state applies the timelines of those it has, whether they go together
+// or one by one, and skips the rest: the pose the timelines give applied alone, bit for bit.
+TEST_F(SkelAnimationStateTest, TimelinesOfBonesAndSlotsTheSkeletonLacksAreSkipped)
+{
+    const std::string keys =
+        R"([{"time": 0.2, "angle": 10, "x": 3, "y": -2}, {"time": 1.1, "angle": -80, "x": -6, "y": 4}])";
+    const std::string colours = R"([{"time": 0.2, "color": "2040a0ff"}, {"time": 1.1, "color": "ff804020"}])";
+    // Keyed in this order: bones d, b, c (so a lacking bone comes first and last); slots t, s.
+    Start(R"({"skeleton": {"spine": "3.8.99"}, "bones": [{"name": "root"},
+  {"name": "b", "parent": "root", "rotation": 30, "x": 1}, {"name": "c", "parent": "b", "x": 2},
+  {"name": "d", "parent": "c", "rotation": -60}],
+"slots": [{"name": "s", "bone": "b", "color": "80c040ff"}, {"name": "t", "bone": "c"}],
+"animations": {"a": {"bones": {"d": {"rotate": )" + keys + R"(, "translate": )" + keys +
+          R"(}, "b": {"rotate": )" + keys + R"(, "translate": )" + keys + R"(}, "c": {"rotate": )" + keys + R"(}},
+  "slots": {"t": {"color": )" + colours + R"(}, "s": {"color": )" + colours + "}}}}}");
+    const std::string fewer = R"({"skeleton": {"spine": "3.8.99"}, "bones": [{"name": "root"},
+  {"name": "b", "parent": "root", "rotation": 30, "x": 1}],
+"slots": [{"name": "s", "bone": "b", "color": "80c040ff"}]})";
+    std::unique_ptr<SkelSkeletonData, void (*)(SkelSkeletonData*)> fewerData(
+        json_->ReadSkeletonData(fewer.data(), fewer.size()), SkelSkeletonData::Dispose);
+    ASSERT_NE(fewerData, nullptr) << json_->error;
+    std::unique_ptr<SkelSkeleton, void (*)(SkelSkeleton*)> posed(SkelSkeleton::Create(fewerData.get()),
+                                                                 SkelSkeleton::Dispose);
+    std::unique_ptr<SkelSkeleton, void (*)(SkelSkeleton*)> alone(SkelSkeleton::Create(fewerData.get()),
+                                                                 SkelSkeleton::Dispose);
+    const SkelAnimation* animation = data_->FindAnimation("a");
+    ASSERT_NE(animation, nullptr);
+    for (const auto& mix : {std::pair{0, 1.0f}, std::pair{1, 0.5f}})
+    {
+        SCOPED_TRACE(testing::Message() << "track " << mix.first << " alpha " << mix.second);
+        state_->ClearTracks();
+        SkelTrackEntry* entry = state_->SetAnimationByName(mix.first, "a", false);
+        ASSERT_NE(entry, nullptr);
+        entry->alpha = mix.second;
+        SkelMixBlend blend = mix.first == 0 && mix.second == 1 ? SKEL_MIX_FIRST : SKEL_MIX_SETUP;
+        for (float t : {0.0f, 0.5f, 1.3f})
+        {
+            entry->trackTime = t;
+            state_->Apply(posed.get());
+            for (const SkelTimeline* timeline : animation->timelines)
+                SkelTimeline_Apply(timeline, alone.get(), entry->AnimationTime(), mix.second, blend, false);
+            ExpectSameBones(posed.get(), alone.get(), t);
+            if (HasFatalFailure()) return;
+            const SkelColor& got = posed->slots[0]->color;
+            const SkelColor& want = alone->slots[0]->color;
+            const float values[][2] = {{got.r, want.r}, {got.g, want.g}, {got.b, want.b}, {got.a, want.a}};
+            for (const auto& v : values) ASSERT_EQ(v[0], v[1]) << "at " << t;
+        }
+        // The keyed bone moved off its setup pose: the skipped timelines did not stop the others.
+        EXPECT_NE(posed->bones[1]->rotation, 30);
     }
 }
 } // namespace

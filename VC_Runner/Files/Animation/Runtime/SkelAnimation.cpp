@@ -808,54 +808,48 @@ struct AnimationRunTargets
 };
 
 // Applies a run's members of `kind` by the blend `Blend` (as the step loop would, one by one), on
-// their span's key of curve `Curve` (-1: before the first key). Its values come by value, so that
+// their span's key of curve `Curve` (-1: before the first key). Every member's target is one of the
+// skeleton's bones (or slots, for colours): the caller has checked. Its values come by value, so that
 // the bone values it writes leave them in registers.
 template <SkelMixBlend Blend, int Curve>
 void AnimationApplyRun(SkelStepKind kind, const SkelRunMember* first, const SkelRunMember* last,
                        AnimationRunTargets targets, float alpha, AnimationRunKeys<Curve> keys)
 {
     SkelBone* const* bones = targets.bones;
-    const int boneCount = targets.boneCount;
     switch (kind)
     {
         case SKEL_STEP_COLOR4:
             for (const SkelRunMember* m = first; m != last; ++m)
-                if (m->target < targets.slotCount)
-                {
-                    SkelSlot* slot = targets.slots[m->target];
-                    // Before the first key the colour goes back toward the setup (or stays).
-                    if (!AnimationApplyColor4(m->timeline, slot, alpha, Blend, keys))
-                        AnimationApplySlot(m->timeline, slot, keys.time, alpha, Blend, false, nullptr);
-                }
+            {
+                SkelSlot* slot = targets.slots[m->target];
+                // Before the first key the colour goes back toward the setup (or stays).
+                if (!AnimationApplyColor4(m->timeline, slot, alpha, Blend, keys))
+                    AnimationApplySlot(m->timeline, slot, keys.time, alpha, Blend, false, nullptr);
+            }
             break;
         case SKEL_STEP_ROTATE:
             for (const SkelRunMember* m = first; m != last; ++m)
-                if (m->target < boneCount) AnimationApplyRotate(m->timeline, bones[m->target], alpha, Blend, keys);
+                AnimationApplyRotate(m->timeline, bones[m->target], alpha, Blend, keys);
             break;
         case SKEL_STEP_TRANSLATE:
             for (const SkelRunMember* m = first; m != last; ++m)
-                if (m->target < boneCount)
-                    AnimationApplyBothAxes<&SkelBone::x, &SkelBone::y, &SkelBoneData::x, &SkelBoneData::y, false>(
-                        m->timeline, bones[m->target], alpha, Blend, keys);
+                AnimationApplyBothAxes<&SkelBone::x, &SkelBone::y, &SkelBoneData::x, &SkelBoneData::y, false>(
+                    m->timeline, bones[m->target], alpha, Blend, keys);
             break;
         case SKEL_STEP_SCALE:
             for (const SkelRunMember* m = first; m != last; ++m)
-                if (m->target < boneCount)
-                    AnimationApplyBothAxes<&SkelBone::scaleX, &SkelBone::scaleY, &SkelBoneData::scaleX,
-                                           &SkelBoneData::scaleY, true>(m->timeline, bones[m->target], alpha, Blend,
-                                                                        keys);
+                AnimationApplyBothAxes<&SkelBone::scaleX, &SkelBone::scaleY, &SkelBoneData::scaleX,
+                                       &SkelBoneData::scaleY, true>(m->timeline, bones[m->target], alpha, Blend, keys);
             break;
         case SKEL_STEP_SHEAR:
             for (const SkelRunMember* m = first; m != last; ++m)
-                if (m->target < boneCount)
-                    AnimationApplyBothAxes<&SkelBone::shearX, &SkelBone::shearY, &SkelBoneData::shearX,
-                                           &SkelBoneData::shearY, false>(m->timeline, bones[m->target], alpha, Blend,
-                                                                         keys);
+                AnimationApplyBothAxes<&SkelBone::shearX, &SkelBone::shearY, &SkelBoneData::shearX,
+                                       &SkelBoneData::shearY, false>(m->timeline, bones[m->target], alpha, Blend,
+                                                                     keys);
             break;
         case SKEL_STEP_AXIS:
             for (const SkelRunMember* m = first; m != last; ++m)
-                if (m->target < boneCount)
-                    AnimationApplyBoneAxes<1>(m->timeline, m->timeline->type, bones[m->target], alpha, Blend, keys);
+                AnimationApplyBoneAxes<1>(m->timeline, m->timeline->type, bones[m->target], alpha, Blend, keys);
             break;
         default: // the other timelines go one by one
             break;
@@ -933,8 +927,9 @@ void SkelTimelinePlan::Group()
         while (r < runs.Size() &&
                !(runs[r].kind == step.kind && runs[r].mix == step.mix && runs[r].span == step.span))
             ++r;
-        if (r == runs.Size()) runs.Push({step.kind, step.mix, step.span, 0, 0});
+        if (r == runs.Size()) runs.Push({step.kind, step.mix, step.span, 0, 0, step.target});
         ++runs[r].count;
+        if (step.target > runs[r].highTarget) runs[r].highTarget = step.target;
         ++count;
     }
     int first = 0;
@@ -983,21 +978,32 @@ float SkelTimeline_ApplyPlan(SkelTimelinePlan* plan, SkelSkeleton* skeleton, flo
         const SkelKeySpan& span = spans[run.span];
         const SkelRunMember* first = plan->members.Data() + run.first;
         const SkelRunMember* last = first + run.count;
+        // The skeleton has every member's target but where its data is not the animation's: then
+        // each member the skeleton has goes on its own.
+        const int targetCount = run.kind == SKEL_STEP_COLOR4 ? slotCount : boneCount;
+        const bool whole = run.highTarget < targetCount;
         AnimationWithBlend(mix.blend, [&](auto blend) {
             constexpr SkelMixBlend Blend = decltype(blend)::value;
             const int frame = span.frame;
             const float f = span.fraction;
+            auto apply = [&](auto curve) {
+                constexpr int Curve = decltype(curve)::value;
+                const AnimationRunKeys<Curve> keys = {time, frame, f};
+                if (whole)
+                    AnimationApplyRun<Blend, Curve>(run.kind, first, last, targets, mix.alpha, keys);
+                else
+                    for (const SkelRunMember* m = first; m != last; ++m)
+                        if (m->target < targetCount)
+                            AnimationApplyRun<Blend, Curve>(run.kind, m, m + 1, targets, mix.alpha, keys);
+            };
             if (frame < 0)
-                AnimationApplyRun<Blend, -1>(run.kind, first, last, targets, mix.alpha, {time, frame, f});
+                apply(std::integral_constant<int, -1>());
             else if (span.curve == SKEL_CURVE_LINEAR)
-                AnimationApplyRun<Blend, SKEL_CURVE_LINEAR>(run.kind, first, last, targets, mix.alpha,
-                                                            {time, frame, f});
+                apply(std::integral_constant<int, SKEL_CURVE_LINEAR>());
             else if (span.curve == SKEL_CURVE_STEPPED)
-                AnimationApplyRun<Blend, SKEL_CURVE_STEPPED>(run.kind, first, last, targets, mix.alpha,
-                                                             {time, frame, f});
+                apply(std::integral_constant<int, SKEL_CURVE_STEPPED>());
             else
-                AnimationApplyRun<Blend, SKEL_CURVE_BEZIER>(run.kind, first, last, targets, mix.alpha,
-                                                            {time, frame, f});
+                apply(std::integral_constant<int, SKEL_CURVE_BEZIER>());
         });
     }
     for (SkelTimelineStep *step = plan->steps.Data(), *end = step + plan->steps.Size(); step != end; ++step)

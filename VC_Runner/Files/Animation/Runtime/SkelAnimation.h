@@ -239,7 +239,8 @@ struct SkelTimelineStep
     bool grouped; // in a run (see SkelTimelinePlan::Group)
 };
 // Bone timelines of one kind, or four-channel colours, that take the same mix and read the same key
-// span, applied together: `count` members from `first` in the plan's members.
+// span, applied together: `count` members from `first` in the plan's members, of targets up to
+// `highTarget`.
 struct SkelTimelineRun
 {
     SkelStepKind kind;
@@ -247,6 +248,7 @@ struct SkelTimelineRun
     int span;
     int first;
     int count;
+    int highTarget;
 };
 struct SkelRunMember
 {

@@ -39,12 +39,13 @@ float SkeletonWrapDegrees(float degrees)
     return degrees;
 }
 
-// The world transform of a bone whose mode takes only part of its parent's transform, from the
-// parent's frame and the bone's local axes; the skeleton's scale applies at the end.
-void SkeletonPlaceInMode(SkelBone* bone, SkelTransformMode mode, const SkeletonFrame& p, float la, float lb,
-                         float lc, float ld, float lrotation, float lscaleX, float lscaleY, float lshearX,
-                         float lshearY)
+// The world transform of a bone (one with a parent) whose mode takes only part of its parent's
+// transform, from the parent's frame and the bone's local axes; the skeleton's scale applies at the
+// end. The frame is read here again, so that the caller keeps nothing of it for this call.
+void SkeletonPlaceInMode(SkelBone* bone, SkelTransformMode mode, float la, float lb, float lc, float ld,
+                         float lrotation, float lscaleX, float lscaleY, float lshearX, float lshearY)
 {
+    const SkeletonFrame p = SkeletonParentFrame(bone);
     const SkelSkeleton* skeleton = bone->skeleton;
     float a, b, c, d;
     float sx = skeleton->scaleX, sy = Skel_IsYDown() ? -skeleton->scaleY : skeleton->scaleY;
@@ -136,7 +137,7 @@ void SkeletonPlaceInMode(SkelBone* bone, SkelTransformMode mode, const SkeletonF
         bone->d = p.c * lb + p.d * ld;
         return;
     }
-    SkeletonPlaceInMode(bone, mode, p, la, lb, lc, ld, lrotation, lscaleX, lscaleY, lshearX, lshearY);
+    SkeletonPlaceInMode(bone, mode, la, lb, lc, ld, lrotation, lscaleX, lscaleY, lshearX, lshearY);
 }
 
 // The world transform from the given local values, which become the applied ones (the body of
