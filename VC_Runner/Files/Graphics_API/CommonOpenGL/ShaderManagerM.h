@@ -102,8 +102,8 @@ int32_t ShaderManager_Add(const char* vertexText, const char* fragmentText, std:
                           int32_t attributeCount, const char* const* attributeNames);
 // Appends a program from the two texts that is compiled and linked when ShaderManager_Get first
 // gives it out (with the GL context current then, as at any draw); its index, -1 for an empty or
-// null text. For programs a run may never draw with: the 28 default programs took about 90 ms of
-// every start on the software rasteriser.
+// null text. For programs a run may never draw with: compiling the 28 default programs was 42 M of
+// the 51 M instructions of the graphics start-up on the software rasteriser.
 int32_t ShaderManager_AddDeferred(const char* vertexText, const char* fragmentText);
 GLProgram* ShaderManager_CreateProgram(const char* vertexText, const char* fragmentText, std::string* error,
                                        int32_t attributeCount, const char* const* attributeNames);
