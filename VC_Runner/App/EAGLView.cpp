@@ -76,6 +76,21 @@ void BasicMetalRenderer::DrawToMTKView(EAGLView* view, uint32_t framebuffer)
 {
     if (view == nullptr || m_current < 0 || view->Sinks().empty()) return;
     const InteropTexture& entry = m_entries[static_cast<size_t>(m_current)];
+    // A frame that no sink uses (a dump's frames between two written ones) is only counted, not
+    // read back: the read-back makes two new frame-sized buffers, and for the frames between
+    // those a dump of every 20th writes it was a sixth of a headless run's time and two thirds of
+    // its page faults. What the read-back would refuse is refused here too, so that no sink
+    // counts such a frame.
+    bool taken = false;
+    for (const host::FrameSink* sink : view->Sinks())
+        taken = taken || sink->TakesNextFrame();
+    if (!taken)
+    {
+        if (!host::GLHost_IsStarted() || entry.width <= 0 || entry.height <= 0) return;
+        for (host::FrameSink* sink : view->Sinks())
+            sink->SkipFrame();
+        return;
+    }
     GLint bound = 0;
     g_GL.GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     g_GL.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -83,7 +98,10 @@ void BasicMetalRenderer::DrawToMTKView(EAGLView* view, uint32_t framebuffer)
     g_GL.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
     if (!read) return;
     for (host::FrameSink* sink : view->Sinks())
-        sink->ShowFrame(m_frame);
+        if (sink->TakesNextFrame())
+            sink->ShowFrame(m_frame);
+        else
+            sink->SkipFrame();
 }
 
 // ---- the view -----------------------------------------------------------------------------------

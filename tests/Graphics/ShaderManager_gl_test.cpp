@@ -311,6 +311,38 @@ void main() { gl_Position = vec4(in_Position, 1.0) + in_Colour + in_Colour3 + ve
         EXPECT_EQ(ShaderManager_UsageOfName(name), usage) << name;
 }
 
+// A deferred program takes its index at once and is compiled and linked only when first given
+// out, once; one that does not compile keeps its index, reports once and is never given out; an
+// empty text adds nothing.
+TEST_F(ShaderManager, DeferredProgramsLinkWhenFirstGivenOut)
+{
+    host::GLRecorder recorder;
+    const int32_t count = ShaderManager_Count();
+    const int32_t index = ShaderManager_AddDeferred(kVertex, kFragment);
+    EXPECT_EQ(index, count);
+    EXPECT_EQ(ShaderManager_Count(), count + 1);
+    EXPECT_EQ(recorder.Count("CompileShader"), 0u);
+    const GLProgram* program = ShaderManager_Get(index);
+    ASSERT_NE(program, nullptr);
+    EXPECT_GE(program->positionLocation, 0);
+    EXPECT_EQ(recorder.Count("CompileShader"), 2u);
+    EXPECT_EQ(recorder.Count("LinkProgram"), 1u);
+    EXPECT_EQ(ShaderManager_Get(index), program);
+    EXPECT_EQ(recorder.Count("LinkProgram"), 1u) << "linked once";
+
+    ConsoleCapture console;
+    const int32_t broken = ShaderManager_AddDeferred(kVertex, "void main() { gl_FragColor = nonsense; }\n");
+    EXPECT_EQ(broken, count + 1);
+    EXPECT_EQ(ShaderManager_Get(broken), nullptr);
+    EXPECT_EQ(ShaderManager_Get(broken), nullptr);
+    EXPECT_EQ(recorder.Count("CompileShader"), 4u) << "tried once";
+    EXPECT_TRUE(console.Contains("Error compiling shader:\n"));
+    EXPECT_EQ(ShaderManager_AddDeferred("", kFragment), -1);
+    EXPECT_EQ(ShaderManager_AddDeferred(kVertex, nullptr), -1);
+    EXPECT_EQ(ShaderManager_Count(), count + 2);
+    EXPECT_EQ(ShaderManager_Get(index), program) << "the indices stay";
+}
+
 TEST_F(ShaderManager, UseProgramOnlyOnAChange)
 {
     const int32_t index = ShaderManager_Add(kVertex, kFragment, nullptr, 0, nullptr);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <cstdlib>
@@ -148,6 +149,47 @@ uint32_t HostFramePixel(int32_t frame, int32_t x, int32_t y)
            static_cast<uint32_t>(frame & 0xFF);
 }
 } // namespace
+
+// The frames are offered as the view offers them: a sink that takes the next frame is shown it,
+// the others are told of it without its pixels. A writer of every third frame takes frames 0, 3
+// and 6 and writes them under their own index, as when shown every frame; a contact sheet of a
+// period of 30 (ticks of 10, once 75) takes only the frames it keeps.
+TEST(HostFrame, SinksTakeOnlyTheFramesTheyUse)
+{
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("qf_host_sinks_" + std::to_string(getpid()));
+    host::FramePngWriter writer((root / "frames").string(), 3);
+    host::FrameContactSheet sheet(30);
+    std::string writerTook, sheetTook;
+    for (int32_t i = 0; i < 8; ++i)
+    {
+        writerTook += writer.TakesNextFrame() ? 'T' : '.';
+        sheetTook += sheet.TakesNextFrame() ? 'T' : '.';
+        const host::FrameImage frame = HostFrameNumbered(i, 4, 2);
+        for (host::FrameSink* sink :
+             {static_cast<host::FrameSink*>(&writer), static_cast<host::FrameSink*>(&sheet)})
+            if (sink->TakesNextFrame())
+                sink->ShowFrame(frame);
+            else
+                sink->SkipFrame();
+        sheet.Advance(i == 4 ? 75 : 10);
+    }
+    EXPECT_EQ(writerTook, "T..T..T.");
+    EXPECT_EQ(sheetTook, "T..T.TT.");
+    EXPECT_EQ(sheet.Count(), 4);
+    EXPECT_TRUE(writer.Error().empty()) << writer.Error();
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(root / "frames"))
+        written.push_back(entry.path().filename().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written,
+              (std::vector<std::string>{"frame_000000.png", "frame_000003.png", "frame_000006.png"}));
+    host::FrameImage read;
+    std::string error;
+    ASSERT_TRUE(host::Png_Read((root / "frames/frame_000003.png").string(), &read, &error)) << error;
+    EXPECT_EQ(read.Pixel(3, 1), HostFramePixel(3, 3, 1));
+    std::filesystem::remove_all(root);
+}
 
 // The contact sheet keeps the first frame and then the first at or after each further period (here
 // three ticks of 10 and, once, a long tick of 75, after which the next is due a period later, not at

@@ -25,6 +25,10 @@ class FrameSink
   public:
     virtual ~FrameSink() = default;
     virtual void ShowFrame(const FrameImage& frame) = 0;
+    // Whether the sink uses the next frame presented. One that does not is told of the frame by
+    // SkipFrame instead of ShowFrame, and a frame that no sink uses is not read back at all.
+    virtual bool TakesNextFrame() const { return true; }
+    virtual void SkipFrame() {}
 };
 
 // Keeps a copy of the last frame shown and counts the frames.
@@ -47,6 +51,9 @@ class FramePngWriter : public FrameSink
   public:
     FramePngWriter(std::string folder, int32_t every, std::string prefix = "frame_");
     void ShowFrame(const FrameImage& frame) override;
+    // Only the frames it writes; a skipped frame still counts for the index.
+    bool TakesNextFrame() const override { return m_index % m_every == 0; }
+    void SkipFrame() override { ++m_index; }
     // The first write error (empty when none).
     const std::string& Error() const { return m_error; }
 
@@ -76,6 +83,8 @@ class FrameContactSheet : public FrameSink
   public:
     explicit FrameContactSheet(int64_t periodMicros);
     void ShowFrame(const FrameImage& frame) override;
+    // Only the frames it keeps.
+    bool TakesNextFrame() const override { return m_elapsed >= m_due; }
     // The run moved on by `micros` (a tick's period).
     void Advance(int64_t micros) { m_elapsed += micros; }
     // The frames kept so far.

@@ -219,7 +219,8 @@ void DefaultShadersBuildGroup(int32_t first, int32_t count, const char* vertexBo
     {
         char* vertex = GR_BuildShaderSource(variant, kVertexPrefix, kVertexCommon, vertexBody, withLightCount);
         char* fragment = GR_BuildShaderSource(variant, kFragmentPrefix, kFragmentCommon, fragmentBody, false);
-        g_defaultShaders.programs[first + variant] = ShaderManager_Add(vertex, fragment, nullptr, 0, nullptr);
+        // Built on first use: a run draws with a few of the 28.
+        g_defaultShaders.programs[first + variant] = ShaderManager_AddDeferred(vertex, fragment);
         MemoryManager::Free(vertex);
         MemoryManager::Free(fragment);
     }

@@ -137,6 +137,17 @@ int32_t ShaderManager_Add(const char* vertexText, const char* fragmentText, std:
     return static_cast<int32_t>(g_shaderManager.programs.size()) - 1;
 }
 
+int32_t ShaderManager_AddDeferred(const char* vertexText, const char* fragmentText)
+{
+    if (vertexText == nullptr || fragmentText == nullptr || *vertexText == 0 || *fragmentText == 0) return -1;
+    GLProgram* program = new GLProgram;
+    program->vertexSource = vertexText;
+    program->fragmentSource = fragmentText;
+    program->linkDeferred = true;
+    g_shaderManager.programs.push_back(program);
+    return static_cast<int32_t>(g_shaderManager.programs.size()) - 1;
+}
+
 GLProgram* ShaderManager_CreateProgram(const char* vertexText, const char* fragmentText, std::string* error,
                                        int32_t attributeCount, const char* const* attributeNames)
 {
@@ -310,7 +321,19 @@ int32_t ShaderManager_AddProgram(GLProgram* program)
 GLProgram* ShaderManager_Get(int32_t index)
 {
     if (index < 0 || index >= ShaderManager_Count()) return nullptr;
-    return g_shaderManager.programs[static_cast<size_t>(index)];
+    GLProgram* program = g_shaderManager.programs[static_cast<size_t>(index)];
+    if (program->linkDeferred)
+    {
+        program->linkDeferred = false;
+        // Linking reads the uniforms with the program in use and then leaves none in use; the
+        // caller's next ShaderManager_UseProgram binds what it draws with again.
+        if (!Shader_Link(program, nullptr, 0, nullptr))
+        {
+            ShaderDeleteObjects(program);
+            program->linkFailed = true;
+        }
+    }
+    return program->linkFailed ? nullptr : program;
 }
 
 int32_t ShaderManager_Count()
@@ -423,9 +446,10 @@ void ShaderManager_DeleteGLObjects()
     ShaderManagerState& s = g_shaderManager;
     if (s.inUse != 0xFFFFFFFFu && s.inUse != 0 && g_GL.UseProgram != nullptr) g_GL.UseProgram(0);
     s.inUse = 0;
+    // A deferred program has no GL objects yet and stays deferred, for the next context to link.
     for (GLProgram* program : s.programs)
     {
-        ShaderDeleteObjects(program);
+        if (!program->linkDeferred) ShaderDeleteObjects(program);
     }
 }
 
@@ -433,7 +457,7 @@ void ShaderManager_Relink()
 {
     ShaderManagerState& s = g_shaderManager;
     for (GLProgram* program : s.programs)
-        if (program->program == 0xFFFFFFFFu)
+        if (program->program == 0xFFFFFFFFu && !program->linkFailed)
         {
             program->matrixStamp = -1;
             Shader_Link(program, nullptr, 0, nullptr);

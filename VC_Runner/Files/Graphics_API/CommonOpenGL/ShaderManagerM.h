@@ -84,6 +84,10 @@ struct GLProgram
     int32_t matrixStamp = -1;
     // The attribute that carries a uniform per vertex in a per-vertex variant, -1 otherwise.
     int32_t perDrawLocation = -1;
+    // Added with ShaderManager_AddDeferred and not yet linked: ShaderManager_Get links it. A
+    // deferred program that did not link is kept at its index and never given out.
+    bool linkDeferred = false;
+    bool linkFailed = false;
 
     GLProgram()
     {
@@ -96,6 +100,11 @@ struct GLProgram
 // when given) when it does not build; an empty or null text gives -1 without a message.
 int32_t ShaderManager_Add(const char* vertexText, const char* fragmentText, std::string* error,
                           int32_t attributeCount, const char* const* attributeNames);
+// Appends a program from the two texts that is compiled and linked when ShaderManager_Get first
+// gives it out (with the GL context current then, as at any draw); its index, -1 for an empty or
+// null text. For programs a run may never draw with: compiling the 28 default programs was 42 M of
+// the 51 M instructions of the graphics start-up on the software rasteriser.
+int32_t ShaderManager_AddDeferred(const char* vertexText, const char* fragmentText);
 GLProgram* ShaderManager_CreateProgram(const char* vertexText, const char* fragmentText, std::string* error,
                                        int32_t attributeCount, const char* const* attributeNames);
 bool Shader_Link(GLProgram* program, std::string* error, int32_t attributeCount, const char* const* attributeNames);
