@@ -1,11 +1,11 @@
 // The main menu and the new mode announcement card: 600 whole frames each at 1/60 s in the menu room
 // (the room's background and the screen's list, indicator and touch controls, or the card's flash,
 // shake, title, panel, name and description, updated and their draws submitted), beside the same
-// 600 frames with an empty GameState in their place. The game is the generated bundle started in
-// this process, headless on EGL's surfaceless platform (llvmpipe) and on the test clock. Prints the
-// CPU milliseconds of the main thread per frame of each and the ratios (aim: each at most 2), the
-// batches flushed per frame up to the drawing of the top of the stack, and the tracked allocations
-// per frame after the first (aim: none added).
+// 600 frames with an empty GameState in their place, in the menu room started again as the screens
+// start it. The game is the generated bundle started in this process, headless on EGL's surfaceless
+// platform (llvmpipe) and on the test clock. Prints the CPU milliseconds of the main thread per frame
+// of each and the ratios (aim: each at most 2), the batches flushed per frame up to the drawing of
+// the top of the stack, and the tracked allocations per frame after the first (aim: none added).
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -89,7 +89,14 @@ class MenuBenchGame : public BenchGame
         qfl::Set(qfl::ToObject(probe), game::var::mBlocking, qfl::Bool(false));
         qfl::Set(qfl::ToObject(probe), game::var::OnDraw, qfl::Real(m_probe));
         qfl::Set(qfl::ToObject(probe), game::var::OnEvent, qfl::Real(m_ignore));
-        if (which == Screen::Empty) qfl::Set(qfl::ToObject(screen), game::var::OnEvent, qfl::Real(m_ignore));
+        if (which == Screen::Empty)
+        {
+            qfl::Set(qfl::ToObject(screen), game::var::OnEvent, qfl::Real(m_ignore));
+            // The screens go to the menu room as they enter, which starts it again; the empty state
+            // goes there too, so it draws the room as it starts and not as the screen before it left
+            // it (after the card: a background of half the draw work).
+            f.Call(game::fn::room_goto, game::rm::menu.Ref());
+        }
         f.CallMember(manager, game::var::PushState, probe);
         Frames(2); // the room start: what the screen keeps is made
         g_menuBenchBatches = 0;
