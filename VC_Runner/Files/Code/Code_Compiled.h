@@ -707,6 +707,16 @@ RValue* Call(const FunctionNameRecord& function, QFLObject* self, QFLObject* oth
     return result;
 }
 
+// The same with `argc` arguments that the caller laid out at `args` beforehand (a table's bit
+// copies of values that own no reference), passed as they are: the built-in may change them, and
+// nothing releases them afterwards, as with Call's copies.
+inline RValue* CallWith(const FunctionNameRecord& function, QFLObject* self, QFLObject* other, RValue* result,
+                        int32_t argc, RValue* args)
+{
+    Code_Function_Call(function.id, result, self, other, argc, argc > 0 ? args : nullptr);
+    return result;
+}
+
 // A method value (or a function number) as KQCallMethod calls it. A method object with compiled
 // code is called here, as KQCallMethod's own first case does (the collector's write barrier from
 // the current context to the method, the result cleared, a bound method's self and other); anything
@@ -992,6 +1002,25 @@ class ScriptFrame : public Frame
     RValue* m_result;
     int32_t m_argc;
     RValue** m_args;
+};
+
+// The least frame, for a path of a compiled function that reads none of its arguments and only
+// calls built-ins with values it makes (a handler's case that plays fixed sounds): the trace record
+// alone, at `line`, so that an error a call raises names the function and the line as the
+// function's whole frame would. Self, other and the result stay the caller's to pass and clear.
+class TraceFrame
+{
+  public:
+    [[gnu::always_inline]] TraceFrame(const FunctionInfo& function, int32_t line,
+                                      SourceLocation where = SourceLocation::current())
+        : m_trace(function.name, line, where.file_name())
+    {
+    }
+    TraceFrame(const TraceFrame&) = delete;
+    TraceFrame& operator=(const TraceFrame&) = delete;
+
+  private:
+    StackTraceScope m_trace;
 };
 
 // The frame of an object event (line 0 at entry).
