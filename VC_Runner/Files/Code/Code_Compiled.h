@@ -129,6 +129,7 @@ struct MemberName : VariableNameRecord
         int32_t slot = -1;
         uint32_t stamp = 0;              // `object`'s member stamp when its own lookup missed
         const QFLObject* object = nullptr; // the last object read through the entry past its own lookup
+        const QFLObject* method = nullptr; // the method with compiled code the cell held then, or null
     };
     static constexpr int32_t kInheritedEntries = 4;
     mutable InheritedEntry inherited[kInheritedEntries] = {};
@@ -192,6 +193,28 @@ struct MemberName : VariableNameRecord
             return nullptr;
         return found->cell;
     }
+    // The method with compiled code a call of this member on `object` calls, when KnownInherited
+    // would give its cell and the cell still holds the method it held when the entry named the
+    // object; else null (the caller takes the full call). The epoch has not moved since then, so the
+    // method is the same object, not freed or reused: it is still a method, and the cell holds no
+    // accessor. The entry naming the object is the only one of its first prototype, so the search
+    // ends at it.
+    const QFLObject* KnownMethod(const QFLObject* object) const
+    {
+        const QFLObject* prototype = object->m_prototype;
+#pragma GCC unroll 4
+        for (const InheritedEntry& entry : inherited)
+        {
+            if (entry.object != object || entry.prototype != prototype) continue;
+            if (entry.method == nullptr || entry.stamp != object->m_memberStamp || entry.slot != slot ||
+                entry.epoch != QFLObject::CellEpoch())
+                return nullptr;
+            const RValue* cell = entry.cell;
+            return (cell->kind & KIND_MASK) == VALUE_OBJECT && cell->pObj == entry.method ? entry.method
+                                                                                          : nullptr;
+        }
+        return nullptr;
+    }
     // What a read of this member gives `object` when its own lookup found `own` (null, or a cell
     // holding a property accessor): an inherited member through the cache above, else the full
     // read. Out of line, so that the own member read stays a few instructions wherever it stands.
@@ -210,6 +233,10 @@ struct MemberName : VariableNameRecord
         if (missed == nullptr) return;
         entry.object = missed;
         entry.stamp = missed->m_memberStamp;
+        const RValue* cell = entry.cell;
+        const bool method = cell->Kind() == VALUE_OBJECT && cell->pObj != nullptr && cell->pObj->IsMethod() &&
+                            static_cast<const QFLMethod*>(cell->pObj)->m_compiled != nullptr;
+        entry.method = method ? cell->pObj : nullptr;
     }
     RValue* Refill(InheritedEntry& entry, QFLObject* prototype, uint64_t epoch, const QFLObject* missed) const
     {
@@ -803,13 +830,11 @@ template <bool kFresh>
 [[gnu::always_inline]] inline QFLMethod* DirectMethod(const QFLObject* object, const MemberName& method,
                                                       const RValue* result)
 {
-    const RValue* known = method.KnownInherited(object);
-    if (known == nullptr || known->Kind() != VALUE_OBJECT || known->pObj == nullptr ||
-        !known->pObj->IsMethod())
-        return nullptr;
+    const QFLObject* known = method.KnownMethod(object);
+    if (known == nullptr) return nullptr;
     if (g_GCEnabled && GC_CurrentContext() != nullptr) return nullptr;
     if (!kFresh && KindIn(result->kind & KIND_MASK, KIND_MASK_OWNS_REF)) return nullptr;
-    QFLMethod* direct = static_cast<QFLMethod*>(known->pObj);
+    QFLMethod* direct = static_cast<QFLMethod*>(const_cast<QFLObject*>(known));
     return direct->m_compiled != nullptr ? direct : nullptr;
 }
 // object.method(argv...) with the argument pointers made by the caller: a DirectMethod called here,
