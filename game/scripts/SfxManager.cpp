@@ -3,17 +3,16 @@
 // sfxManager); the states hand it their bus messages and the play and tutorial states call its
 // Update, which shortens the window within which pickups climb the pickup sequence. The effects
 // group's gain is the save data's playSfx, kept within 0..1: the save file is outside input.
+#include <array>
+#include <cstring>
+#include <iterator>
+
 #include "../Game.h"
 
 namespace
 {
 constexpr double kSfxPriority = 500;
 
-// audio_play_sound(sound, 500, false): the default gain.
-void SfxManager_PlayDefault(const qfl::Frame& frame, const game::Asset<game::AssetKind::Sound>& sound)
-{
-    frame.Call(game::fn::audio_play_sound, sound.Ref(), qfl::Real(kSfxPriority), qfl::Bool(false));
-}
 // audio_play_sound(sound, 500, false, gain)
 void SfxManager_Play(const qfl::Frame& frame, const RValue& sound, const RValue& gain)
 {
@@ -79,14 +78,144 @@ namespace
 constexpr double kSfxEvents[] = {1,  6,  8,  10, 11, 13, 14, 15, 16, 17, 18, 19, 21,
                                  22, 23, 24, 27, 29, 32, 33, 34, 35, 36, 37, 38, 39,
                                  40, 41, 42, 43, 44, 45, 49, 50, 51, 53, 54, 58, 59};
+
+// A case that only plays fixed sounds: its audio_play_sound calls in order, each of one sound at a
+// fixed gain, in the three-argument form for kSfxDefaultGain and the six-argument form (offset 0)
+// when it has a pitch. `line` is the line of the case's statement in this file, which the frame's
+// trace shows while the calls run.
+constexpr double kSfxDefaultGain = -1;
+constexpr double kSfxNoPitch = -1;
+struct SfxPlay
+{
+    game::Asset<game::AssetKind::Sound> sound;
+    double gain;
+    double pitch = kSfxNoPitch;
+};
+struct SfxPlays
+{
+    int32_t line = 0;
+    int32_t count = 0;
+    SfxPlay plays[3] = {};
+};
+template <typename... P> constexpr SfxPlays SfxFixed(qfl::SourceLocation where, P... plays)
+{
+    return SfxPlays{static_cast<int32_t>(where.line()), static_cast<int32_t>(sizeof...(P)), {plays...}};
+}
+constexpr qfl::SourceLocation SfxHere(qfl::SourceLocation where = qfl::SourceLocation::current())
+{
+    return where;
+}
+
+// The fixed cases by case number; the others have no plays and run in the frame's switch.
+constexpr SfxPlays kSfxFixedCases[] = {
+    SfxFixed(SfxHere(), SfxPlay{game::snd::snd_title_appear, 0.7}),   // 1
+    SfxFixed(SfxHere(), SfxPlay{game::snd::snd_phantom_vanish, 0.7}), // 6
+    {},                                                               // 8
+    {},                                                               // 10
+    {},                                                               // 11
+    {},                                                               // 13
+    SfxFixed(SfxHere(), SfxPlay{game::snd::snd_death_hit, 0.8}),      // 14
+    SfxFixed(SfxHere(), SfxPlay{game::snd::snd_death_hop, 0.5}),      // 15
+    {},                                                               // 16
+    {},                                                               // 17
+    {},                                                               // 18
+    {},                                                               // 19
+    {},                                                               // 21
+    SfxFixed(SfxHere(), SfxPlay{game::snd::snd_timeup_sting, 1.2}, SfxPlay{game::snd::snd_timeup_sting, 1.2},
+             SfxPlay{game::snd::snd_timeup, 0.8}), // 22
+    SfxFixed(SfxHere(), SfxPlay{game::snd::snd_hype_start_1, 0.85},
+             SfxPlay{game::snd::snd_hype_start_2, 0.7}), // 23
+    SfxFixed(SfxHere(), SfxPlay{game::snd::snd_cooldown_clear, 1.0},
+             SfxPlay{game::snd::snd_barrage_sting, 1.25}, SfxPlay{game::snd::snd_barrage_sting, 1.25}), // 24
+    {},                                                                                                 // 27
+    SfxFixed(SfxHere(), SfxPlay{game::snd::snd_start, 0.65}),                                           // 29
+    {},                                                                                                 // 32
+    SfxFixed(SfxHere(), SfxPlay{game::snd::snd_select, 0.7}),                                           // 33
+    SfxFixed(SfxHere(), SfxPlay{game::snd::snd_back, 0.7}),                                             // 34
+    {},                                                                                                 // 35
+    SfxFixed(SfxHere(), SfxPlay{game::snd::snd_screen_open, kSfxDefaultGain}),                          // 36
+    SfxFixed(SfxHere(), SfxPlay{game::snd::snd_confirm_jingle, 0.7}),                                   // 37
+    SfxFixed(SfxHere(), SfxPlay{game::snd::snd_timeup_sting, 1.2},
+             SfxPlay{game::snd::snd_timeup_sting, 1.2}), // 38
+    SfxFixed(SfxHere(), SfxPlay{game::snd::snd_barrage_sting, 1.25},
+             SfxPlay{game::snd::snd_barrage_sting, 1.25}),           // 39
+    SfxFixed(SfxHere(), SfxPlay{game::snd::snd_back, 1.25}),         // 40
+    SfxFixed(SfxHere(), SfxPlay{game::snd::snd_unlock_enter, 0.85}), // 41
+    {},                                                              // 42
+    SfxFixed(SfxHere(), SfxPlay{game::snd::snd_unlock_open, 1.0},
+             SfxPlay{game::snd::snd_unlock_open, 1.0}), // 43
+    SfxFixed(SfxHere(), SfxPlay{game::snd::snd_confirm_jingle, 0.7},
+             SfxPlay{game::snd::snd_unlock_reveal, 1.25}),             // 44
+    SfxFixed(SfxHere(), SfxPlay{game::snd::snd_unlock_confirm, 1.25}), // 45
+    SfxFixed(SfxHere(), SfxPlay{game::snd::snd_confirm_jingle, 1.0},
+             SfxPlay{game::snd::snd_unlock_reveal, 1.25}),             // 49
+    SfxFixed(SfxHere(), SfxPlay{game::snd::snd_checkbox, 0.75, 1.0}),  // 50
+    SfxFixed(SfxHere(), SfxPlay{game::snd::snd_checkbox, 0.75, 0.85}), // 51
+    SfxFixed(SfxHere(), SfxPlay{game::snd::snd_select, 0.7}),          // 53
+    SfxFixed(SfxHere(), SfxPlay{game::snd::snd_tutorial_done, 0.7}),   // 54
+    {},                                                                // 58
+    SfxFixed(SfxHere(), SfxPlay{game::snd::snd_back, 1.25}),           // 59
+};
+static_assert(std::size(kSfxFixedCases) == std::size(kSfxEvents), "one entry per case");
+
+// The audio_play_sound calls of the fixed cases, made once from the table above: each call's
+// arguments as the bits it passes (the sound's reference, the priority, the flag, then the gain,
+// the offset and the pitch as far as its form takes them), none of which owns a reference.
+struct SfxFixedCall
+{
+    int32_t argc = 0;
+    alignas(RValue) unsigned char args[6 * sizeof(RValue)] = {};
+};
+struct SfxFixedCalls
+{
+    int32_t count = 0;
+    SfxFixedCall calls[3];
+};
+std::array<SfxFixedCalls, std::size(kSfxFixedCases)> SfxManager_MakeFixedCalls()
+{
+    std::array<SfxFixedCalls, std::size(kSfxFixedCases)> made;
+    for (size_t c = 0; c < made.size(); ++c)
+    {
+        const SfxPlays& fixed = kSfxFixedCases[c];
+        made[c].count = fixed.count;
+        for (int32_t i = 0; i < fixed.count; ++i)
+        {
+            const SfxPlay& play = fixed.plays[i];
+            const RValue args[6] = {play.sound.Ref(), qfl::Real(kSfxPriority),
+                                    qfl::Bool(false), qfl::Real(play.gain),
+                                    qfl::Real(0),     qfl::Real(play.pitch)};
+            SfxFixedCall& call = made[c].calls[i];
+            call.argc = play.gain == kSfxDefaultGain ? 3 : (play.pitch == kSfxNoPitch ? 4 : 6);
+            std::memcpy(call.args, static_cast<const void*>(args), sizeof call.args);
+        }
+    }
+    return made;
+}
+const std::array<SfxFixedCalls, std::size(kSfxFixedCases)> kSfxFixedCalls = SfxManager_MakeFixedCalls();
+
+// The calls of fixed case `index`, in its order, made by `self` with `other` as the handler's frame
+// makes them, each on a copy of its arguments (the built-in may change what it is given).
+[[gnu::always_inline]] inline void SfxManager_PlayFixed(QFLObject* self, QFLObject* other, int32_t index)
+{
+    const SfxFixedCalls& fixed = kSfxFixedCalls[static_cast<size_t>(index)];
+    RValue played;
+    for (int32_t i = 0; i < fixed.count; ++i)
+    {
+        alignas(RValue) unsigned char args[sizeof fixed.calls[i].args];
+        std::memcpy(args, fixed.calls[i].args, sizeof args);
+        qfl::CallWith(game::fn::audio_play_sound, self, other, &played, fixed.calls[i].argc,
+                      reinterpret_cast<RValue*>(args));
+    }
+}
 } // namespace
 
 namespace game
 {
 namespace
 {
-// The handler's frame and switch, for every message the entry below does not settle.
-// `early` is the case the entry found with `parameters` the message's own cell, or kCaseUnread.
+// The handler's frame and switch, for every message the entry below does not settle but a fixed
+// case it found (SfxManager_OnEventFixed). `early` is the case the entry found with `parameters`
+// the message's own cell, or kCaseUnread.
 [[gnu::noinline]] RValue* SfxManager_OnEventFrame(QFLObject* self, QFLObject* other, RValue* result,
                                                   int32_t argc, RValue** args, int32_t early,
                                                   const RValue* parameters)
@@ -100,16 +229,9 @@ namespace
     qfl::ViewSpare spare;
     const RValue& p = early >= 0 ? *parameters : qfl::View(message, var::parameters, spare);
     frame.Line();
-    switch (early >= 0 ? early : qfl::MatchNumber<kSfxEvents>(qfl::View(message, var::evt)))
+    const int32_t chosen = early >= 0 ? early : qfl::MatchNumber<kSfxEvents>(qfl::View(message, var::evt));
+    switch (chosen)
     {
-        case 0: // 1
-            frame.Line();
-            SfxManager_Play(frame, snd::snd_title_appear, 0.7);
-            break;
-        case 1: // 6
-            frame.Line();
-            SfxManager_Play(frame, snd::snd_phantom_vanish, 0.7);
-            break;
         case 2: // 8
         {
             frame.Line();
@@ -157,14 +279,6 @@ namespace
             SfxManager_PlayPitched(frame, sound, qfl::Real(0.45), SfxManager_Random(frame, 1.15, 1.225));
             break;
         }
-        case 6: // 14
-            frame.Line();
-            SfxManager_Play(frame, snd::snd_death_hit, 0.8);
-            break;
-        case 7: // 15
-            frame.Line();
-            SfxManager_Play(frame, snd::snd_death_hop, 0.5);
-            break;
         case 8: // 16
         {
             frame.Line();
@@ -201,116 +315,25 @@ namespace
             if (qfl::Truth(qfl::Get(qfl::Global(glob::saveData), var::timeupDisplay)))
                 SfxManager_Play(frame, snd::snd_time_warning, 0.55);
             break;
-        case 13: // 22
-            frame.Line();
-            SfxManager_Play(frame, snd::snd_timeup_sting, 1.2);
-            SfxManager_Play(frame, snd::snd_timeup_sting, 1.2);
-            SfxManager_Play(frame, snd::snd_timeup, 0.8);
-            break;
-        case 14: // 23
-            frame.Line();
-            SfxManager_Play(frame, snd::snd_hype_start_1, 0.85);
-            SfxManager_Play(frame, snd::snd_hype_start_2, 0.7);
-            break;
-        case 15: // 24
-            frame.Line();
-            SfxManager_Play(frame, snd::snd_cooldown_clear, 1.0);
-            SfxManager_Play(frame, snd::snd_barrage_sting, 1.25);
-            SfxManager_Play(frame, snd::snd_barrage_sting, 1.25);
-            break;
         case 16: // 27
             frame.Line();
             SfxManager_PlayPitched(frame, snd::snd_option_move.Ref(), qfl::Real(0.75),
                                    SfxManager_Random(frame, 0.95, 1.1));
-            break;
-        case 17: // 29
-            frame.Line();
-            SfxManager_Play(frame, snd::snd_start, 0.65);
             break;
         case 18: // 32
             frame.Line();
             SfxManager_PlayPitched(frame, snd::snd_tick.Ref(), qfl::Real(0.65),
                                    SfxManager_Random(frame, 1.25, 1.3));
             break;
-        case 19: // 33
-            frame.Line();
-            SfxManager_Play(frame, snd::snd_select, 0.7);
-            break;
-        case 20: // 34
-            frame.Line();
-            SfxManager_Play(frame, snd::snd_back, 0.7);
-            break;
         case 21: // 35
             frame.Line();
             SfxManager_PlayPitched(frame, snd::snd_tick.Ref(), qfl::Real(0.65),
                                    SfxManager_Random(frame, 0.95, 1.05));
             break;
-        case 22: // 36
-            frame.Line();
-            SfxManager_PlayDefault(frame, snd::snd_screen_open);
-            break;
-        case 23: // 37
-            frame.Line();
-            SfxManager_Play(frame, snd::snd_confirm_jingle, 0.7);
-            break;
-        case 24: // 38
-            frame.Line();
-            SfxManager_Play(frame, snd::snd_timeup_sting, 1.2);
-            SfxManager_Play(frame, snd::snd_timeup_sting, 1.2);
-            break;
-        case 25: // 39
-            frame.Line();
-            SfxManager_Play(frame, snd::snd_barrage_sting, 1.25);
-            SfxManager_Play(frame, snd::snd_barrage_sting, 1.25);
-            break;
-        case 26: // 40
-        case 38: // 59
-            frame.Line();
-            SfxManager_Play(frame, snd::snd_back, 1.25);
-            break;
-        case 27: // 41
-            frame.Line();
-            SfxManager_Play(frame, snd::snd_unlock_enter, 0.85);
-            break;
         case 28: // 42
             frame.Line();
             SfxManager_PlayPitched(frame, snd::snd_unlock_tick.Ref(), qfl::Real(0.75),
                                    qfl::Real(1) + qfl::Real(0.225) * qfl::Get(p, var::beat));
-            break;
-        case 29: // 43
-            frame.Line();
-            SfxManager_Play(frame, snd::snd_unlock_open, 1.0);
-            SfxManager_Play(frame, snd::snd_unlock_open, 1.0);
-            break;
-        case 30: // 44
-            frame.Line();
-            SfxManager_Play(frame, snd::snd_confirm_jingle, 0.7);
-            SfxManager_Play(frame, snd::snd_unlock_reveal, 1.25);
-            break;
-        case 31: // 45
-            frame.Line();
-            SfxManager_Play(frame, snd::snd_unlock_confirm, 1.25);
-            break;
-        case 32: // 49
-            frame.Line();
-            SfxManager_Play(frame, snd::snd_confirm_jingle, 1.0);
-            SfxManager_Play(frame, snd::snd_unlock_reveal, 1.25);
-            break;
-        case 33: // 50
-            frame.Line();
-            SfxManager_PlayPitched(frame, snd::snd_checkbox.Ref(), qfl::Real(0.75), qfl::Real(1.0));
-            break;
-        case 34: // 51
-            frame.Line();
-            SfxManager_PlayPitched(frame, snd::snd_checkbox.Ref(), qfl::Real(0.75), qfl::Real(0.85));
-            break;
-        case 35: // 53
-            frame.Line();
-            SfxManager_Play(frame, snd::snd_select, 0.7);
-            break;
-        case 36: // 54
-            frame.Line();
-            SfxManager_Play(frame, snd::snd_tutorial_done, 0.7);
             break;
         case 37: // 58
             frame.Line();
@@ -320,9 +343,37 @@ namespace
                 SfxManager_Play(frame, snd::snd_tick, 1.0);
             break;
         default:
+            if (chosen >= 0)
+            {
+                frame.Line(kSfxFixedCases[chosen].line);
+                SfxManager_PlayFixed(frame.Self(), frame.Other(), chosen);
+            }
             break;
     }
     return frame.Return();
+}
+
+// A fixed case that the entry found, which reads nothing of the message: its plays alone under
+// the trace record of the handler at the line of its table entry, the result cleared as the
+// handler's frame clears it.
+[[gnu::noinline]] RValue* SfxManager_OnEventFixed(QFLObject* self, QFLObject* other, RValue* result,
+                                                  int32_t index)
+{
+    const qfl::TraceFrame frame(info::qfl_Script_OnEvent_40_anon_40_100_40_SfxManager_40_SfxManager,
+                                kSfxFixedCases[index].line);
+    result->Clear();
+    SfxManager_PlayFixed(self, other, index);
+    return result;
+}
+
+// The case `early` that an entry found (0 or more): a fixed one in its short frame, any other in
+// the frame's switch.
+[[gnu::always_inline]] inline RValue* SfxManager_OnEventCase(QFLObject* self, QFLObject* other,
+                                                             RValue* result, int32_t argc, RValue** args,
+                                                             int32_t early, const RValue* parameters)
+{
+    if (kSfxFixedCases[early].count > 0) return SfxManager_OnEventFixed(self, other, result, early);
+    return SfxManager_OnEventFrame(self, other, result, argc, args, early, parameters);
 }
 
 // The entry's test with the two members searched for in the message, for every message the quick
@@ -336,6 +387,7 @@ namespace
     const int32_t early =
         parameters != nullptr ? qfl::OwnCase<kSfxEvents>(qfl::OwnCell(first, var::evt)) : qfl::kCaseUnread;
     if (early == -1) return result;
+    if (early >= 0) return SfxManager_OnEventCase(self, other, result, argc, args, early, parameters);
     return SfxManager_OnEventFrame(self, other, result, argc, args, early, parameters);
 }
 } // namespace
@@ -399,14 +451,14 @@ RValue* game::qfl_Script_OnEvent_40_anon_40_100_40_SfxManager_40_SfxManager(QFLO
     // the call ends here, its result cleared as its frame would clear it, without the frame's set-up.
     // Any other message reads them in the frame. Both found where the last message held them, and a
     // result that holds no counted reference, end the call without calling anything; a listed id
-    // found so enters the frame with its case (the frame clears the result), and any other message
-    // goes on to the search.
+    // found so plays its fixed sounds under the handler's trace alone, or enters the frame with its
+    // case (either clears the result), and any other message goes on to the search.
     const RValue& first = qfl::ScriptFrame::ArgOf(argc, args, 0);
     const RValue* parameters = qfl::OwnCellAtBucket(first, var::parameters);
     const int32_t early =
         parameters != nullptr ? qfl::OwnCaseAtBucket<kSfxEvents>(first, var::evt) : qfl::kCaseUnread;
     if (early == -1 && qfl::ClearWithoutRelease(result)) return result;
-    if (early >= 0) return SfxManager_OnEventFrame(self, other, result, argc, args, early, parameters);
+    if (early >= 0) return SfxManager_OnEventCase(self, other, result, argc, args, early, parameters);
     return SfxManager_OnEventSearch(self, other, result, argc, args);
 }
 

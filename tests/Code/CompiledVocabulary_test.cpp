@@ -262,6 +262,41 @@ TEST(CompiledVocabulary, MatchNumberOverAConstantListFindsWhatTheScanFinds)
     EXPECT_EQ(qfl::MatchNumber<kWholeCases>(qfl::Real(12)), -1);
 }
 
+// The table takes the epsilon by its bits: the smallest positive one and the largest below 1 keep
+// it, -0, a NaN, an infinity and a tiny negative one leave every value to the scan, and the switch
+// answers as the scan does under each.
+TEST(CompiledVocabulary, MatchNumberTableKeepsOnlyAnEpsilonFromZeroUpToBelowOne)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        double epsilon;
+        bool table;
+    } cases[] = {{std::numeric_limits<double>::denorm_min(), true},
+                 {std::nextafter(1.0, 0.0), true},
+                 {-0.0, false},
+                 {std::nan(""), false},
+                 {-std::nan(""), false},
+                 {inf, false},
+                 {-1e-300, false}};
+    const RValue values[] = {qfl::Real(9),   qfl::Real(-1),   qfl::Real(31), qfl::Real(-5),
+                             qfl::Real(9.5), qfl::Real(30.5), qfl::Real(inf)};
+    const double saved = g_MathEpsilon;
+    for (const auto& row : cases)
+    {
+        Code_SetMathEpsilon(row.epsilon);
+        for (const RValue& v : values)
+        {
+            const bool whole = v.val == std::floor(v.val) || std::isinf(v.val);
+            EXPECT_EQ(qfl::MatchNumberTable<kWholeCases>(v) != qfl::kNumberUnmatched, row.table && whole)
+                << TextOf(v) << " epsilon " << row.epsilon;
+            EXPECT_EQ(qfl::MatchNumber<kWholeCases>(v), qfl::MatchNumber(v, kWholeCases))
+                << TextOf(v) << " epsilon " << row.epsilon;
+        }
+    }
+    Code_SetMathEpsilon(saved);
+}
+
 // An array value holding copies of `values`.
 RValue VocabularyArray(const std::vector<RValue>& values)
 {

@@ -604,7 +604,8 @@ TEST_F(SampleGame, MethodCallsSkipTheOwnLookupOnlyWhileTheObjectGainsNoMember)
 }
 
 // A member call on a name the cache knows is made directly (no frame of the call's own) only for a
-// method with compiled code inherited from the object's first prototype while nothing hides it, the
+// method with compiled code inherited from the object's first prototype, the one the cache saw
+// there (a method put in its place is called in full), while nothing hides it, the
 // write barrier has no container to note, and the result holds nothing to release (a frame's new
 // result never does); every other call takes the full call. Both give the method the same self and
 // other (a bound method's self, and other by the method-call option) and leave its result.
@@ -650,6 +651,10 @@ TEST_F(SampleGame, AMemberCallIsMadeDirectlyOnlyForAKnownCompiledClassMethodAndS
         {"a prototype holding a text", false,
          [&](QFLObject* object) { qfl::Set(object->m_prototype, name, qfl::Text("none")); }, true, RValue(),
          false, false, nullptr},
+        {"the class's method replaced by another", false,
+         [&](QFLObject* object)
+         { qfl::Set(object->m_prototype, name, frame.Call(sample::fn::method, qfl::Object(bound), script)); },
+         true, RValue(), false, false, "bound after, other o"},
     };
     for (const Case& c : cases)
     {

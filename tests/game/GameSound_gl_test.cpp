@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "BuiltinRecorder.h"
+#include "Code/Code_Error.h"
+#include "Code/Code_Function.h"
 #include "ConsoleCapture.h"
 #include "GLTest.h"
 #include "GameContent.h"
@@ -416,6 +418,80 @@ TEST(GameSound, PickupsClimbTheSequenceWithinTheWindowThatUpdateShrinks)
     for (int i = 0; i < 25; ++i)
         f.CallMember(sfx, game::var::Update);
     EXPECT_EQ(Real(qfl::Get(qfl::ToObject(sfx), game::var::mPickupElapsed)), 0) << "never below 0";
+}
+
+namespace
+{
+// What audio_play_sound saw of its caller: the innermost trace record and the self it was called by.
+struct SoundCaller
+{
+    std::string name, file;
+    int32_t line = 0;
+    QFLObject* self = nullptr;
+    int32_t argc = 0;
+};
+std::vector<SoundCaller>& SoundCallers()
+{
+    static std::vector<SoundCaller> callers;
+    return callers;
+}
+void SoundRecordCaller(RValue* result, QFLObject* self, QFLObject*, int32_t argc, RValue*)
+{
+    const StackTraceRecord* record = g_pStackTrace;
+    SoundCallers().push_back({record != nullptr ? record->name : "",
+                              record && record->file ? record->file : "",
+                              record != nullptr ? record->line : 0, self, argc});
+    *result = qfl::Real(1);
+}
+} // namespace
+
+// A fixed row (one sound, two or three, the three- and six-argument forms) found by the entry, the
+// same row reached through the frame (its id a text), and a row with a random pitch: every play is
+// made by the manager under the handler's trace record, at a line of its file.
+TEST(GameSound, EveryPlayIsMadeByTheManagerUnderTheHandlersTrace)
+{
+    gamefixture::Game game;
+    ASSERT_TRUE(game.Ready());
+    game.LeaveSplash();
+    auto& f = game.Call().frame;
+    const RValue sfx = qfl::Global(game::glob::sfxManager);
+    int32_t id = -1;
+    BuiltinFunction original = nullptr;
+    ASSERT_TRUE(Code_Function_Find("audio_play_sound", &id));
+    Code_Function_GetEntry(id, nullptr, &original, nullptr);
+    Code_Function_Replace("audio_play_sound", SoundRecordCaller);
+    const struct
+    {
+        const char* label;
+        RValue evt;
+        std::vector<int32_t> argcs;
+    } rows[] = {
+        {"33", qfl::Real(33), {4}}, {"22", qfl::Real(22), {4, 4, 4}},       {"36", qfl::Real(36), {3}},
+        {"50", qfl::Real(50), {6}}, {"33 as a text", qfl::Text("33"), {4}}, {"32", qfl::Real(32), {6}}};
+    for (const auto& row : rows)
+    {
+        SoundCallers().clear();
+        const RValue message = game.Call().frame.New(game::cls::Message);
+        qfl::Set(qfl::ToObject(message), game::var::evt, row.evt);
+        qfl::Set(qfl::ToObject(message), game::var::parameters, qfl::Real(-4));
+        const StackTraceRecord* before = g_pStackTrace;
+        f.CallMember(sfx, game::var::OnEvent, message);
+        EXPECT_EQ(g_pStackTrace, before) << "the handler's record is gone after it";
+        const std::string label = row.label;
+        ASSERT_EQ(SoundCallers().size(), row.argcs.size()) << label;
+        for (size_t i = 0; i < row.argcs.size(); ++i)
+        {
+            const SoundCaller& caller = SoundCallers()[i];
+            EXPECT_EQ(caller.name,
+                      game::info::qfl_Script_OnEvent_40_anon_40_100_40_SfxManager_40_SfxManager.name)
+                << label;
+            EXPECT_NE(caller.file.find("SfxManager.cpp"), std::string::npos) << label << " " << caller.file;
+            EXPECT_GT(caller.line, 0) << label;
+            EXPECT_EQ(caller.self, qfl::ToObject(sfx)) << label;
+            EXPECT_EQ(caller.argc, row.argcs[i]) << label;
+        }
+    }
+    Code_Function_Replace("audio_play_sound", original);
 }
 
 TEST(GameSound, WithoutTheAudioEngineEveryManagerOnlyWarns)

@@ -129,6 +129,7 @@ struct MemberName : VariableNameRecord
         int32_t slot = -1;
         uint32_t stamp = 0;              // `object`'s member stamp when its own lookup missed
         const QFLObject* object = nullptr; // the last object read through the entry past its own lookup
+        const QFLObject* method = nullptr; // the method with compiled code the cell held then, or null
     };
     static constexpr int32_t kInheritedEntries = 4;
     mutable InheritedEntry inherited[kInheritedEntries] = {};
@@ -192,6 +193,28 @@ struct MemberName : VariableNameRecord
             return nullptr;
         return found->cell;
     }
+    // The method with compiled code a call of this member on `object` calls, when KnownInherited
+    // would give its cell and the cell still holds the method it held when the entry named the
+    // object; else null (the caller takes the full call). The epoch has not moved since then, so the
+    // method is the same object, not freed or reused: it is still a method, and the cell holds no
+    // accessor. The entry naming the object is the only one of its first prototype, so the search
+    // ends at it.
+    const QFLObject* KnownMethod(const QFLObject* object) const
+    {
+        const QFLObject* prototype = object->m_prototype;
+#pragma GCC unroll 4
+        for (const InheritedEntry& entry : inherited)
+        {
+            if (entry.object != object || entry.prototype != prototype) continue;
+            if (entry.method == nullptr || entry.stamp != object->m_memberStamp || entry.slot != slot ||
+                entry.epoch != QFLObject::CellEpoch())
+                return nullptr;
+            const RValue* cell = entry.cell;
+            return (cell->kind & KIND_MASK) == VALUE_OBJECT && cell->pObj == entry.method ? entry.method
+                                                                                          : nullptr;
+        }
+        return nullptr;
+    }
     // What a read of this member gives `object` when its own lookup found `own` (null, or a cell
     // holding a property accessor): an inherited member through the cache above, else the full
     // read. Out of line, so that the own member read stays a few instructions wherever it stands.
@@ -210,6 +233,10 @@ struct MemberName : VariableNameRecord
         if (missed == nullptr) return;
         entry.object = missed;
         entry.stamp = missed->m_memberStamp;
+        const RValue* cell = entry.cell;
+        const bool method = cell->Kind() == VALUE_OBJECT && cell->pObj != nullptr && cell->pObj->IsMethod() &&
+                            static_cast<const QFLMethod*>(cell->pObj)->m_compiled != nullptr;
+        entry.method = method ? cell->pObj : nullptr;
     }
     RValue* Refill(InheritedEntry& entry, QFLObject* prototype, uint64_t epoch, const QFLObject* missed) const
     {
@@ -707,6 +734,16 @@ RValue* Call(const FunctionNameRecord& function, QFLObject* self, QFLObject* oth
     return result;
 }
 
+// The same with `argc` arguments that the caller laid out at `args` beforehand (a table's bit
+// copies of values that own no reference), passed as they are: the built-in may change them, and
+// nothing releases them afterwards, as with Call's copies.
+inline RValue* CallWith(const FunctionNameRecord& function, QFLObject* self, QFLObject* other, RValue* result,
+                        int32_t argc, RValue* args)
+{
+    Code_Function_Call(function.id, result, self, other, argc, argc > 0 ? args : nullptr);
+    return result;
+}
+
 // A method value (or a function number) as KQCallMethod calls it. A method object with compiled
 // code is called here, as KQCallMethod's own first case does (the collector's write barrier from
 // the current context to the method, the result cleared, a bound method's self and other); anything
@@ -793,13 +830,11 @@ template <bool kFresh>
 [[gnu::always_inline]] inline QFLMethod* DirectMethod(const QFLObject* object, const MemberName& method,
                                                       const RValue* result)
 {
-    const RValue* known = method.KnownInherited(object);
-    if (known == nullptr || known->Kind() != VALUE_OBJECT || known->pObj == nullptr ||
-        !known->pObj->IsMethod())
-        return nullptr;
+    const QFLObject* known = method.KnownMethod(object);
+    if (known == nullptr) return nullptr;
     if (g_GCEnabled && GC_CurrentContext() != nullptr) return nullptr;
     if (!kFresh && KindIn(result->kind & KIND_MASK, KIND_MASK_OWNS_REF)) return nullptr;
-    QFLMethod* direct = static_cast<QFLMethod*>(known->pObj);
+    QFLMethod* direct = static_cast<QFLMethod*>(const_cast<QFLObject*>(known));
     return direct->m_compiled != nullptr ? direct : nullptr;
 }
 // object.method(argv...) with the argument pointers made by the caller: a DirectMethod called here,
@@ -992,6 +1027,25 @@ class ScriptFrame : public Frame
     RValue* m_result;
     int32_t m_argc;
     RValue** m_args;
+};
+
+// The least frame, for a path of a compiled function that reads none of its arguments and only
+// calls built-ins with values it makes (a handler's case that plays fixed sounds): the trace record
+// alone, at `line`, so that an error a call raises names the function and the line as the
+// function's whole frame would. Self, other and the result stay the caller's to pass and clear.
+class TraceFrame
+{
+  public:
+    [[gnu::always_inline]] TraceFrame(const FunctionInfo& function, int32_t line,
+                                      SourceLocation where = SourceLocation::current())
+        : m_trace(function.name, line, where.file_name())
+    {
+    }
+    TraceFrame(const TraceFrame&) = delete;
+    TraceFrame& operator=(const TraceFrame&) = delete;
+
+  private:
+    StackTraceScope m_trace;
 };
 
 // The frame of an object event (line 0 at entry).

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -332,7 +333,11 @@ template <const auto& Cases> [[gnu::always_inline]] inline int32_t MatchNumberTa
     static_assert(Switch::kCount < 0x7FFF, "a switch has fewer than 32767 cases");
     if constexpr (Switch::kDense)
     {
-        if (value.Kind() == VALUE_REAL && g_MathEpsilon >= 0 && g_MathEpsilon < 1)
+        // The epsilon in [0, 1), tested on its bits: those of a double from +0 up order as its
+        // value, and those of a negative one (-0 too) or a NaN lie above 1's. A -0 epsilon takes
+        // the scan, which answers what the table answers.
+        if (value.Kind() == VALUE_REAL &&
+            std::bit_cast<uint64_t>(g_MathEpsilon) < std::bit_cast<uint64_t>(1.0))
         {
             const double v = value.val;
             if (v >= static_cast<double>(Switch::kLow) && v <= static_cast<double>(Switch::kHigh))
