@@ -250,6 +250,59 @@ TEST_F(InstanceTest, AFreedInstanceLeavesThePendingListsTheRoomAndItsObject)
     }
 }
 
+// The room's two lists link through the same members: a freed instance leaves the list that holds
+// it, wherever it stands in it, and the other list is left as it was, also while an activation
+// change is pending or the instance's deactivation has not moved it yet.
+TEST_F(InstanceTest, AFreedInstanceLeavesTheListThatHoldsItAndNoOther)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> movedToInactive; // deactivated and moved at an update, in this order
+        int pendingDeactivation;          // deactivated after the update (-1: none)
+        int freed;
+        std::vector<int> active, inactive; // what the lists hold after the free
+    };
+    const Case cases[] = {
+        {"last of the inactive list, behind another", {0, 1}, -1, 1, {2}, {0}},
+        {"last of the inactive list, a change pending", {0, 1}, 2, 1, {2}, {0}},
+        {"in the middle of the inactive list", {0, 1, 2}, -1, 1, {}, {0, 2}},
+        {"first of the inactive list", {0, 1}, -1, 0, {2}, {1}},
+        {"deactivated, not yet moved, last of the active list", {}, 2, 2, {0, 1}, {}},
+        {"deactivated, not yet moved, behind a moved one", {0}, 1, 1, {2}, {0}},
+    };
+    // Both directions of a list, against its count.
+    auto held = [](const InstanceList& list) {
+        std::vector<Instance*> forward, backward;
+        for (Instance* i = list.first; i != nullptr && forward.size() < 10; i = i->nextActive) forward.push_back(i);
+        for (Instance* i = list.last; i != nullptr && backward.size() < 10; i = i->prevActive)
+            backward.insert(backward.begin(), i);
+        EXPECT_EQ(forward, backward);
+        EXPECT_EQ(static_cast<size_t>(list.count), forward.size());
+        return forward;
+    };
+    int32_t id = 100100;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Instance* made[3];
+        for (Instance*& i : made) i = Make(++id, kParent);
+        for (int n : c.movedToInactive) made[n]->Deactivate();
+        m_room.UpdateActivation();
+        if (c.pendingDeactivation >= 0) made[c.pendingDeactivation]->Deactivate();
+        delete made[c.freed];
+        std::vector<Instance*> active, inactive;
+        for (int n : c.active) active.push_back(made[n]);
+        for (int n : c.inactive) inactive.push_back(made[n]);
+        EXPECT_EQ(held(m_room.m_activeInstances), active);
+        EXPECT_EQ(held(m_room.m_inactiveInstances), inactive);
+        for (int n = 0; n < 3; ++n)
+            if (n != c.freed) delete made[n];
+        EXPECT_EQ(held(m_room.m_activeInstances), std::vector<Instance*>{});
+        EXPECT_EQ(held(m_room.m_inactiveInstances), std::vector<Instance*>{});
+    }
+}
+
 // A freed instance's block serves the next instance, which starts as one made in fresh memory
 // whatever the freed one held; the game's end gives the kept blocks back.
 TEST_F(InstanceTest, AnInstanceInAFreedInstancesBlockStartsAsAFreshOne)

@@ -95,8 +95,7 @@ void Run_ForgetInstance(Instance* instance)
     if (s.activationChanges.count != 0)
     {
         s.activationChanges.Remove(instance);
-        if (Run_Room != nullptr && !Run_Room->m_activeInstances.Remove(instance))
-            Run_Room->m_inactiveInstances.Remove(instance);
+        if (Run_Room != nullptr) Run_Room->ListHolding(instance).Remove(instance);
     }
     // Most instances leave with both lists empty: no call then.
     if (s.layerChanges.count != 0) s.layerChanges.Remove(instance);

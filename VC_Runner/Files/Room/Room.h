@@ -147,6 +147,10 @@ class CRoom
     void RemoveKeepingObject(Instance* instance, bool fromLayer);
     // Unlinks the instance from whichever list holds it.
     void RemoveInstanceFromLists(Instance* instance);
+    // The list that holds the instance, by its in-inactive-list flag: both lists link through the
+    // same two members, so the links alone cannot tell an instance of one from an instance of the
+    // other (and the deactivated flag changes before the instance moves, at the next update).
+    InstanceList& ListHolding(const Instance* instance);
     // Moves instances whose deactivated flag changed between the two lists: activated ones to the end
     // of the active list (rejoining their object's lists), deactivated ones to the end of the
     // inactive list (leaving them); their layer elements are re-placed.

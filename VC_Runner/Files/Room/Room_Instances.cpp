@@ -197,11 +197,16 @@ void CRoom::AddInstance(Instance* instance)
     m_activeInstances.Append(instance);
 }
 
+InstanceList& CRoom::ListHolding(const Instance* instance)
+{
+    return (instance->m_instanceFlags & INSTANCE_IN_INACTIVE_LIST) != 0 ? m_inactiveInstances : m_activeInstances;
+}
+
 void CRoom::RemoveInstance(Instance* instance, bool final, bool fromLayer, bool checkMembership)
 {
     if (final || fromLayer) Layer_RemoveInstance(this, instance);
     instance->LeaveIdMap();
-    InstanceList& list = (instance->m_instanceFlags & INSTANCE_DEACTIVATED) != 0 ? m_inactiveInstances : m_activeInstances;
+    InstanceList& list = ListHolding(instance);
     if (checkMembership && !list.Contains(instance))
     {
         instance->Unlink();
@@ -223,7 +228,7 @@ void CRoom::RemoveKeepingObject(Instance* instance, bool fromLayer)
 void CRoom::RemoveInstanceFromLists(Instance* instance)
 {
     Layer_RemoveInstance(this, instance);
-    if (!m_activeInstances.Remove(instance)) m_inactiveInstances.Remove(instance);
+    ListHolding(instance).Remove(instance);
 }
 
 void CRoom::UpdateActivation()
