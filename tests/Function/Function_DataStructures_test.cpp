@@ -7,6 +7,7 @@
 #include "Code/Code_Compiled.h"
 #include "Code/Code_CompiledValues.h"
 #include "ObjectCleanup.h"
+#include "SaveArea.h"
 #include "ScriptTest.h"
 
 #include <functional>
@@ -29,6 +30,7 @@
 #include "Support/DS_Grid.h"
 #include "Support/DS_Map.h"
 #include "Support/DS_Tables.h"
+#include "Support/Support_CSV.h"
 #include "host/Log.h"
 #include "EngineReset.h"
 
@@ -738,6 +740,251 @@ TEST_F(DataStructures, CellAccessesFollowTheGridAtAnIndexThroughEveryChange)
             EXPECT_EQ(ErrorOf([&] { get(0, 0); }), pointers ? ErrorOfCall("ds_grid_get", {R(index), R(0), R(0)})
                                                              : "Data structure with index does not exist.");
         }
+}
+
+// A grid knows whether a cell may hold a counted value (a string, array or struct); while none does,
+// the direct write and the pointer form store a number without reading the cell they replace. Each
+// writer below stores into a grid that those accesses have just found, holding only numbers; then a
+// number is written over every cell through the access, which must release every string the cells
+// held (each cell's reference is given back). The changes that only move or keep the cells leave the
+// grid marked, those that make every cell anew of a number leave it unmarked.
+TEST_F(DataStructures, NumbersWrittenOverTheCellsOfEveryWriterReleaseWhatTheyHeld)
+{
+    SaveArea area;
+    SaveArea::Put(area.SavePath("t.csv"), "a,text\n");
+    const RValue strings = Call("ds_grid_create", {R(2), R(2)});
+    Call("ds_grid_set", {strings, R(1), R(0), Str("text")});
+    const std::string stringsText = TextOf(Call("ds_grid_write", {strings}));
+    const RValue numbers = Call("ds_grid_create", {R(2), R(2)});
+    const std::string numbersText = TextOf(Call("ds_grid_write", {numbers}));
+    int32_t setId = -1;
+    Code_Function_Find("ds_grid_set", &setId);
+    auto setText = [](const RValue& g) { Call("ds_grid_set", {g, R(1), R(0), Str("text")}); };
+    struct Writer
+    {
+        const char* name;
+        std::function<void(const RValue& grid)> store;
+        bool marked;    // the grid is marked afterwards
+        size_t strings; // the strings its cells hold then
+    };
+    const Writer writers[] = {
+        {"ds_grid_set", setText, true, 1},
+        {"ds_grid_set_pre",
+         [](const RValue& g) {
+             Call("ds_grid_set_pre", {g, R(1), R(0), Str("text")});
+         },
+         true, 1},
+        {"ds_grid_set_post",
+         [](const RValue& g) {
+             Call("ds_grid_set_post", {g, R(1), R(0), Str("text")});
+         },
+         true, 1},
+        {"ds_grid_set of an array",
+         [](const RValue& g) {
+             Call("ds_grid_set", {g, R(1), R(0), Arr({R(1)})});
+         },
+         true, 0},
+        {"ds_grid_set of a struct",
+         [](const RValue& g) {
+             Call("ds_grid_set", {g, R(1), R(0), NewPlainStruct()});
+         },
+         true, 0},
+        {"ds_grid_add of a string to a number",
+         [](const RValue& g) {
+             Call("ds_grid_add", {g, R(1), R(0), Str("text")});
+         },
+         true, 1},
+        {"ds_grid_add of two strings",
+         [&](const RValue& g)
+         {
+             setText(g);
+             Call("ds_grid_add", {g, R(1), R(0), Str(" joined")});
+         },
+         true, 1},
+        {"ds_grid_set_region",
+         [](const RValue& g) {
+             Call("ds_grid_set_region", {g, R(0), R(0), R(1), R(0), Str("text")});
+         },
+         true, 1},
+        {"ds_grid_add_region",
+         [](const RValue& g) {
+             Call("ds_grid_add_region", {g, R(0), R(0), R(1), R(0), Str("text")});
+         },
+         true, 1},
+        {"ds_grid_set_disk",
+         [](const RValue& g) {
+             Call("ds_grid_set_disk", {g, R(1), R(0), R(1), Str("text")});
+         },
+         true, 1},
+        {"ds_grid_add_disk",
+         [](const RValue& g) {
+             Call("ds_grid_add_disk", {g, R(1), R(0), R(1), Str("text")});
+         },
+         true, 1},
+        {"ds_grid_set_grid_region",
+         [&](const RValue& g) {
+             Call("ds_grid_set_grid_region", {g, strings, R(0), R(0), R(1), R(1), R(0), R(0)});
+         },
+         true, 1},
+        {"ds_grid_add_grid_region",
+         [&](const RValue& g) {
+             Call("ds_grid_add_grid_region", {g, strings, R(0), R(0), R(1), R(1), R(0), R(0)});
+         },
+         true, 1},
+        {"ds_grid_clear with a string",
+         [](const RValue& g) {
+             Call("ds_grid_clear", {g, Str("text")});
+         },
+         true, 1},
+        {"ds_grid_copy of a grid with a string",
+         [&](const RValue& g) {
+             Call("ds_grid_copy", {g, strings});
+         },
+         true, 1},
+        {"ds_grid_read of a text with a string",
+         [&](const RValue& g) {
+             Call("ds_grid_read", {g, Str(stringsText.c_str())});
+         },
+         true, 1},
+        {"the direct write of a string",
+         [](const RValue& g)
+         {
+             const RValue text = Str("text");
+             QFL_ds_grid_set(IndexOf(g), 1, 0, &text);
+         },
+         true, 1},
+        {"the pointer form of ds_grid_set with a string",
+         [&](const RValue& g)
+         {
+             RValue grid = g, x = R(1), y = R(0), text = Str("text"), result;
+             RValue* args[4] = {&grid, &x, &y, &text};
+             KQCallBuiltin(nullptr, nullptr, &result, 4, setId, args);
+         },
+         true, 1},
+        {"DsGrid_Set",
+         [](const RValue& g)
+         {
+             const RValue text = Str("text");
+             EXPECT_TRUE(DsGrid_Set(IndexOf(g), 1, 0, &text));
+         },
+         true, 1},
+        {"lines of a file into the grid",
+         [](const RValue& g)
+         {
+             char line[] = "a,text";
+             char* lines[] = {line};
+             EXPECT_TRUE(Support_FillGridFromCSV(lines, 1, IndexOf(g)));
+         },
+         true, 2},
+        {"a file read into a new grid at the grid's index",
+         [](const RValue& g)
+         {
+             Call("ds_grid_destroy", {g});
+             EXPECT_EQ(Support_LoadCSV("t.csv"), IndexOf(g));
+         },
+         true, 2},
+        // A string stored, then the cells kept or moved.
+        {"ds_grid_resize",
+         [&](const RValue& g)
+         {
+             setText(g);
+             Call("ds_grid_resize", {g, R(3), R(2)});
+         },
+         true, 1},
+        {"ds_grid_shuffle",
+         [&](const RValue& g)
+         {
+             setText(g);
+             Call("ds_grid_shuffle", {g});
+         },
+         true, 1},
+        {"ds_grid_sort",
+         [&](const RValue& g)
+         {
+             setText(g);
+             Call("ds_grid_sort", {g, R(1), R(0)});
+         },
+         true, 1},
+        {"ds_grid_multiply",
+         [&](const RValue& g)
+         {
+             setText(g);
+             Call("ds_grid_multiply", {g, R(1), R(0), R(2)});
+         },
+         true, 1},
+        // A string stored, then every cell made anew of a number.
+        {"ds_grid_clear with a number",
+         [&](const RValue& g)
+         {
+             setText(g);
+             Call("ds_grid_clear", {g, R(4)});
+         },
+         false, 0},
+        {"ds_grid_copy of a grid of numbers",
+         [&](const RValue& g)
+         {
+             setText(g);
+             Call("ds_grid_copy", {g, numbers});
+         },
+         false, 0},
+        {"ds_grid_read of a text of numbers",
+         [&](const RValue& g)
+         {
+             setText(g);
+             Call("ds_grid_read", {g, Str(numbersText.c_str())});
+         },
+         false, 0},
+    };
+    for (bool pointers : {false, true})
+        for (bool release : {false, true})
+            for (const Writer& w : writers)
+            {
+                SCOPED_TRACE(testing::Message() << w.name << (pointers ? ", pointer form" : ", direct write")
+                                                << (release ? ", unchecked" : ", checked"));
+                Quillfire_SetFastVertexFunctions(release);
+                const RValue grid = Call("ds_grid_create", {R(2), R(2)});
+                const int32_t index = IndexOf(grid);
+                auto set = [&](int32_t x, int32_t y)
+                {
+                    RValue value = R(7);
+                    if (!pointers) return QFL_ds_grid_set(index, x, y, &value);
+                    RValue g = R(index), rx = R(x), ry = R(y), result;
+                    RValue* args[4] = {&g, &rx, &ry, &value};
+                    KQCallBuiltin(nullptr, nullptr, &result, 4, setId, args);
+                };
+                set(0, 0); // the grid is now the one last found
+                w.store(grid);
+                const CDsGrid* cells = g_DsGridTable.items[index];
+                ASSERT_NE(cells, nullptr);
+                EXPECT_EQ(cells->HoldsCounted(), w.marked);
+                // A copy of each string the cells hold, and the references the cells give back.
+                std::vector<RValue> held;
+                std::vector<int32_t> expected;
+                for (int32_t i = 0; i < cells->m_width * cells->m_height; ++i)
+                {
+                    const RValue& cell = cells->m_cells[i];
+                    if ((cell.kind & KIND_MASK) != VALUE_STRING) continue;
+                    size_t n = 0;
+                    while (n < held.size() && held[n].pString != cell.pString)
+                        ++n;
+                    if (n == held.size())
+                    {
+                        held.push_back(cell);
+                        expected.push_back(cell.pString->refCount);
+                    }
+                    --expected[n];
+                }
+                EXPECT_EQ(held.size(), w.strings);
+                for (int32_t y = 0; y < cells->m_height; ++y)
+                    for (int32_t x = 0; x < cells->m_width; ++x)
+                        set(x, y);
+                for (int32_t i = 0; i < cells->m_width * cells->m_height; ++i)
+                    EXPECT_EQ(cells->m_cells[i].val, 7) << i;
+                for (size_t n = 0; n < held.size(); ++n)
+                    EXPECT_EQ(held[n].pString->refCount, expected[n]) << TextOf(held[n]);
+                Call("ds_grid_destroy", {R(index)});
+            }
+    Quillfire_SetFastVertexFunctions(false);
 }
 
 // Positions and indices outside the grid or the table never reach memory outside them.

@@ -2,6 +2,8 @@
 // used on the main thread only: nothing here takes "DsMutex". The checked ds_grid_set and
 // ds_grid_get report cells outside the grid on the console; the unchecked ones, which the release
 // mode puts into the table, report nothing but still ignore such a write and read undefined there.
+#include <cstring>
+
 #include "Code/Code_Call.h"
 #include "Code/Code_Error.h"
 #include "Code/Code_Function.h"
@@ -30,18 +32,25 @@ CDsGrid* GridArg(const RValue* args, int32_t i = 0)
     return grid->Contains(*x, *y) ? grid : nullptr;
 }
 
-// The cell that the caller's argument pointers 0 to 2 name when all three are plain and the cell
-// lies inside the grid, found as compiled code's direct accesses find it (DsGrid_DirectCell); null
-// otherwise (the pointer forms).
-[[gnu::always_inline]] inline RValue* GridPlainCellOf(RValue* const* args)
+// The grid index and the cell that the caller's argument pointers 0 to 2 name, when all three are
+// plain (the pointer forms).
+[[gnu::always_inline]] inline bool GridPlainArgsOf(RValue* const* args, int32_t* index, int32_t* x, int32_t* y)
 {
-    int32_t index = -1;
-    int32_t x = 0;
-    int32_t y = 0;
-    if (!DsArg_PlainNumber(args[0], DS_TYPE_GRID, &index) || !DsArg_PlainInt32(args[1], &x) ||
-        !DsArg_PlainInt32(args[2], &y))
-        return nullptr;
-    return DsGrid_DirectCell(index, x, y);
+    return DsArg_PlainNumber(args[0], DS_TYPE_GRID, index) && DsArg_PlainInt32(args[1], x) &&
+           DsArg_PlainInt32(args[2], y);
+}
+
+// A pointer form called for another grid than the last one looked up: the grid is looked up and the
+// form called again, or, when the index names no grid, the accessor in the table. A call of its own,
+// so that the forms keep no registers for the table walk.
+template <BuiltinPointerForm Form>
+[[gnu::noinline]] RValue* GridPointerFormLookUp(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                                int32_t index, RValue** args)
+{
+    int32_t grid = -1;
+    DsArg_PlainNumber(args[0], DS_TYPE_GRID, &grid);
+    if (DsGrid_LookUp(grid)) return Form(self, other, result, argc, index, args);
+    return KQCallBuiltinCopied(self, other, result, argc, index, args);
 }
 
 // *result = *cell, a real cell into a result that owns nothing as a bit copy.
@@ -309,45 +318,54 @@ DS_BUILTIN(F_DsGridGetUnchecked)
 }
 
 // The pointer forms of ds_grid_set and ds_grid_get, for both the checked and the unchecked accessor:
-// a real stored over a real cell, or a real cell read, into a result that owns nothing, with plain
+// a real stored over a real cell or into a grid without counted values (where the cell it replaces
+// owns nothing and is not read), or a real cell read, into a result that owns nothing, with plain
 // arguments naming a cell of the grid. Those are the cases in which either accessor does nothing
 // but the bit copy; any other call goes to the accessor in the table.
 RValue* DS_GridSetPointerForm(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, int32_t index,
                               RValue** args)
 {
-    if (argc >= 4 && !KindIn(result->kind & KIND_MASK, KIND_MASK_OWNS_REF)) [[likely]]
-        if (RValue* cell = GridPlainCellOf(args)) [[likely]]
+    int32_t grid = -1;
+    int32_t x = 0;
+    int32_t y = 0;
+    if (argc >= 4 && !KindIn(result->kind & KIND_MASK, KIND_MASK_OWNS_REF) && GridPlainArgsOf(args, &grid, &x, &y))
+        [[likely]]
+    {
+        if (grid != g_DsGridLookup.index) [[unlikely]]
+            return GridPointerFormLookUp<DS_GridSetPointerForm>(self, other, result, argc, index, args);
+        if (RValue* cell = DsGrid_LastCell(x, y)) [[likely]]
         {
             const RValue* value = args[3];
-            if ((value->kind & KIND_MASK) == VALUE_REAL && (cell->kind & KIND_MASK) == VALUE_REAL) [[likely]]
+            if ((value->kind & KIND_MASK) == VALUE_REAL &&
+                (g_DsGridLookup.plain || (cell->kind & KIND_MASK) == VALUE_REAL)) [[likely]]
             {
-                const int64_t bits = value->v64;
-                const uint32_t flags = value->flags;
-                const uint32_t kind = value->kind;
-                cell->v64 = bits;
-                cell->flags = flags;
-                cell->kind = kind;
+                std::memcpy(static_cast<void*>(cell), value, sizeof(RValue));
                 result->SetUndefined();
                 return result;
             }
         }
+    }
     return KQCallBuiltinCopied(self, other, result, argc, index, args);
 }
 
 RValue* DS_GridGetPointerForm(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, int32_t index,
                               RValue** args)
 {
-    if (argc >= 3 && !KindIn(result->kind & KIND_MASK, KIND_MASK_OWNS_REF)) [[likely]]
-        if (const RValue* cell = GridPlainCellOf(args)) [[likely]]
-        {
+    int32_t grid = -1;
+    int32_t x = 0;
+    int32_t y = 0;
+    if (argc >= 3 && !KindIn(result->kind & KIND_MASK, KIND_MASK_OWNS_REF) && GridPlainArgsOf(args, &grid, &x, &y))
+        [[likely]]
+    {
+        if (grid != g_DsGridLookup.index) [[unlikely]]
+            return GridPointerFormLookUp<DS_GridGetPointerForm>(self, other, result, argc, index, args);
+        if (const RValue* cell = DsGrid_LastCell(x, y)) [[likely]]
             if ((cell->kind & KIND_MASK) == VALUE_REAL) [[likely]]
             {
-                result->v64 = cell->v64;
-                result->flags = cell->flags;
-                result->kind = cell->kind;
+                std::memcpy(static_cast<void*>(result), cell, sizeof(RValue));
                 return result;
             }
-        }
+    }
     return KQCallBuiltinCopied(self, other, result, argc, index, args);
 }
 

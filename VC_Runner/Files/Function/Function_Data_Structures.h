@@ -42,22 +42,37 @@ void DsGrid_SetCellSlow(int32_t index, int32_t x, int32_t y, const RValue* value
 void DsGrid_SetPlainCellSlow(int32_t index, int32_t x, int32_t y, int64_t payload, uint32_t flags, uint32_t kind);
 RValue* DsGrid_GetCellSlow(RValue* result, int32_t index, int32_t x, int32_t y);
 
+// Makes the grid at the index the last grid looked up (g_DsGridLookup); false, with the lookup
+// unchanged, when the index names no grid.
+inline bool DsGrid_LookUp(int32_t index)
+{
+    const CDsGrid* grid = DsTable_Get(&g_DsGridTable, index);
+    if (grid == nullptr) return false;
+    g_DsGridLookup = DsGridLookup{index, grid->m_width, grid->m_height, !grid->HoldsCounted(), grid->m_cells};
+    return true;
+}
+
+// Cell (x, y) of the last grid looked up, null when it is not one of its cells.
+inline RValue* DsGrid_LastCell(int32_t x, int32_t y)
+{
+    const DsGridLookup& last = g_DsGridLookup;
+    if (static_cast<uint32_t>(x) >= static_cast<uint32_t>(last.width) ||
+        static_cast<uint32_t>(y) >= static_cast<uint32_t>(last.height))
+        return nullptr;
+    // A grid with a cell has its block, so that the callers need not test the cell for null.
+    RValue* cell = &last.cells[x + static_cast<int64_t>(y) * last.width];
+    if (cell == nullptr) __builtin_unreachable();
+    return cell;
+}
+
 // The cells of the grid at the index when (x, y) is one of its cells, else null: through the last
 // grid looked up when it is that grid, else through the table (the grid then becomes the last one
 // looked up).
 inline RValue* DsGrid_DirectCell(int32_t index, int32_t x, int32_t y)
 {
-    const DsGridLookup& last = g_DsGridLookup;
-    if (index != last.index) [[unlikely]]
-    {
-        const CDsGrid* grid = DsTable_Get(&g_DsGridTable, index);
-        if (grid == nullptr) return nullptr;
-        g_DsGridLookup = DsGridLookup{index, grid->m_width, grid->m_height, grid->m_cells};
-    }
-    if (static_cast<uint32_t>(x) >= static_cast<uint32_t>(last.width) ||
-        static_cast<uint32_t>(y) >= static_cast<uint32_t>(last.height))
+    if (index != g_DsGridLookup.index && !DsGrid_LookUp(index)) [[unlikely]]
         return nullptr;
-    return &last.cells[x + static_cast<int64_t>(y) * last.width];
+    return DsGrid_LastCell(x, y);
 }
 
 inline void QFL_ds_grid_set(int32_t index, int32_t x, int32_t y, const RValue* value)
@@ -76,9 +91,15 @@ inline void QFL_ds_grid_set(int32_t index, int32_t x, int32_t y, const RValue* v
     if (RValue* cell = DsGrid_DirectCell(index, x, y))
     {
         // A value that owns nothing over one that owns nothing: no reference, holder or barrier.
-        // A real over a real, the common case, is told by one test of the two kinds together.
-        const uint32_t oldKind = cell->kind & KIND_MASK;
-        if ((oldKind | newKind) == VALUE_REAL || (!KindIn(oldKind, KIND_MASK_OWNS_REF) && newKind != VALUE_ACCESSOR))
+        // In a grid without counted values every cell is such a one and is not read; elsewhere a
+        // real over a real, the common case, is told by one test of the two kinds together.
+        bool plainStore = newKind != VALUE_ACCESSOR;
+        if (!g_DsGridLookup.plain)
+        {
+            const uint32_t oldKind = cell->kind & KIND_MASK;
+            plainStore = (oldKind | newKind) == VALUE_REAL || (!KindIn(oldKind, KIND_MASK_OWNS_REF) && plainStore);
+        }
+        if (plainStore)
         {
             cell->v64 = payload;
             cell->flags = flags;

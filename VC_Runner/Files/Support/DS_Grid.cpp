@@ -106,7 +106,14 @@ bool CDsGrid::SetSize(int32_t width, int32_t height)
     m_cells = block;
     m_width = width;
     m_height = height;
+    m_holdsCounted = false;
     return true;
+}
+
+void CDsGrid::SetHoldsCounted(bool holds)
+{
+    m_holdsCounted = holds;
+    DsGrid_ForgetLookup();
 }
 
 bool CDsGrid::Resize(int32_t width, int32_t height)
@@ -144,6 +151,7 @@ void CDsGrid::Assign(const CDsGrid* source)
     const int64_t cells = GridCellCount(m_width, m_height);
     for (int64_t i = 0; i < cells; ++i)
         DsValue_Assign(&m_cells[i], &source->m_cells[i]);
+    m_holdsCounted = source->m_holdsCounted;
 }
 
 void CDsGrid::Clear(const RValue* value)
@@ -154,6 +162,8 @@ void CDsGrid::Clear(const RValue* value)
     const int64_t cells = GridCellCount(m_width, m_height);
     for (int64_t i = 0; i < cells; ++i)
         DsValue_Assign(&m_cells[i], &copy);
+    const bool holds = cells > 0 && KindIn(copy.kind & KIND_MASK, KIND_MASK_OWNS_REF);
+    if (holds != m_holdsCounted) SetHoldsCounted(holds);
 }
 
 void CDsGrid::Store(RValue* cell, int32_t op, const RValue* value)
@@ -167,6 +177,7 @@ void CDsGrid::Store(RValue* cell, int32_t op, const RValue* value)
     DsCollectorHolder_Ensure(&m_holder, DsValue_NeedsHolder(value), eDsKind_Grid, this);
     DsHolderScope scope(m_holder);
     DsGrid_CellOp(op, cell, value);
+    if (KindIn(cell->kind & KIND_MASK, KIND_MASK_OWNS_REF)) NoteCounted();
 }
 
 void CDsGrid::CellOp(int32_t gridIndex, int32_t op, int32_t x, int32_t y, const RValue* value)
@@ -514,7 +525,8 @@ int32_t DsGrid_CreateSlotUnwritten(int32_t width, int32_t height)
     }
     grid->m_width = width;
     grid->m_height = height;
-    DsGrid_ForgetLookup();
+    // The maker stores strings into the cells itself; this also forgets the last grid looked up.
+    grid->NoteCounted();
     g_DsGridTable.items[slot] = grid;
     return slot;
 }

@@ -110,12 +110,26 @@ class CDsGrid
     // The collector's view: every cell.
     void MarkValues() const;
 
+    // False while no cell holds a counted value (a string, array or struct), so that a store of a
+    // value that owns nothing needs no look at the cell it replaces. Every store of a counted value
+    // sets it; it is cleared when every cell is made anew of a value that owns nothing (SetSize,
+    // Clear, an Assign from a grid without one).
+    bool HoldsCounted() const { return m_holdsCounted; }
+    // For a writer that stores into the cells itself: a cell may now hold a counted value.
+    void NoteCounted()
+    {
+        if (!m_holdsCounted) SetHoldsCounted(true);
+    }
+
     RValue* m_cells = nullptr;
     int32_t m_width = 0;
     int32_t m_height = 0;
     DsCollectorHolder* m_holder = nullptr;
 
   private:
+    bool m_holdsCounted = false;
+    // Also forgets the last grid looked up, which keeps its own copy of the flag.
+    void SetHoldsCounted(bool holds);
     struct Area
     {
         int32_t x0, x1, y0, y1; // inclusive; empty when x0 > x1 or y0 > y1
@@ -136,13 +150,16 @@ class CDsGrid
 // The last grid that a direct-call cell access of compiled code found through the table: its index,
 // cells and size, kept in one place so that a run of accesses to one grid reads them there instead
 // of through the table and the grid (three dependent loads a cell, which a loop must repeat after
-// every cell it stores). Every change of a grid's block or size and every grid's destruction
-// forgets it: index -1 and a size of no cells, so that index -1 itself finds no cell there.
+// every cell it stores), and whether its cells hold no counted value (not HoldsCounted), so that a
+// store of a number there writes the cell without reading it. Every change of a grid's block, size
+// or counted flag and every grid's destruction forgets it: index -1 and a size of no cells, so that
+// index -1 itself finds no cell there.
 struct DsGridLookup
 {
     int32_t index = -1;
     int32_t width = 0;
     int32_t height = 0;
+    bool plain = false;
     RValue* cells = nullptr;
 };
 extern DsGridLookup g_DsGridLookup;

@@ -386,6 +386,8 @@ bool Support_FillGridFromCSV(char** lines, int32_t lineCount, int32_t gridIndex)
 {
     CDsGrid* grid = DsTable_Get(&g_DsGridTable, gridIndex);
     if (grid == nullptr) return false;
+    // The cells that hold numbers take their strings here, not through the grid's stores.
+    grid->NoteCounted();
     // The caller's lines stay as they are: quoted cells are unquoted into a buffer of their own.
     std::string unquoted;
     CsvFill fill;
