@@ -1,6 +1,5 @@
 #include "Graphics_API/CommonOpenGL/RenderStateManager.h"
 
-#include <array>
 #include <cstring>
 #include <utility>
 
@@ -400,10 +399,9 @@ constexpr RenderStateApplier kRenderStateAppliers[RENDERSTATE_COUNT] = {
     RenderStateApplyBlendEquation,    // blendopalpha
 };
 
-// Applies state N alone: its value becomes the applied and sent one and goes to its applier. One
-// function per state, picked by the state's number, so that the value is read from a fixed place
-// and the GL call's arguments do not wait for the read of the change notes that chose the state
-// (only the jump to this function does, and that is predicted).
+// Applies state N alone (RenderStateManager::kRenderApplyOne holds one for each state, picked by
+// the state's number): the value is read from a fixed place, so the GL call's arguments do not
+// wait for the read of the change notes that chose the state.
 using RenderStateApplyOneFunction = void (*)(const uint32_t* render, uint32_t* applied);
 
 template <uint32_t N> void RenderStateApplyOne(const uint32_t* render, uint32_t* applied)
@@ -421,9 +419,6 @@ constexpr std::array<RenderStateApplyOneFunction, sizeof...(N)> RenderStateApply
     return {RenderStateApplyOne<N>...};
 }
 
-constexpr std::array<RenderStateApplyOneFunction, RENDERSTATE_COUNT> kRenderStateApplyOne =
-    RenderStateApplyOneTable(std::make_integer_sequence<uint32_t, RENDERSTATE_COUNT>{});
-
 // Applies each state in `states` (at least one) in increasing state order: its value becomes the
 // applied and sent one and goes to its applier. The state number stays a 64-bit index: it picks
 // two entries and an applier each round.
@@ -440,6 +435,9 @@ constexpr std::array<RenderStateApplyOneFunction, RENDERSTATE_COUNT> kRenderStat
     } while (states != 0);
 }
 } // namespace
+
+const std::array<RenderStateApplyOneFunction, RENDERSTATE_COUNT> RenderStateManager::kRenderApplyOne =
+    RenderStateApplyOneTable(std::make_integer_sequence<uint32_t, RENDERSTATE_COUNT>{});
 
 RenderStateManager::RenderStateManager()
 {
@@ -618,14 +616,8 @@ void RenderStateManager::ApplyChanges(uint64_t differs)
 {
     std::memset(m_renderChanged, 0, sizeof m_renderChanged);
     // Each state in the mask differs from its applied value (the set said so, and nothing applied
-    // it since). One state, the common case, goes straight to its own apply function as the last
-    // call, with no frame kept round it; several take the loop.
-    if ((differs & (differs - 1)) != 0)
-    {
-        RenderStateApplyEach(m_render, m_appliedRender, differs);
-        return;
-    }
-    kRenderStateApplyOne[static_cast<size_t>(__builtin_ctzll(differs))](m_render, m_appliedRender);
+    // it since).
+    RenderStateApplyEach(m_render, m_appliedRender, differs);
 }
 
 void RenderStateManager::ApplyDirtySamplers()
