@@ -237,6 +237,33 @@ TEST_F(RenderStates, ChangesGoOutInStateOrderWhetherOrNotTheMaskWasReadBetween)
     }
 }
 
+TEST_F(RenderStates, EachStateChangedAloneGoesOutAsItsOwnApplyWouldSendIt)
+{
+    // A flush of one changed state takes a function of that state's own: each state, changed
+    // alone and flushed, must become the applied and sent value and make the GL calls that
+    // sending the value around the manager makes; then it is set back the same way.
+    for (uint32_t state = 0; state < static_cast<uint32_t>(RENDERSTATE_COUNT); ++state)
+    {
+        const uint32_t original = States().GetAppliedRenderState(state);
+        for (const uint32_t value : {original + 1, original})
+        {
+            std::vector<GLCall> flushed;
+            {
+                host::GLRecorder recorder;
+                States().SetRenderState(state, value);
+                GR_Batch_Flush();
+                flushed = recorder.Calls();
+            }
+            EXPECT_EQ(States().GetAppliedRenderState(state), value) << "state " << state;
+            EXPECT_EQ(GR_GetSentRenderState(state), value) << "state " << state;
+            EXPECT_FALSE(States().AnyDirty()) << "state " << state;
+            host::GLRecorder recorder;
+            GR_ApplyRenderState(state, value);
+            EXPECT_EQ(flushed, recorder.Calls()) << "state " << state << " = " << value;
+        }
+    }
+}
+
 TEST_F(RenderStates, EachSetIsJudgedAgainstTheValueLastApplied)
 {
     // Rounds of sets, each ended by a flush, from a freshly started device: a value set back to the

@@ -1,6 +1,7 @@
 #include "Graphics_API/CommonOpenGL/RenderStateManager.h"
 
 #include <cstring>
+#include <utility>
 
 #include "Buffer/IBuffer.h"
 #include "Graphics_API/CommonOpenGL/Graphics_Batch.h"
@@ -398,6 +399,26 @@ constexpr RenderStateApplier kRenderStateAppliers[RENDERSTATE_COUNT] = {
     RenderStateApplyBlendEquation,    // blendopalpha
 };
 
+// Applies state N alone (RenderStateManager::kRenderApplyOne holds one for each state, picked by
+// the state's number): the value is read from a fixed place, so the GL call's arguments do not
+// wait for the read of the change notes that chose the state.
+using RenderStateApplyOneFunction = void (*)(const uint32_t* render, uint32_t* applied);
+
+template <uint32_t N> void RenderStateApplyOne(const uint32_t* render, uint32_t* applied)
+{
+    const uint32_t value = render[N];
+    applied[N] = value;
+    g_applyShadow.sent[N] = value;
+    kRenderStateAppliers[N](N, value);
+}
+
+template <uint32_t... N>
+constexpr std::array<RenderStateApplyOneFunction, sizeof...(N)> RenderStateApplyOneTable(
+    std::integer_sequence<uint32_t, N...>)
+{
+    return {RenderStateApplyOne<N>...};
+}
+
 // Applies each state in `states` (at least one) in increasing state order: its value becomes the
 // applied and sent one and goes to its applier. The state number stays a 64-bit index: it picks
 // two entries and an applier each round.
@@ -414,6 +435,9 @@ constexpr RenderStateApplier kRenderStateAppliers[RENDERSTATE_COUNT] = {
     } while (states != 0);
 }
 } // namespace
+
+const std::array<RenderStateApplyOneFunction, RENDERSTATE_COUNT> RenderStateManager::kRenderApplyOne =
+    RenderStateApplyOneTable(std::make_integer_sequence<uint32_t, RENDERSTATE_COUNT>{});
 
 RenderStateManager::RenderStateManager()
 {
@@ -592,18 +616,8 @@ void RenderStateManager::ApplyChanges(uint64_t differs)
 {
     std::memset(m_renderChanged, 0, sizeof m_renderChanged);
     // Each state in the mask differs from its applied value (the set said so, and nothing applied
-    // it since). One state, the common case, goes straight to its applier as the last call, with
-    // no frame kept round it; several take the loop.
-    if ((differs & (differs - 1)) != 0)
-    {
-        RenderStateApplyEach(m_render, m_appliedRender, differs);
-        return;
-    }
-    const uint64_t n = static_cast<uint64_t>(__builtin_ctzll(differs));
-    const uint32_t value = m_render[n];
-    m_appliedRender[n] = value;
-    g_applyShadow.sent[n] = value;
-    kRenderStateAppliers[n](static_cast<uint32_t>(n), value);
+    // it since).
+    RenderStateApplyEach(m_render, m_appliedRender, differs);
 }
 
 void RenderStateManager::ApplyDirtySamplers()

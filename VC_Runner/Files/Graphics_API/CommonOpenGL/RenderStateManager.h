@@ -6,6 +6,7 @@
 // layer (GR_ApplyRenderState) translates them. A stack of 32 entries keeps whole snapshots.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
@@ -119,13 +120,21 @@ class RenderStateManager
     // Flush for a caller that has found the device ready (the batch's flush): nothing when no
     // state was set to a value that differs from the applied one and nothing is dirty, which
     // costs one read of the notes (the notes of states set back stay for the next fold or apply).
+    // One differing state with nothing dirty, the common case, is applied here through its own
+    // apply function, which reads the value from a fixed place: only the jump to it waits for the
+    // read of the notes just stored, and it is predicted.
     void FlushOnReadyDevice()
     {
         const uint64_t differs = RenderChangeMask();
         if ((m_renderDirty | m_samplerDirty[0] | m_samplerDirty[1]) != 0)
             ApplyPending(differs);
-        else if (differs != 0)
+        else if ((differs & (differs - 1)) != 0)
             ApplyChanges(differs);
+        else if (differs != 0)
+        {
+            std::memset(m_renderChanged, 0, sizeof m_renderChanged);
+            kRenderApplyOne[static_cast<size_t>(__builtin_ctzll(differs))](m_render, m_appliedRender);
+        }
     }
     // Everything dirty, then Flush.
     void FlushAll();
@@ -212,8 +221,12 @@ class RenderStateManager
     // since, then the dirty sampler states; the notes are cleared.
     void ApplyPending(uint64_t differs);
     // ApplyPending when nothing is dirty (a flush that follows the sets with no read between):
-    // only the states in `differs`.
+    // only the states in `differs` (at least two).
     void ApplyChanges(uint64_t differs);
+    // For each state, the function that applies it alone: its value becomes the applied and sent
+    // one and goes to GL or the shaders' inputs.
+    using RenderApplyOneFunction = void (*)(const uint32_t* render, uint32_t* applied);
+    static const std::array<RenderApplyOneFunction, RENDERSTATE_COUNT> kRenderApplyOne;
 
     // Kept up to date lazily by FoldRenderChanges (hence mutable: reading the mask folds).
     mutable uint64_t m_renderDirty = 0;
