@@ -200,9 +200,10 @@ int main(int argc, char** argv)
         std::printf("\nSupport_LoadCSV %.2f ms per file, reading the bytes %.2f ms per file, ratio %.2f (aim <= 3)\n",
                     load, read, load / read);
     if (read > 0 && floor > 0)
-        std::printf("floor: the bytes read and the same cells and string records written by a plain loop %.2f ms "
-                    "per file, ratio %.2f to reading the bytes\n",
-                    floor, floor / read);
+        std::printf(
+            "floor: the bytes read and the same cells and string records written by a plain loop %.2f ms "
+            "per file, ratio %.2f to reading the bytes\n",
+            floor, floor / read);
     if (load > 0 && floor > 0) std::printf("the load takes %.2f times its floor\n", load / floor);
     if (destroy > 0) std::printf("destroying the grid %.2f ms per file\n", destroy);
     return 0;

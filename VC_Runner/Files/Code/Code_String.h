@@ -62,7 +62,8 @@ void StringBatch_End(StringBatch* batch);
 inline QFLString* StringBatch_CutShort(StringBatch* batch, const char* text, int64_t length)
 {
     constexpr int64_t kShortText = 16;
-    constexpr int64_t kRoomNeeded = (static_cast<int64_t>(sizeof(QFLString)) + kShortText + 1 + 7) & ~int64_t{7};
+    constexpr int64_t kRoomNeeded =
+        (static_cast<int64_t>(sizeof(QFLString)) + kShortText + 1 + 7) & ~int64_t{7};
     char* const next = batch->next;
     if (length > kShortText || batch->end - next < kRoomNeeded) [[unlikely]]
         return nullptr;

@@ -322,8 +322,8 @@ void CsvFillRows(CDsGrid* grid, int32_t gridIndex, int32_t row, int32_t rowEnd, 
     };
     CsvMarkScan<',', '"', '\n', '\r', '\0'> marks(text, length);
     RValue* cells = grid->Cell(0, row);
-    RValue* slot = cells;              // the cell of the row's next column
-    RValue* cellsEnd = cells + width;  // the end of the row's cells
+    RValue* slot = cells;             // the cell of the row's next column
+    RValue* cellsEnd = cells + width; // the end of the row's cells
     int64_t lineStart = 0;
     CsvCell cell;
     bool quoted = false;
