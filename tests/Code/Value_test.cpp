@@ -600,6 +600,61 @@ TEST(BatchStrings, EachIsItsOwnStringAndTheBlockGoesWithTheLast)
     EXPECT_EQ(MemoryManager::TotalTracked(), trackedBefore);
 }
 
+// The inline cut of a short record makes what RValue_SetBatchString makes: texts of 0 to 16 bytes,
+// read 16 bytes at a time, each in a record of its own in the block with its terminator; a longer
+// text, or a block's rest too short for the 16 bytes written, is refused with nothing cut, and the
+// full call then takes it (across several blocks). The records are checked after all are made, so
+// a cut's 16-byte copy running into an earlier record would show.
+TEST(BatchStrings, ShortCutsAreRecordsOfTheirOwnAndStopShortOfTheBlocksEnd)
+{
+    MEM_FREE(MEM_ALLOC(16));
+    const int64_t trackedBefore = MemoryManager::TotalTracked();
+    std::string letters;
+    for (int i = 0; i < 64; ++i)
+        letters += static_cast<char>('A' + i % 58);
+    constexpr size_t kCount = 2000; // about four blocks
+    std::vector<RValue> values(kCount);
+    StringBatch batch;
+    int32_t refused = 0;
+    for (size_t i = 0; i < kCount; ++i)
+    {
+        const int64_t length = static_cast<int64_t>(i % 18);
+        const char* text = letters.data() + i % 32;
+        char* const next = batch.next;
+        const int32_t made = batch.made;
+        QFLString* record = StringBatch_CutShort(&batch, text, length);
+        if (record == nullptr)
+        {
+            ++refused;
+            EXPECT_TRUE(length > 16 || batch.end - next < 40) << i;
+            EXPECT_EQ(batch.next, next);
+            EXPECT_EQ(batch.made, made);
+            RValue_SetBatchString(&values[i], &batch, text, length);
+            continue;
+        }
+        EXPECT_EQ(reinterpret_cast<char*>(record), next);
+        EXPECT_LE(reinterpret_cast<char*>(record) + 40, batch.end) << i;
+        values[i].pString = record;
+        values[i].flags = 0;
+        values[i].kind = VALUE_STRING;
+    }
+    EXPECT_GT(refused, static_cast<int32_t>(kCount / 18)); // the 17-byte texts and a few blocks' ends
+    for (size_t i = 0; i < kCount; ++i)
+    {
+        const QFLString* record = values[i].pString;
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->Length(), static_cast<int32_t>(i % 18));
+        EXPECT_EQ(record->refCount, 1);
+        EXPECT_TRUE(record->IsConstant());
+        EXPECT_EQ(record->text, reinterpret_cast<const char*>(record + 1));
+        EXPECT_EQ(std::string(RValue_StringText(&values[i])), letters.substr(i % 32, i % 18)) << i;
+    }
+    StringBatch_End(&batch);
+    for (RValue& value : values)
+        value.Clear();
+    EXPECT_EQ(MemoryManager::TotalTracked(), trackedBefore);
+}
+
 // A kept record is one per text for the run: copies made and dropped, and a count driven to zero
 // and below, free nothing, and the text stays readable.
 TEST(KeptStrings, OneRecordPerTextThatNoReleaseFrees)

@@ -145,6 +145,25 @@ TEST_F(CsvFiles, QuotedCellsUnquotedAtEveryOffset)
     }
 }
 
+// The cell scan takes 64 bytes a step: a quoted cell holding a doubled quote, a comma and a line
+// break, a NUL ending its row, short cells and the text's end (where fewer than sixteen bytes are
+// left to read) fall at every offset of those steps and across them.
+TEST_F(CsvFiles, MarksAtEveryOffsetOfTheCellScansSteps)
+{
+    for (size_t pad = 0; pad < 130; ++pad)
+    {
+        const std::string x(pad, 'x');
+        const std::string text =
+            x + ",\"a\"\"b,\r\n\"," + x + std::string(1, '\0') + "q,r\n" + "c" + x + "\n\"\"\"\"";
+        const int32_t grid = Load(text);
+        ASSERT_GE(grid, 0) << pad;
+        EXPECT_EQ(CsvTakeGrid(grid), (CsvRows{{x, "a\"b,\r\n", x, "<0>"},
+                                              {"c" + x, "<0>", "<0>", "<0>"},
+                                              {"\"", "<0>", "<0>", "<0>"}}))
+            << pad;
+    }
+}
+
 // The cells' strings share blocks of 16 KB: cells up to a kilobyte are cut from them, longer ones
 // (counted after unquoting) get a record of their own, and a cell that does not fit a block's rest
 // starts the next block. Every cell is still its own string of one reference (CsvTakeGrid checks)

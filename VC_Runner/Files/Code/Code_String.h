@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 struct RValue;
 
@@ -53,6 +54,31 @@ struct StringBatch
 void RValue_SetBatchString(RValue* value, StringBatch* batch, const char* text, int64_t length);
 // Ends the batch's use of its block, which is freed at once when none of its records is left.
 void StringBatch_End(StringBatch* batch);
+// The record RValue_SetBatchString would make for a text of at most 16 bytes, cut inline from the
+// batch's block for a loop that makes one per cell: the 16 bytes at `text` are all read (the caller
+// has them) and copied in one move, the bytes past the text's terminator being the record's slack or
+// the next record's room. Null, with nothing cut, when the text is longer or the block's rest is
+// shorter than 40 bytes (RValue_SetBatchString then makes the value).
+inline QFLString* StringBatch_CutShort(StringBatch* batch, const char* text, int64_t length)
+{
+    constexpr int64_t kShortText = 16;
+    constexpr int64_t kRoomNeeded =
+        (static_cast<int64_t>(sizeof(QFLString)) + kShortText + 1 + 7) & ~int64_t{7};
+    char* const next = batch->next;
+    if (length > kShortText || batch->end - next < kRoomNeeded) [[unlikely]]
+        return nullptr;
+    // The batch is moved on first: the text's bytes, written next, may alias it for the compiler.
+    batch->next = next + ((static_cast<int64_t>(sizeof(QFLString)) + length + 1 + 7) & ~int64_t{7});
+    ++batch->made;
+    auto* record = reinterpret_cast<QFLString*>(next);
+    char* const copy = reinterpret_cast<char*>(record + 1);
+    std::memcpy(copy, text, kShortText);
+    copy[length] = 0;
+    record->text = copy;
+    record->refCount = 1;
+    record->length = static_cast<uint32_t>(length) | QFLSTRING_CONSTANT;
+    return record;
+}
 // Writes a string value wrapping constant text (not copied, never freed) into a raw slot.
 void RValue_SetConstString(RValue* value, const char* text);
 // The kept record of a constant text (found by its text, made on first use): one record for the

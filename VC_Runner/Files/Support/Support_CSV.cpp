@@ -38,8 +38,22 @@ template <char... Marks> uint32_t CsvMarkBits(const char* at, int64_t readable)
     return bits;
 }
 
-// The positions of the marks in a text, in order: the text is tested sixteen bytes at a time and
-// each step's marks are then taken from its bits, so a byte is looked at once.
+// The same for the 64 bytes at `at`, bit k for byte k.
+template <char... Marks> uint64_t CsvMarkBits64(const char* at, int64_t readable)
+{
+    if (readable >= 64)
+        return static_cast<uint64_t>(CsvMarkBits<Marks...>(at, 64)) |
+               static_cast<uint64_t>(CsvMarkBits<Marks...>(at + 16, 48)) << 16 |
+               static_cast<uint64_t>(CsvMarkBits<Marks...>(at + 32, 32)) << 32 |
+               static_cast<uint64_t>(CsvMarkBits<Marks...>(at + 48, 16)) << 48;
+    uint64_t bits = 0;
+    for (int k = 0; k < 4 && readable > 16 * k; ++k)
+        bits |= static_cast<uint64_t>(CsvMarkBits<Marks...>(at + 16 * k, readable - 16 * k)) << (16 * k);
+    return bits;
+}
+
+// The positions of the marks in a text, in order: the text is tested 64 bytes at a time and each
+// step's marks are then taken from its bits, so a byte is looked at once.
 template <char... Marks> class CsvMarkScan
 {
   public:
@@ -50,9 +64,9 @@ template <char... Marks> class CsvMarkScan
     {
         while (m_bits == 0)
         {
-            m_step += 16;
+            m_step += 64;
             if (m_step >= m_length) return m_length;
-            m_bits = CsvMarkBits<Marks...>(m_text + m_step, m_length - m_step);
+            m_bits = CsvMarkBits64<Marks...>(m_text + m_step, m_length - m_step);
         }
         const int64_t at = m_step + std::countr_zero(m_bits);
         m_bits &= m_bits - 1;
@@ -62,8 +76,8 @@ template <char... Marks> class CsvMarkScan
   private:
     const char* m_text;
     int64_t m_length;
-    int64_t m_step = -16;
-    uint32_t m_bits = 0;
+    int64_t m_step = -64;
+    uint64_t m_bits = 0;
 };
 
 // Calls visit(start, length) for every row (a non-empty line) of the text, in order; visit returns
@@ -217,6 +231,7 @@ struct CsvFill
 {
     RValue* unwritten = nullptr; // the first cell not yet written; null when the cells were set
     RValue* end = nullptr;       // the end of the cells the fill writes
+    const char* textEnd = nullptr; // the end of the bytes a cell's text may be read up to, 16 at a time
     StringBatch strings;
 
     CsvFill() = default;
@@ -244,8 +259,26 @@ inline void CsvStoreCell(RValue* slot, CsvFill* fill, int32_t gridIndex, int32_t
     const int64_t length = static_cast<int64_t>(cell.size());
     if constexpr (WritesRows)
     {
-        slot->flags = 0;
-        RValue_SetBatchString(slot, &fill->strings, cell.data(), length);
+        QFLString* const record = fill->textEnd - cell.data() >= 16
+                                      ? StringBatch_CutShort(&fill->strings, cell.data(), length)
+                                      : nullptr;
+        if (record != nullptr)
+        {
+            // The cell in one write: the record, then flags 0 and the string kind.
+            const struct
+            {
+                QFLString* record;
+                uint32_t flags;
+                uint32_t kind;
+            } written{record, 0, VALUE_STRING};
+            static_assert(sizeof written == sizeof(RValue));
+            std::memcpy(static_cast<void*>(slot), &written, sizeof written);
+        }
+        else
+        {
+            slot->flags = 0;
+            RValue_SetBatchString(slot, &fill->strings, cell.data(), length);
+        }
         fill->unwritten = slot + 1;
     }
     else if ((slot->kind & KIND_MASK) == VALUE_REAL)
@@ -289,18 +322,24 @@ void CsvFillRows(CDsGrid* grid, int32_t gridIndex, int32_t row, int32_t rowEnd, 
     };
     CsvMarkScan<',', '"', '\n', '\r', '\0'> marks(text, length);
     RValue* cells = grid->Cell(0, row);
-    int32_t column = 0;
+    RValue* slot = cells;             // the cell of the row's next column
+    RValue* cellsEnd = cells + width; // the end of the row's cells
     int64_t lineStart = 0;
     CsvCell cell;
     bool quoted = false;
     bool cellsEnded = false; // at a NUL or past the grid's last column
+    // Stores the cell ending at `end` in the row's next column.
+    auto store = [&](int64_t end)
+    {
+        CsvStoreCell<WritesRows>(slot, fill, gridIndex, static_cast<int32_t>(slot - cells), row,
+                                 cell.Finish(text, out, end));
+    };
     for (;;)
     {
         const int64_t i = marks.Next();
         if (i == length)
         {
-            if (!cellsEnded && (!BreaksEndRows || i > lineStart))
-                CsvStoreCell<WritesRows>(cells + column, fill, gridIndex, column, row, cell.Finish(text, out, i));
+            if (!cellsEnded && (!BreaksEndRows || i > lineStart)) store(i);
             return;
         }
         const char c = text[i];
@@ -308,9 +347,9 @@ void CsvFillRows(CDsGrid* grid, int32_t gridIndex, int32_t row, int32_t rowEnd, 
         {
             // Inside quotes a comma belongs to the cell.
             if (quoted || cellsEnded) continue;
-            CsvStoreCell<WritesRows>(cells + column, fill, gridIndex, column, row, cell.Finish(text, out, i));
+            store(i);
             cell.start = i + 1;
-            cellsEnded = ++column == width;
+            cellsEnded = ++slot == cellsEnd;
         }
         else if (c == '"')
         {
@@ -331,20 +370,19 @@ void CsvFillRows(CDsGrid* grid, int32_t gridIndex, int32_t row, int32_t rowEnd, 
         }
         else if (c == '\0')
         {
-            if (!cellsEnded)
-                CsvStoreCell<WritesRows>(cells + column, fill, gridIndex, column, row, cell.Finish(text, out, i));
+            if (!cellsEnded) store(i);
             cellsEnded = true;
         }
         else if (BreaksEndRows && !quoted) // a break inside quotes belongs to the cell
         {
             if (i > lineStart)
             {
-                if (!cellsEnded)
-                    CsvStoreCell<WritesRows>(cells + column, fill, gridIndex, column, row, cell.Finish(text, out, i));
+                if (!cellsEnded) store(i);
                 endRow(cells);
                 if (++row == rowEnd) return;
-                cells += width;
-                column = 0;
+                cells = cellsEnd;
+                slot = cells;
+                cellsEnd += width;
                 cellsEnded = false;
             }
             lineStart = cell.start = i + 1;
@@ -426,6 +464,7 @@ int32_t Support_LoadCSV(const char* name)
         {
             CDsGrid* cells = DsTable_Get(&g_DsGridTable, grid);
             CsvFill fill(cells);
+            fill.textEnd = text + length;
             CsvFillRows<true, true>(cells, grid, 0, rows, text, length, text, &fill);
         }
     }
