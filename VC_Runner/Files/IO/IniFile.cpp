@@ -204,19 +204,35 @@ struct IniLine
     __m128i a, b, c;
 };
 
-// Stores a key read from a text at the end of `keys` (nothing when Store is false): its name from
-// `name` to the '=' at `equals`, without the blanks, line ends and comment starts before it, and
-// its value.
-template <bool Store>
-inline void IniStoreKey(IniKeys* keys, const char* t, size_t name, size_t equals, size_t from, size_t to)
+// Where the keys read by IniQuickKeys go: the end of a table and of its room, kept in locals while
+// the keys are stored (a table's own count would be read back after every key that is written).
+struct IniRun
 {
-    if constexpr (Store)
+    explicit IniRun(IniKeys* keys) : keys(keys), end(keys->end()), roomEnd(keys->RoomEnd()) {}
+    // Stores a key: its name from `name` to the '=' at `equals`, without the blanks, line ends and
+    // comment starts before it, and its value.
+    void Store(const char* t, size_t name, size_t equals, size_t from, size_t to)
     {
         while (equals > name && IniKind(t[equals - 1]) != kIniOther)
             --equals;
-        keys->Append(std::string_view(t + name, equals - name), std::string_view(t + from, to - from));
+        if (end == roomEnd)
+        {
+            end = keys->MoreRoom(end);
+            roomEnd = keys->RoomEnd();
+        }
+        new (end++) IniEntry{std::string_view(t + name, equals - name), std::string_view(t + from, to - from), 0,
+                             nullptr};
     }
-}
+    IniKeys* keys;
+    IniEntry* end;
+    IniEntry* roomEnd;
+};
+
+// The same for keys that are dropped.
+struct IniNoRun
+{
+    void Store(const char*, size_t, size_t, size_t, size_t) {}
+};
 
 // Whether a key's name can start with the byte: one that IniSkip stops at, other than '['.
 constexpr auto kIniNameStarts = []
@@ -229,13 +245,13 @@ constexpr auto kIniNameStarts = []
 
 // Reads the keys of the two common forms, name=value and name="value" with the value right after
 // the '=' and the line end right after the value, one line after another from `pos` (at a name's
-// first byte), into `keys` (when Store), as the general steps of Parse read them: the '=' and the
-// value's end are found among the bits of the line's first 48 bytes instead of by a scan of each
-// part, and the next line's start follows from the value's end without waiting for a test of the
-// bytes between. Gives the position where the general steps go on: the start of a line that is
+// first byte), into `run`, as the general steps of Parse read them: the '=' and the value's end
+// are found among the bits of the line's first 48 bytes instead of by a scan of each part, and
+// the next line's start follows from the value's end without waiting for a test of the bytes
+// between. Gives the position where the general steps go on: the start of a line that is
 // not such a key, the end of a value where a comment starts or a CR stands alone, or a key too
 // near the text's end.
-template <bool Store> size_t IniQuickKeys(const char* t, size_t pos, size_t len, IniKeys* keys)
+template <typename Run> size_t IniQuickKeys(const char* t, size_t pos, size_t len, Run& run)
 {
     while (pos + IniLine::kSize + 4 <= len)
     {
@@ -259,7 +275,7 @@ template <bool Store> size_t IniQuickKeys(const char* t, size_t pos, size_t len,
                 next = to + 2;
             else
                 break;
-            IniStoreKey<Store>(keys, t, pos, pos + e, pos + e + 2, to);
+            run.Store(t, pos, pos + e, pos + e + 2, to);
             pos = next;
         }
         else
@@ -271,7 +287,7 @@ template <bool Store> size_t IniQuickKeys(const char* t, size_t pos, size_t len,
             size_t to = end;
             while (to > pos + e + 1 && (t[to - 1] == ' ' || t[to - 1] == '\t'))
                 --to;
-            IniStoreKey<Store>(keys, t, pos, pos + e, pos + e + 1, to);
+            run.Store(t, pos, pos + e, pos + e + 1, to);
             const uint32_t after = IniWord(t + end);
             if ((after & 0xFFFF) == kIniCrLf)
                 pos = end + 2;
@@ -533,6 +549,8 @@ IniSection* IniFile::AddSection(std::string_view name)
     auto section = std::make_unique<IniSection>();
     section->name.assign(name);
     section->id = m_nextSectionId++;
+    // Room for the sections of most files at once, instead of a table that grows from one.
+    if (m_sections.empty()) m_sections.reserve(16);
     m_sections.push_back(std::move(section));
     IniAdd(&m_sectionIndex, static_cast<int32_t>(m_sections.size()),
            [this](int32_t i) { return std::string_view(m_sections[i]->name); });
@@ -598,8 +616,17 @@ bool IniFile::Parse(bool haveText)
             pos = IniSkip(t, pos, len, passedLine);
             if (pos >= len || t[pos] == '[') break;
 #if defined(__SSE2__)
-            pos = current != nullptr ? IniQuickKeys<true>(t, pos, len, &current->keys)
-                                     : IniQuickKeys<false>(t, pos, len, nullptr);
+            if (current != nullptr)
+            {
+                IniRun run(&current->keys);
+                pos = IniQuickKeys(t, pos, len, run);
+                current->keys.SetEnd(run.end);
+            }
+            else
+            {
+                IniNoRun run;
+                pos = IniQuickKeys(t, pos, len, run);
+            }
             if (pos >= len || !kIniNameStarts[static_cast<unsigned char>(t[pos])]) continue;
 #endif
             const size_t nameStart = pos;

@@ -108,6 +108,16 @@ class IniKeys
         if (m_size == m_capacity) Grow(m_capacity < 8 ? 16 : m_capacity * 2);
         new (m_data + m_size++) IniEntry{name, value, 0, nullptr};
     }
+    // For a run of appends that keeps its cursor in a local, not in the table: the end of the
+    // table's room, the table made to end at `end`, and more room for a run at `end` (its new end).
+    IniEntry* RoomEnd() const { return m_data + m_capacity; }
+    void SetEnd(IniEntry* end) { m_size = static_cast<size_t>(end - m_data); }
+    IniEntry* MoreRoom(IniEntry* end)
+    {
+        SetEnd(end);
+        Grow(m_capacity < 8 ? 16 : m_capacity * 2);
+        return m_data + m_size;
+    }
     void reserve(size_t capacity)
     {
         if (capacity > m_capacity) Grow(capacity);
