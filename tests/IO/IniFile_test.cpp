@@ -153,6 +153,81 @@ TEST(IniFile, NamesAndValuesOfEveryLengthAreReadWhole)
             }
 }
 
+// Key lines among longer texts, where a line's name, '=' and value end are found together in the
+// bytes at its start: every form of line, with names of every length up to 36 bytes and values up
+// to 52 (across the ends of that span), between two keys of the common form and before enough text that
+// the span never runs past the end. Each key reads as the general steps read it, and the keys
+// around it are read whole.
+TEST(IniFile, KeyLinesAmongLongerTextsReadAsShortOnes)
+{
+    struct Form
+    {
+        const char* what;
+        const char* beforeEquals; // after the name
+        const char* open;         // after the '=', before the value
+        const char* close;        // after the value, up to the next line
+        bool dropped;             // with an empty value the key is not stored at all
+    } forms[] = {
+        {"closed quotes, CR LF", "", "\"", "\"\r\n", false},
+        {"closed quotes, LF", "", "\"", "\"\n", false},
+        {"closed quotes, then text", "", "\"", "\" rest\r\n", false},
+        {"closed quotes, then a comment", "", "\"", "\";c\r\n", false},
+        {"closed quotes, then a lone CR", "", "\"", "\"\r", false},
+        {"quote to the line end", "", "\"", "\r\n", false},
+        {"single quotes", "", "'", "'\r\n", false},
+        {"unquoted, CR LF", "", "", "\r\n", true},
+        {"unquoted, LF", "", "", "\n", true},
+        {"unquoted, blanks and tabs, CR LF", "", "", " \t \r\n", true},
+        {"unquoted, then a comment", "", "", ";c\r\n", true},
+        {"unquoted, then a hash comment", "", "", "#c\n", true},
+        {"unquoted, then a lone CR", "", "", "\r", true},
+        {"blanks around the '='", " \t", "  \"", "\"\r\n", false},
+        {"a blank after the '='", "", " ", "\r\n", true},
+    };
+    auto bytes = [](size_t length, char first)
+    {
+        std::string s;
+        for (size_t i = 0; i < length; ++i)
+            s += static_cast<char>(first + i % 26);
+        return s;
+    };
+    const std::string after = "next=\"" + std::string(60, 'n') + "\"\r\n" + "last=" + std::string(60, 'l') + "\r\n";
+    for (const Form& form : forms)
+        for (size_t nameLength = 1; nameLength <= 36; ++nameLength)
+            for (size_t valueLength = 0; valueLength <= 52; ++valueLength)
+            {
+                // An empty unquoted value before a lone CR takes the next line as its value.
+                if (valueLength == 0 && std::string(form.close) == "\r" && form.open[0] == 0) continue;
+                SCOPED_TRACE(std::string(form.what) + ", name " + std::to_string(nameLength) + ", value " +
+                             std::to_string(valueLength));
+                const std::string name = bytes(nameLength, 'A'), value = bytes(valueLength, 'a');
+                const std::string text = "[s]\r\nfirst=\"1\"\r\n" + name + form.beforeEquals + "=" + form.open +
+                                         value + form.close + after;
+                IniFile ini;
+                ASSERT_TRUE(ini.LoadFromString(text.c_str()));
+                EXPECT_EQ(Value(ini, "s", "first"), "1");
+                EXPECT_EQ(Value(ini, "s", name.c_str()), form.dropped && valueLength == 0 ? "<none>" : value);
+                EXPECT_EQ(Value(ini, "s", "next"), std::string(60, 'n'));
+                EXPECT_EQ(Value(ini, "s", "last"), std::string(60, 'l'));
+            }
+
+    // The same lines under a second header of a section, whose keys are dropped, and then under a
+    // new section.
+    std::string text = "[s]\r\nk=1\r\n[t]\r\n[s]\r\n";
+    for (const Form& form : forms)
+        text += std::string("dropped") + form.beforeEquals + "=" + form.open + "v" + form.close;
+    text += "[u]\r\n";
+    for (const Form& form : forms)
+        text += std::string("kept") + form.beforeEquals + "=" + form.open + "v" + form.close;
+    text += after;
+    IniFile ini;
+    ASSERT_TRUE(ini.LoadFromString(text.c_str()));
+    EXPECT_EQ(Value(ini, "s", "k"), "1");
+    EXPECT_EQ(Value(ini, "s", "dropped"), "<none>");
+    EXPECT_EQ(Value(ini, "u", "kept"), "v");
+    EXPECT_EQ(Value(ini, "u", "last"), std::string(60, 'l'));
+}
+
 TEST(IniFile, LongAndMalformedTextIsReadWithinItsBounds)
 {
     const std::string longValue(1 << 20, 'v');
@@ -210,6 +285,31 @@ TEST(IniFile, NamedFilesComeFromTheSaveAreaElseTheBundle)
     EXPECT_EQ(folder.GetSection("s"), nullptr);
     IniFile unnamed(nullptr, false);
     EXPECT_EQ(unnamed.LoadedPath(), "");
+
+    host::Folders_Set(host::Folder::Bundle, "");
+    host::Folders_Set(host::Folder::Save, "");
+}
+
+// The save area is looked at once, by the opening of the file: a folder there of the file's name is
+// no file, so the bundle's file is read; a file there is read from the same opening, also when it
+// is empty.
+TEST(IniFile, TheSaveAreaFileIsReadWhereItIsFound)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.File("bundle"));
+    std::filesystem::create_directories(dir.File("save/a.ini"));
+    host::Folders_Set(host::Folder::Bundle, dir.File("bundle"));
+    host::Folders_Set(host::Folder::Save, dir.File("save"));
+    std::ofstream(dir.File("bundle/a.ini")) << "[s]\nfrom=bundle\n";
+    std::ofstream(dir.File("bundle/b.ini")) << "[s]\nfrom=bundle\n";
+    std::ofstream(dir.File("save/b.ini")) << "";
+
+    IniFile folder("a.ini", false);
+    EXPECT_EQ(Value(folder, "s", "from"), "bundle");
+    EXPECT_EQ(folder.LoadedPath(), dir.File("bundle/a.ini"));
+    IniFile empty("b.ini", false);
+    EXPECT_EQ(empty.LoadedPath(), dir.File("save/b.ini"));
+    EXPECT_EQ(empty.GetSection("s"), nullptr);
 
     host::Folders_Set(host::Folder::Bundle, "");
     host::Folders_Set(host::Folder::Save, "");

@@ -145,6 +145,162 @@ struct IniWindow
 #endif
 };
 
+#if defined(__SSE2__)
+// The four bytes at `at` as one word, the first in its low byte.
+inline uint32_t IniWord(const char* at)
+{
+    uint32_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+constexpr uint32_t kIniQuoteLf = '"' | '\n' << 8;
+constexpr uint32_t kIniQuoteCrLf = '"' | '\r' << 8 | '\n' << 16;
+constexpr uint32_t kIniCrLf = '\r' | '\n' << 8;
+
+// The 48 bytes at a line's start, where the whole of most key lines is: the bytes equal to one of
+// a few are found in them as bits, bit k for the byte at k.
+struct IniLine
+{
+    static constexpr size_t kSize = 48;
+    explicit IniLine(const char* at)
+        : a(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))),
+          b(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16))),
+          c(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 32)))
+    {
+    }
+    static uint64_t Mask(__m128i x, __m128i y, __m128i z)
+    {
+        return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(x))) |
+               static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(y))) << 16 |
+               static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(z))) << 32;
+    }
+    // The '=' bytes of the first 32.
+    uint32_t Equals() const
+    {
+        const __m128i eq = _mm_set1_epi8('=');
+        return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, eq))) |
+               static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, eq))) << 16;
+    }
+    // The bytes that end a double-quoted value: '"', CR and LF.
+    uint64_t QuoteEnds() const
+    {
+        const __m128i q = _mm_set1_epi8('"'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+        auto ends = [&](__m128i v)
+        { return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, q), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, lf)); };
+        return Mask(ends(a), ends(b), ends(c));
+    }
+    // The bytes that end an unquoted value: ';', '#', CR and LF.
+    uint64_t PlainEnds() const
+    {
+        const __m128i semi = _mm_set1_epi8(';'), hash = _mm_set1_epi8('#'), cr = _mm_set1_epi8('\r'),
+                      lf = _mm_set1_epi8('\n');
+        auto ends = [&](__m128i v)
+        {
+            return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, semi), _mm_cmpeq_epi8(v, hash)),
+                                _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        };
+        return Mask(ends(a), ends(b), ends(c));
+    }
+    __m128i a, b, c;
+};
+
+// Where the keys read by IniQuickKeys go: the end of a table and of its room, kept in locals while
+// the keys are stored (a table's own count would be read back after every key that is written).
+struct IniRun
+{
+    explicit IniRun(IniKeys* keys) : keys(keys), end(keys->end()), roomEnd(keys->RoomEnd()) {}
+    // Stores a key: its name from `name` to the '=' at `equals`, without the blanks, line ends and
+    // comment starts before it, and its value.
+    void Store(const char* t, size_t name, size_t equals, size_t from, size_t to)
+    {
+        while (equals > name && IniKind(t[equals - 1]) != kIniOther)
+            --equals;
+        if (end == roomEnd)
+        {
+            end = keys->MoreRoom(end);
+            roomEnd = keys->RoomEnd();
+        }
+        new (end++) IniEntry{std::string_view(t + name, equals - name), std::string_view(t + from, to - from), 0,
+                             nullptr};
+    }
+    IniKeys* keys;
+    IniEntry* end;
+    IniEntry* roomEnd;
+};
+
+// The same for keys that are dropped.
+struct IniNoRun
+{
+    void Store(const char*, size_t, size_t, size_t, size_t) {}
+};
+
+// Whether a key's name can start with the byte: one that IniSkip stops at, other than '['.
+constexpr auto kIniNameStarts = []
+{
+    std::array<bool, 256> starts{};
+    for (size_t c = 0; c < starts.size(); ++c)
+        starts[c] = kIniByteKinds[c] == kIniOther && c != '[';
+    return starts;
+}();
+
+// Reads the keys of the two common forms, name=value and name="value" with the value right after
+// the '=' and the line end right after the value, one line after another from `pos` (at a name's
+// first byte), into `run`, as the general steps of Parse read them: the '=' and the value's end
+// are found among the bits of the line's first 48 bytes instead of by a scan of each part, and
+// the next line's start follows from the value's end without waiting for a test of the bytes
+// between. Gives the position where the general steps go on: the start of a line that is
+// not such a key, the end of a value where a comment starts or a CR stands alone, or a key too
+// near the text's end.
+template <typename Run> size_t IniQuickKeys(const char* t, size_t pos, size_t len, Run& run)
+{
+    while (pos + IniLine::kSize + 4 <= len)
+    {
+        if (!kIniNameStarts[static_cast<unsigned char>(t[pos])]) break;
+        const IniLine line(t + pos);
+        const uint32_t equals = line.Equals();
+        if (equals == 0) break;
+        const size_t e = static_cast<size_t>(std::countr_zero(equals));
+        const char q = t[pos + e + 1];
+        if (q == '"')
+        {
+            const uint64_t ends = line.QuoteEnds() >> (e + 2);
+            if (ends == 0) break;
+            const size_t to = pos + e + 2 + static_cast<size_t>(std::countr_zero(ends));
+            // The closing quote and the line end.
+            const uint32_t after = IniWord(t + to);
+            size_t next;
+            if ((after & 0xFFFFFF) == kIniQuoteCrLf)
+                next = to + 3;
+            else if ((after & 0xFFFF) == kIniQuoteLf)
+                next = to + 2;
+            else
+                break;
+            run.Store(t, pos, pos + e, pos + e + 2, to);
+            pos = next;
+        }
+        else
+        {
+            if (IniKind(q) != kIniOther || q == '\'') break;
+            const uint64_t ends = line.PlainEnds() >> (e + 1);
+            if (ends == 0) break;
+            const size_t end = pos + e + 1 + static_cast<size_t>(std::countr_zero(ends));
+            size_t to = end;
+            while (to > pos + e + 1 && (t[to - 1] == ' ' || t[to - 1] == '\t'))
+                --to;
+            run.Store(t, pos, pos + e, pos + e + 1, to);
+            const uint32_t after = IniWord(t + end);
+            if ((after & 0xFFFF) == kIniCrLf)
+                pos = end + 2;
+            else if ((after & 0xFF) == '\n')
+                pos = end + 1;
+            else
+                return end;
+        }
+    }
+    return pos;
+}
+#endif
+
 // Names are short, so a hash of eight bytes a step is a few steps, not one per byte.
 size_t IniHash(std::string_view name)
 {
@@ -205,11 +361,13 @@ template <typename NameAt> void IniAdd(IniIndex* index, int32_t count, NameAt na
         index->slots[IniSlotOf(*index, nameAt(count - 1), nameAt)] = count - 1;
 }
 
-// The key's record, made from its views when it has none yet.
-IniKey* IniRecord(const IniEntry& entry)
+// The record of the key at `at`, made from its views when it has none yet.
+IniKey* IniRecord(const IniKeys& keys, size_t at)
 {
+    const IniEntry& entry = keys[at];
     if (!entry.record)
     {
+        keys.NoteRecord();
         entry.record = std::make_unique<IniKey>();
         entry.record->name.assign(entry.name);
         entry.record->value.assign(entry.value);
@@ -257,17 +415,27 @@ IniFile::IniFile(const char* name, bool /*loadEarly*/)
         return;
     }
     m_name = name;
+    // A save-area file is opened once, by the mapping that finds it there; otherwise the name is
+    // read from the bundle.
+    const bool absolute = IniIsAbsolute(name);
+    int32_t saveLength = 0;
+    const int saveFile = absolute ? LOADSAVE_NO_FILE : LoadSave_OpenSaveFile(name, &saveLength);
     std::string path;
-    if (IniIsAbsolute(name))
+    if (absolute)
         path = name;
-    else if (LoadSave_SaveFileExists(name))
-        path = std::string(OS_GetSavePath()) + name;
     else
-        path = std::string(OS_GetBundlePath()) + name;
+        path = std::string(saveFile != LOADSAVE_NO_FILE ? OS_GetSavePath() : OS_GetBundlePath()) + name;
     for (char& c : path)
         if (c == '\\') c = '/';
     size_t length = 0;
-    char* text = ReadWholeFile(path, &length);
+    char* text = nullptr;
+    if (saveFile >= 0)
+    {
+        text = reinterpret_cast<char*>(LoadSave_ReadOpened(saveFile, saveLength));
+        length = text == nullptr ? 0 : static_cast<size_t>(saveLength);
+    }
+    else if (saveFile == LOADSAVE_NO_FILE)
+        text = ReadWholeFile(path, &length);
     if (text != nullptr)
     {
         m_loadedPath = path;
@@ -330,10 +498,12 @@ void IniKeys::Erase(size_t at)
 
 void IniKeys::Truncate(size_t count)
 {
-    // Only a key's record needs freeing; the keys read from a text mostly have none.
+    // Only a key's record needs freeing; the keys read from a text mostly have none, and a table
+    // that never had one is not walked.
     IniEntry* const data = m_data;
     const size_t size = m_size;
     m_size = count;
+    if (!m_recorded) return;
     for (size_t i = count; i < size; ++i)
         if (data[i].record) data[i].record.reset();
 }
@@ -379,6 +549,8 @@ IniSection* IniFile::AddSection(std::string_view name)
     auto section = std::make_unique<IniSection>();
     section->name.assign(name);
     section->id = m_nextSectionId++;
+    // Room for the sections of most files at once, instead of a table that grows from one.
+    if (m_sections.empty()) m_sections.reserve(16);
     m_sections.push_back(std::move(section));
     IniAdd(&m_sectionIndex, static_cast<int32_t>(m_sections.size()),
            [this](int32_t i) { return std::string_view(m_sections[i]->name); });
@@ -443,6 +615,20 @@ bool IniFile::Parse(bool haveText)
             if (pos + 2 <= len && t[pos] == '\r' && t[pos + 1] == '\n') pos += 2;
             pos = IniSkip(t, pos, len, passedLine);
             if (pos >= len || t[pos] == '[') break;
+#if defined(__SSE2__)
+            if (current != nullptr)
+            {
+                IniRun run(&current->keys);
+                pos = IniQuickKeys(t, pos, len, run);
+                current->keys.SetEnd(run.end);
+            }
+            else
+            {
+                IniNoRun run;
+                pos = IniQuickKeys(t, pos, len, run);
+            }
+            if (pos >= len || !kIniNameStarts[static_cast<unsigned char>(t[pos])]) continue;
+#endif
             const size_t nameStart = pos;
 #if defined(__SSE2__)
             // Where 32 bytes are left, one window holds the '=' of most keys and the end of most
@@ -506,9 +692,7 @@ bool IniFile::Parse(bool haveText)
             }
             if (current != nullptr)
             {
-                IniEntry& entry = current->keys.emplace_back();
-                entry.name = std::string_view(t + nameStart, nameEnd - nameStart);
-                entry.value = value;
+                current->keys.Append(std::string_view(t + nameStart, nameEnd - nameStart), value);
             }
         }
     }
@@ -528,7 +712,7 @@ const IniKey* IniFile::GetKey(const char* section, const char* key) const
     if (s == nullptr || key == nullptr) return nullptr;
     const int32_t at =
         IniFind(s->index, key, [s](int32_t i) { return s->keys[static_cast<size_t>(i)].Name(); });
-    return at < 0 ? nullptr : IniRecord(s->keys[static_cast<size_t>(at)]);
+    return at < 0 ? nullptr : IniRecord(s->keys, static_cast<size_t>(at));
 }
 
 int32_t IniFile::ReadInt(const char* section, const char* key, int32_t defaultValue) const
@@ -600,12 +784,13 @@ bool IniFile::SetKey(const char* section, const char* key, const char* value)
     {
         IniEntry& entry = keys.emplace_back();
         entry.record = std::make_unique<IniKey>();
+        keys.NoteRecord();
         entry.record->name = key;
         entry.record->id = entry.id = s->nextKeyId++;
         at = static_cast<int32_t>(keys.size()) - 1;
         IniAdd(&s->index, static_cast<int32_t>(keys.size()), nameAt);
     }
-    IniRecord(keys[static_cast<size_t>(at)])->value = value;
+    IniRecord(keys, static_cast<size_t>(at))->value = value;
     return true;
 }
 

@@ -102,6 +102,22 @@ class IniKeys
         if (m_size == m_capacity) Grow(m_capacity < 8 ? 16 : m_capacity * 2);
         return *new (m_data + m_size++) IniEntry();
     }
+    // A key read from a text at the end: its name and value, no id and no record yet.
+    void Append(std::string_view name, std::string_view value)
+    {
+        if (m_size == m_capacity) Grow(m_capacity < 8 ? 16 : m_capacity * 2);
+        new (m_data + m_size++) IniEntry{name, value, 0, nullptr};
+    }
+    // For a run of appends that keeps its cursor in a local, not in the table: the end of the
+    // table's room, the table made to end at `end`, and more room for a run at `end` (its new end).
+    IniEntry* RoomEnd() const { return m_data + m_capacity; }
+    void SetEnd(IniEntry* end) { m_size = static_cast<size_t>(end - m_data); }
+    IniEntry* MoreRoom(IniEntry* end)
+    {
+        SetEnd(end);
+        Grow(m_capacity < 8 ? 16 : m_capacity * 2);
+        return m_data + m_size;
+    }
     void reserve(size_t capacity)
     {
         if (capacity > m_capacity) Grow(capacity);
@@ -113,6 +129,8 @@ class IniKeys
     void Erase(size_t at);
     // Removes the keys from `count` on.
     void Truncate(size_t count);
+    // Notes that a key of the table was given a record (which Truncate frees).
+    void NoteRecord() const { m_recorded = true; }
 
   private:
     void Grow(size_t capacity);
@@ -121,6 +139,7 @@ class IniKeys
     size_t m_size = 0;
     size_t m_capacity = 0;
     bool m_owned = false; // m_data is a block of the table's own
+    mutable bool m_recorded = false; // a key was given a record
 };
 
 // A table of positions found by the hash of a name (an open-addressed table of indices, -1 for an
