@@ -311,7 +311,9 @@ TEST_F(TexturePage, PagesNotReadyDrawNothing)
 
 // A run of general draws of one item (a line of glyphs) puts the same vertices in the batch, to the
 // bit, as the general draws one by one: turned or not (an angle under the general draw's threshold
-// counts as none), any alpha, corner ids, parts the trim cuts and parts off the image.
+// counts as none), any alpha (0 too, where the draws may leave the quads out), corner ids, parts the
+// trim cuts and parts off the image; and so do the run's parts reserved together, after a quad
+// already pending.
 TEST_F(TexturePage, ItemRunDrawsAsTheGeneralDraws)
 {
     const int32_t page = Solid(64, 32);
@@ -332,7 +334,7 @@ TEST_F(TexturePage, ItemRunDrawsAsTheGeneralDraws)
     };
     const Case cases[] = {{0, 1.0, false, 1, 1},           {0.00005f, 0.5, false, 2, 3},
                           {0.7f, 0.25, true, 1.5f, 0.75f}, {-2.9f, 0.002, false, 0.4f, 1},
-                          {3.1f, 1.7, true, 1, -1}};
+                          {3.1f, 1.7, true, 1, -1},        {0.3f, 0.0, false, 1, 1}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.angle);
@@ -351,9 +353,24 @@ TEST_F(TexturePage, ItemRunDrawsAsTheGeneralDraws)
                                           p.height, p.x, p.y, c.xScale, c.yScale);
         const std::vector<GRVertex24> inRun = Pending();
         GR_Batch_Flush();
-        ASSERT_EQ(single.size(), 18u) << "three quads drawn, one part off the image";
+        std::vector<GRItemRunPart> together;
+        for (const Part& p : parts)
+            together.push_back({0x102030, 0x405060, 0x708090, 0xA0B0C0, p.left, p.top, p.width, p.height, p.x, p.y});
+        ASSERT_TRUE(GR_Texture_DrawItemGeneral(&item, 0x102030, 0x405060, 0x708090, 0xA0B0C0, 4, 5, 5, 5, 1, 2,
+                                               c.xScale, c.yScale, c.angle, c.alpha));
+        const size_t before = Pending().size();
+        GR_Texture_DrawItemGeneralRunParts(run, together.data(), static_cast<int32_t>(together.size()), c.xScale,
+                                           c.yScale);
+        const std::vector<GRVertex24> reserved = Pending();
+        GR_Batch_Flush();
+        if (c.alpha > 0)
+        {
+            ASSERT_EQ(single.size(), 18u) << "three quads drawn, one part off the image";
+        }
         ASSERT_EQ(inRun.size(), single.size());
         EXPECT_EQ(std::memcmp(inRun.data(), single.data(), single.size() * sizeof(GRVertex24)), 0);
+        ASSERT_EQ(reserved.size(), before + single.size());
+        EXPECT_EQ(std::memcmp(reserved.data() + before, single.data(), single.size() * sizeof(GRVertex24)), 0);
     }
     GR_SetCornerIdOption(false);
 }

@@ -114,7 +114,7 @@ int32_t CFont::SearchGlyphSorted(uint32_t c) const
     return -1;
 }
 
-FontGlyph* CFont::FindGlyph(uint32_t c, bool cacheIt)
+FontGlyph* CFont::FindGlyphSearched(uint32_t c, bool cacheIt)
 {
     int32_t index = SearchGlyph(c);
     if (index < 0 && c != kMissingGlyphBox) index = SearchGlyph(kMissingGlyphBox);

@@ -159,7 +159,17 @@ class CFont
 
     // The glyph of the code point, U+25AF in its place when missing; with `cache`, a run-time
     // font's glyph is rendered into the cache when it is not there and its cell stamped.
-    FontGlyph* FindGlyph(uint32_t codePoint, bool cache);
+    // (A code point below 128 of a font that is not a run-time one, with the table of the search's
+    // answers up to date, is the table's answer when it has a glyph.)
+    FontGlyph* FindGlyph(uint32_t codePoint, bool cache)
+    {
+        if (codePoint < 128 && cacheCells == nullptr && asciiIndexFor == glyphs && asciiIndexCount == glyphCount)
+        {
+            const int32_t index = asciiIndex[codePoint];
+            if (index >= 0) return glyphs[index];
+        }
+        return FindGlyphSearched(codePoint, cache);
+    }
     // The glyph's shift, unscaled; 0 without a glyph. Never caches.
     int32_t GetGlyphAdvance(uint32_t codePoint);
     // The width of a zero-terminated line (scale x applied, no kerning), `spacing` between glyphs.
@@ -241,6 +251,7 @@ class CFont
     // looked up in a table of the search's answers, made again whenever the array or its length is
     // not the one it was made for; code that refills the array in place forgets it.
     int32_t SearchGlyph(uint32_t codePoint) const;
+    FontGlyph* FindGlyphSearched(uint32_t codePoint, bool cache);
     int32_t SearchGlyphSorted(uint32_t codePoint) const;
     void ForgetGlyphIndex() { asciiIndexCount = -1; }
     mutable const FontGlyph* const* asciiIndexFor = nullptr;

@@ -1,7 +1,7 @@
 // A font's line drawing: each glyph one quad (its rectangle grown by a texel on every side) from
 // the font's texture item or glyph cache straight into the vertex batch, or, for the colour forms,
 // through the texture-part draws (a line from the font's texture item as one run of the item's
-// general draws); sprite fonts draw sprite frames.
+// general draws, up to 64 glyphs a reservation of the batch); sprite fonts draw sprite frames.
 #include <cmath>
 
 #include "Extension/Extension_Colour.h"
@@ -58,6 +58,48 @@ int32_t FontKerningAfter(const FontGlyph* previous, const FontGlyph* glyph)
     }
     return 0;
 }
+
+// A line's glyphs from the font's texture item, drawn as the run's parts a batch reservation at a
+// time (when `limit` are kept and as the line ends). A run-time font draws each glyph as it is added,
+// since looking up the next one may render it into a cache texture.
+class FontRunParts
+{
+  public:
+    FontRunParts(const GRItemGeneralRun& run, float xScale, float yScale, int32_t limit)
+        : m_run(run), m_sx(xScale), m_sy(yScale), m_limit(limit)
+    {
+    }
+    FontRunParts(const FontRunParts&) = delete;
+    FontRunParts& operator=(const FontRunParts&) = delete;
+    ~FontRunParts() { Draw(); }
+    // The glyph's rectangle grown by a texel on every side, drawn at (x, y).
+    void Add(const uint32_t corner[4], const FontGlyph* g, float x, float y)
+    {
+        m_parts[m_count++] = {corner[0],
+                              corner[1],
+                              corner[2],
+                              corner[3],
+                              static_cast<float>(g->x - 1),
+                              static_cast<float>(g->y - 1),
+                              static_cast<float>(g->width + 2),
+                              static_cast<float>(g->height + 2),
+                              x,
+                              y};
+        if (m_count == m_limit) Draw();
+    }
+
+  private:
+    void Draw()
+    {
+        GR_Texture_DrawItemGeneralRunParts(m_run, m_parts, m_count, m_sx, m_sy);
+        m_count = 0;
+    }
+    const GRItemGeneralRun& m_run;
+    float m_sx, m_sy;
+    int32_t m_limit;
+    int32_t m_count = 0;
+    GRItemRunPart m_parts[GR_ITEM_RUN_PARTS_MAX];
+};
 
 // One glyph quad into the batch: corners (x0, y0) .. (x1, y1) turned by (c, s) about (ox, oy)
 // when `turned`; false when the batch has no room.
@@ -301,6 +343,7 @@ void CFont::DrawColour(const uint32_t* line, uint32_t c1, uint32_t c2, uint32_t 
     const float k = static_cast<float>(FontSpread(this));
     GRItemGeneralRun run;
     const bool inRun = textureItem != nullptr && GR_Texture_BeginItemGeneralRun(textureItem, 0, alpha, &run);
+    FontRunParts parts(run, sx, sy, IsFreeType() ? 1 : GR_ITEM_RUN_PARTS_MAX);
     float pen = x;
     const FontGlyph* previous = nullptr;
     for (const uint32_t* p = line; *p != 0; ++p)
@@ -315,8 +358,7 @@ void CFont::DrawColour(const uint32_t* line, uint32_t c1, uint32_t c2, uint32_t 
             FontGlyphColours(c1, c2, c3, c4, along, a, w, corner);
             const float left = pen + g->offset - k - 1, glyphTop = top + g->yOffset - k - 1;
             if (inRun)
-                GR_Texture_DrawItemGeneralRun(run, corner[0], corner[1], corner[2], corner[3], g->x - 1, g->y - 1,
-                                              g->width + 2, g->height + 2, left, glyphTop, sx, sy);
+                parts.Add(corner, g, left, glyphTop);
             else if (textureItem != nullptr)
                 GR_Texture_DrawItemGeneral(textureItem, corner[0], corner[1], corner[2], corner[3], g->x - 1,
                                            g->y - 1, g->width + 2, g->height + 2, left, glyphTop, sx, sy, 0, alpha);
@@ -371,6 +413,7 @@ void CFont::DrawTransformedColour(const uint32_t* line, uint32_t c1, uint32_t c2
     const float ox = x + rise * s, oy = y + rise * c;
     GRItemGeneralRun run;
     const bool inRun = textureItem != nullptr && GR_Texture_BeginItemGeneralRun(textureItem, radians, alpha, &run);
+    FontRunParts parts(run, sx, sy, IsFreeType() ? 1 : GR_ITEM_RUN_PARTS_MAX);
     float pen = 0;
     const FontGlyph* previous = nullptr;
     for (const uint32_t* p = line; *p != 0; ++p)
@@ -386,8 +429,7 @@ void CFont::DrawTransformedColour(const uint32_t* line, uint32_t c1, uint32_t c2
             const float lx = pen + sx * (g->offset - k - 1), ly = sy * (g->yOffset - k - 1);
             const float px = ox + lx * c + ly * s, py = oy - lx * s + ly * c;
             if (inRun)
-                GR_Texture_DrawItemGeneralRun(run, corner[0], corner[1], corner[2], corner[3], g->x - 1, g->y - 1,
-                                              g->width + 2, g->height + 2, px, py, sx, sy);
+                parts.Add(corner, g, px, py);
             else if (textureItem != nullptr)
                 GR_Texture_DrawItemGeneral(textureItem, corner[0], corner[1], corner[2], corner[3], g->x - 1,
                                            g->y - 1, g->width + 2, g->height + 2, px, py, sx, sy, radians, alpha);

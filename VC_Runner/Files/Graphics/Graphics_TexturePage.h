@@ -132,6 +132,17 @@ bool GR_Texture_BeginItemGeneralRun(TPageEntry* item, float angle, double alpha,
 void GR_Texture_DrawItemGeneralRun(const GRItemGeneralRun& run, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
                                    float left, float top, float width, float height, float x, float y, float xScale,
                                    float yScale);
+// One part of a run: GR_Texture_DrawItemGeneralRun's arguments but the scale.
+struct GRItemRunPart
+{
+    uint32_t c1, c2, c3, c4;
+    float left, top, width, height, x, y;
+};
+constexpr int32_t GR_ITEM_RUN_PARTS_MAX = 64;
+// Up to GR_ITEM_RUN_PARTS_MAX parts, each drawn as GR_Texture_DrawItemGeneralRun draws it (the same
+// vertices, in the same order), their quads reserved in the batch together.
+void GR_Texture_DrawItemGeneralRunParts(const GRItemGeneralRun& run, const GRItemRunPart* parts, int32_t count,
+                                        float xScale, float yScale);
 bool GR_Texture_DrawTiled(int32_t page, bool horizontal, bool vertical, uint32_t colour, float xOrigin, float yOrigin,
                           float x, float y, float xScale, float yScale, float areaLeft, float areaTop, float areaWidth,
                           float areaHeight, double alpha);

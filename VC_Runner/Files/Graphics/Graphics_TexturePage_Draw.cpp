@@ -2,6 +2,7 @@
 // colours and tiling. Every vertex is {x, y, depth, colour, u, v}.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Graphics/Graphics_Primitives.h"
 #include "Graphics/Graphics_TextureGroup.h"
@@ -19,6 +20,8 @@ constexpr int32_t kTriangleList = 4;
 constexpr int32_t kTriangleFan = 6;
 // A quad's two triangles, by corner: top-left, top-right, bottom-right, bottom-left.
 constexpr uint8_t kPageQuadCorners[6] = {0, 1, 2, 2, 3, 0};
+// The most parts one reservation of a run takes.
+constexpr int32_t kPageRunPartsMax = GR_ITEM_RUN_PARTS_MAX;
 
 // Corner offsets measured in screen pixels from (x, y), turned by `angle` (radians, counter-
 // clockwise on the y-down screen) unless it counts as zero.
@@ -386,6 +389,65 @@ void GR_Texture_DrawItemGeneralRun(const GRItemGeneralRun& run, uint32_t c1, uin
              (item->sourceY + part.row) * p->inverseTextureHeight,
              (item->sourceX + part.column + part.width) * p->inverseTextureWidth,
              (item->sourceY + part.row + part.height) * p->inverseTextureHeight);
+}
+
+void GR_Texture_DrawItemGeneralRunParts(const GRItemGeneralRun& run, const GRItemRunPart* parts, int32_t count,
+                                        float xScale, float yScale)
+{
+    // Quads of alpha 0 may leave the target as it was: each part is judged as it is drawn alone.
+    if (run.alphaBits == 0 || count > kPageRunPartsMax)
+    {
+        for (int32_t n = 0; n < count; ++n)
+        {
+            const GRItemRunPart& q = parts[n];
+            GR_Texture_DrawItemGeneralRun(run, q.c1, q.c2, q.c3, q.c4, q.left, q.top, q.width, q.height, q.x, q.y,
+                                          xScale, yScale);
+        }
+        return;
+    }
+    const TPageEntry* item = run.item;
+    const CTexturePage* p = run.page;
+    const float z = GR_GetDepth();
+    GRVertex24 quads[kPageRunPartsMax * 4];
+    GRVertex24* v = quads;
+    for (int32_t n = 0; n < count; ++n)
+    {
+        const GRItemRunPart& q = parts[n];
+        ItemPart part;
+        if (!ItemClip(item, q.left, q.top, q.width, q.height, &part)) continue;
+        part.width = std::min<float>(part.width, item->targetWidth);
+        part.height = std::min<float>(part.height, item->targetHeight);
+        float sx, sy;
+        PageTurn(q.x, q.y, run.c, run.s, run.turned).Corner(part.cutX * xScale, part.cutY * yScale, &sx, &sy);
+        const uint32_t in[4] = {q.c1, q.c2, q.c3, q.c4};
+        uint32_t colours[4];
+        for (uint32_t k = 0; k < 4; ++k)
+        {
+            uint32_t c = run.alphaBits | (in[k] & 0xFFFFFFu);
+            if (run.cornerIds) c = (c & ~0x010001u) | (k & 1) | ((k >> 1) << 16);
+            colours[k] = c;
+        }
+        const PageTurn turn(sx, sy, run.c, run.s, run.turned);
+        const float right = part.width * xScale, bottom = part.height * yScale;
+        const float u0 = (item->sourceX + part.column) * p->inverseTextureWidth;
+        const float v0 = (item->sourceY + part.row) * p->inverseTextureHeight;
+        const float u1 = (item->sourceX + part.column + part.width) * p->inverseTextureWidth;
+        const float v1 = (item->sourceY + part.row + part.height) * p->inverseTextureHeight;
+        float x[4], y[4];
+        turn.Corner(0, 0, &x[0], &y[0]);
+        turn.Corner(right, 0, &x[1], &y[1]);
+        turn.Corner(right, bottom, &x[2], &y[2]);
+        turn.Corner(0, bottom, &x[3], &y[3]);
+        v[0] = {x[0], y[0], z, colours[0], u0, v0};
+        v[1] = {x[1], y[1], z, colours[1], u1, v0};
+        v[2] = {x[2], y[2], z, colours[2], u1, v1};
+        v[3] = {x[3], y[3], z, colours[3], u0, v1};
+        v += 4;
+    }
+    const int32_t written = static_cast<int32_t>(v - quads) / 4;
+    if (written == 0) return;
+    void* out = GR_Batch_AllocQuads(p->texture, 24, written, kPageQuadCorners);
+    std::memcpy(out, quads, sizeof(GRVertex24) * 4 * static_cast<size_t>(written));
 }
 
 bool GR_Texture_DrawTiled(int32_t page, bool horizontal, bool vertical, uint32_t colour, float xOrigin, float yOrigin,
