@@ -458,6 +458,7 @@ TEST(GameAds, PacingWaitsLongerAfterEachRequest)
 {
     AdsGame g;
     ASSERT_TRUE(g.game.Ready());
+    const gamefixture::UndrawnFrames undrawn; // states, bus and calls are read
     g.NoAdObject();
     EXPECT_FALSE(qfl::Truth(g.F().Call(game::qfl_Script_should_show_interstitial_ad)));
     EXPECT_FALSE(qfl::Truth(g.F().Call(game::qfl_Script_can_show_internal_ad)));
@@ -542,6 +543,7 @@ TEST(GameAds, TheTrackingAnswerInitialisesTheControllerOnce)
     {
         AdsGame g;
         ASSERT_TRUE(g.game.Ready());
+        const gamefixture::UndrawnFrames undrawn; // states, bus and calls are read
         EXPECT_EQ(g.startupFrames, 15);
         ASSERT_EQ(g.AdObjects(), 1);
         EXPECT_EQ(Number(g.F().Call(game::fn::instance_number, game::obj::o_DelayedFunctionCall.Ref())), 0);
@@ -571,6 +573,7 @@ TEST(GameAds, TheTrackingAnswerInitialisesTheControllerOnce)
         SCOPED_TRACE(answer);
         AdsGame g;
         ASSERT_TRUE(g.game.Ready());
+        const gamefixture::UndrawnFrames undrawn; // states, bus and calls are read
         g.tracking["att_available"] = qfl::Real(1);
         g.tracking["att_status"] = qfl::Real(0);
         QFLObject* ad = g.AdObject();
@@ -612,6 +615,7 @@ TEST(GameAds, TheHouseAdOpensItsPageAndClosesOnItsButton)
 {
     AdsGame g;
     ASSERT_TRUE(g.game.Ready());
+    const gamefixture::UndrawnFrames undrawn; // states, bus and calls are read
     const RValue listener = g.game.Listener();
     g.F().Call(game::qfl_Script_message_bus_subscribe, listener);
     auto press = [&](double x, double y, int64_t finger = 1)
@@ -683,6 +687,7 @@ TEST(GameAds, TheAutomaticSponsorScreenAsksOnceAfterTwoSeconds)
 {
     AdsGame g;
     ASSERT_TRUE(g.game.Ready());
+    const gamefixture::UndrawnFrames undrawn; // states, bus and calls are read
     g.AdObject();
     const RValue listener = g.Subscribed();
     const RValue next = AdsGame::Constructor(game::qfl_Script_GameState);
@@ -738,6 +743,7 @@ TEST(GameAds, TheManualSponsorScreenClosesWhereNoHouseAdCanOpen)
 {
     AdsGame g;
     ASSERT_TRUE(g.game.Ready());
+    const gamefixture::UndrawnFrames undrawn; // states, bus and calls are read
     const RValue listener = g.Subscribed();
     // The next state is an automatic sponsor screen, which keeps its first argument in mNextState.
     const RValue argument = AdsGame::Constructor(game::qfl_Script_GameState);

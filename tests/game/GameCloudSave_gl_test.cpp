@@ -297,6 +297,7 @@ TEST(GameCloudSave, TheControllerFetchesAfterTheSignInAndUploadsAfterEachSave)
 {
     CloudGame s;
     ASSERT_TRUE(s.Ready());
+    const gamefixture::UndrawnFrames undrawn; // the controller, calls and save file are read
     GameCenterRecorder center(true);
     QFLObject* controller = s.Controller();
     auto ring = [&]

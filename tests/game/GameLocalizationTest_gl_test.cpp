@@ -216,6 +216,8 @@ TEST(GameLocalizationTest, TheEndShootsTheLastRowAndPutsTheSaveFileBackAsFound)
         SCOPED_TRACE(present ? "save.dat present" : "no save.dat");
         HarnessScene s;
         ASSERT_TRUE(s.game.Ready());
+        // The shots' names, offsets and the save file are read, not their pixels.
+        const gamefixture::UndrawnFrames undrawn;
         const std::string savePath = LocalizationSave() + "/save.dat";
         // The game's start wrote the player's record; the run starts without a file in the second case.
         ASSERT_TRUE(std::filesystem::exists(savePath));
@@ -438,6 +440,8 @@ TEST(GameLocalizationTest, AFullRunShootsEveryRowInEveryLocaleWithItsTexts)
 {
     HarnessScene s;
     ASSERT_TRUE(s.game.Ready());
+    // The texts, states, saves and the shots' names are read, not the shots' pixels.
+    const gamefixture::UndrawnFrames undrawn;
     QFLObject* record = qfl::ToObject(qfl::Global(game::glob::saveData));
     qfl::Set(record, game::var::highscore, qfl::Real(321));
     qfl::Set(record, game::var::totalRotos, qfl::Real(55));
@@ -664,6 +668,8 @@ TEST(GameLocalizationTest, TheSponsorRowWaitsSixtyFramesUntilItsSecondLocale)
 {
     HarnessScene s;
     ASSERT_TRUE(s.game.Ready());
+    // The shots' names, rooms and texts are read, not their pixels.
+    const gamefixture::UndrawnFrames undrawn;
     const std::string savePath = LocalizationSave() + "/save.dat";
     const std::string before = LocalizationFileBytes(savePath);
     ASSERT_FALSE(before.empty());

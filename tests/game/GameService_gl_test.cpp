@@ -186,6 +186,7 @@ TEST(GameService, TheLeaderboardObjectsLifeFromCreateToCleanUp)
 {
     ServiceGame s;
     ASSERT_TRUE(s.Ready());
+    const gamefixture::UndrawnFrames undrawn; // the objects, maps, log and bus are read
     ServiceOn(s.ObjectSelf(), "instance_destroy");
     const int32_t maps = ServiceMapCount();
     const RValue gameManager =

@@ -214,6 +214,7 @@ TEST(GameSplash, APressSkipsOnlyForAReturningPlayerAndOnlyBeforeTheFadeOut)
         SCOPED_TRACE(c.what);
         gamefixture::Game game({}, c.reachable ? gamefixture::Game::Prepare{} : SplashWithoutClips);
         ASSERT_TRUE(game.Ready());
+        const gamefixture::UndrawnFrames undrawn; // the video player, states and alphas are read
         SplashSetSession(c.sessionCount);
         SplashStart(game, game::cls::SplashVideoState);
         game.Frames(c.framesBefore);
@@ -267,6 +268,7 @@ TEST(GameSplash, APressSkipsOnlyForAReturningPlayerAndOnlyBeforeTheFadeOut)
         SCOPED_TRACE(c.what);
         gamefixture::Game game;
         ASSERT_TRUE(game.Ready());
+        const gamefixture::UndrawnFrames undrawn; // the video player, states and alphas are read
         SplashSetSession(c.sessionCount);
         SplashStart(game, game::cls::SplashArcadeState);
         game.Frames(1); // the splash room starts again
@@ -571,6 +573,7 @@ TEST(GameSplash, AnUnreachableClipIsGivenUpAfterFiveSecondsOfPreparing)
     SteadyFrameTime steady(kSplashTick);
     gamefixture::Game game({}, SplashWithoutClips);
     ASSERT_TRUE(game.Ready());
+    const gamefixture::UndrawnFrames undrawn; // the video player, states and posted events are read
     SplashSetSession(1);
     PostedEvents posted;
     SplashStart(game, game::cls::SplashVideoState);

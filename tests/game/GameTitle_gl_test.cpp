@@ -280,6 +280,7 @@ TEST(GameTitle, TheIntroShowsTheTitleAtTwoSecondsAndAPressSkipsItThenLeavesForTh
         SCOPED_TRACE("the intro runs out");
         gamefixture::Game game;
         ASSERT_TRUE(game.Ready());
+        const gamefixture::UndrawnFrames undrawn; // states, members and the bus are read
         RValue listener;
         QFLObject* title = TitleStart(game, &listener);
         game.Frames(127);
@@ -302,6 +303,7 @@ TEST(GameTitle, TheIntroShowsTheTitleAtTwoSecondsAndAPressSkipsItThenLeavesForTh
         SCOPED_TRACE("a press skips the intro; a later one leaves");
         gamefixture::Game game;
         ASSERT_TRUE(game.Ready());
+        const gamefixture::UndrawnFrames undrawn; // states, members and the bus are read
         RValue listener;
         QFLObject* title = TitleStart(game, &listener);
         game.Frames(50);
@@ -346,6 +348,7 @@ TEST(GameTitle, TheBeatPulsesTheScaleWhichEasesBackInRealTime)
     SteadyFrameTime steady(kTitleTick);
     gamefixture::Game game;
     ASSERT_TRUE(game.Ready());
+    const gamefixture::UndrawnFrames undrawn; // states, members and the bus are read
     QFLObject* title = TitleStart(game);
     for (const bool paused : {false, true})
     {
@@ -466,6 +469,7 @@ TEST(GameTitle, QuitEndsTheGameOnThisBuildButNotOnADesktopTarget)
         SCOPED_TRACE(desktop ? "the desktop answer forced" : "this build");
         gamefixture::Game game;
         ASSERT_TRUE(game.Ready());
+        const gamefixture::UndrawnFrames undrawn; // the stack and the recorded calls are read
         TitleStart(game);
         game.Frames(2);
         BuiltinRecorder recorder({"game_end"});

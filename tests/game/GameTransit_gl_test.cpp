@@ -137,6 +137,7 @@ TEST(GameTransit, AScreensTransitionClosesCallsBackOnceAndOpensOnTheNextScreen)
 {
     TransitGame t;
     ASSERT_TRUE(t.game.Ready());
+    const gamefixture::UndrawnFrames undrawn; // the stacks, callbacks and the bus are read
     auto& f = t.game.Call().frame;
     const RValue s = t.game.State("S");
     const RValue n = t.game.State("N");
@@ -188,6 +189,7 @@ TEST(GameTransit, WithoutACallbackTheClosingHalfOnlySwapsItselfForTheOpeningHalf
 {
     TransitGame t;
     ASSERT_TRUE(t.game.Ready());
+    const gamefixture::UndrawnFrames undrawn; // the stacks, callbacks and the bus are read
     t.Push(t.game.State("S"));
     for (const bool undefinedArgument : {false, true})
     {
@@ -211,6 +213,7 @@ TEST(GameTransit, EachHalfRemovesItselfWhereverItStandsAndNotAStatePushedOverIt)
 {
     TransitGame t;
     ASSERT_TRUE(t.game.Ready());
+    const gamefixture::UndrawnFrames undrawn; // the stacks, callbacks and the bus are read
     auto& f = t.game.Call().frame;
     t.Push(t.game.State("S"));
 
@@ -255,6 +258,7 @@ TEST(GameTransit, BusMessagesReachTheListenersAndThroughTheTransitionTheMusicAnd
 {
     TransitGame t;
     ASSERT_TRUE(t.game.Ready());
+    const gamefixture::UndrawnFrames undrawn; // the stacks, callbacks and the bus are read
     auto& f = t.game.Call().frame;
     const RValue listener = t.game.Listener();
     f.Call(game::qfl_Script_message_bus_subscribe, listener);

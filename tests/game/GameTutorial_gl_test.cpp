@@ -269,6 +269,7 @@ TEST(GameTutorialBase, PausedPhysicsStopsThePlayerButNotItsAnimation)
 {
     TutorialGame t;
     ASSERT_TRUE(t.Ready());
+    t.undrawn.emplace();
     const RValue step = t.Start(game::cls::Tutorial2State);
     t.PlacePlayer(70, 100);
     qfl::Set(qfl::ToObject(step), game::var::mPausePhysics, qfl::Bool(true));
@@ -289,6 +290,7 @@ TEST(GameTutorialBase, ForwardsMessagesToTheThreeManagersOnly)
 {
     TutorialGame t;
     ASSERT_TRUE(t.Ready());
+    t.undrawn.emplace();
     const RValue step = t.Start(game::cls::Tutorial2State);
     t.game.RecordManagers();
     TutorialGame::Record(qfl::Get(step, game::var::mFXManager), game::var::OnEvent, "fx");
@@ -369,6 +371,7 @@ TEST(GameTutorialBase, ThePanelScaleIsFixedForTheStep)
         game::build::ForcedBuildAnswer desktop(Answer::is_targeting_desktop, c.desktop);
         TutorialGame t;
         ASSERT_TRUE(t.Ready());
+        t.undrawn.emplace();
         Builtin("variable_instance_set",
                 {game::obj::o_ScreenResizer.Ref(), qfl::Text("mTateMode"), qfl::Bool(c.tate)});
         const RValue step = t.Start(game::cls::Tutorial1State);
@@ -399,6 +402,7 @@ TEST(GameTutorialBase, TouchControlsPerBuildAndDisplayMode)
         game::build::ForcedBuildAnswer desktop(Answer::is_targeting_desktop, c.desktop);
         TutorialGame t;
         ASSERT_TRUE(t.Ready());
+        t.undrawn.emplace();
         if (c.controller) t.ControllerMode();
         const RValue step = t.Start(game::cls::Tutorial2State);
         for (const qfl::MemberName* member : {&game::var::mLeftButton, &game::var::mRightButton,
@@ -434,6 +438,7 @@ TEST(GameTutorialWaypoint, BobsIsMetOnceAndRaisesItsTick)
 {
     TutorialGame t;
     ASSERT_TRUE(t.Ready());
+    t.undrawn.emplace();
     const RValue step = t.Start(game::cls::Tutorial1State);
     qfl::Set(qfl::ToObject(step), game::var::mTutorialDone, qfl::Bool(true)); // no hand-over meanwhile
     auto& f = t.F();
@@ -560,6 +565,7 @@ TEST(GameTutorialStep1, TwoWaypointsOneAfterTheOtherLeadToStep2)
 {
     TutorialGame t;
     ASSERT_TRUE(t.Ready());
+    t.undrawn.emplace();
     const RValue step = t.Start(game::cls::Tutorial1State);
     std::vector<std::pair<double, double>> placed;
     for (qfl::With with(t.F(), game::obj::o_TutorialWaypoint.Ref()); with.Next();)
@@ -609,6 +615,7 @@ TEST(GameTutorialStep1, BothWaypointsInOneFramePostOnly54)
 {
     TutorialGame t;
     ASSERT_TRUE(t.Ready());
+    t.undrawn.emplace();
     const RValue step = t.Start(game::cls::Tutorial1State);
     t.PlacePlayer(70, 190);
     for (qfl::With with(t.F(), game::obj::o_TutorialWaypoint.Ref()); with.Next();)
