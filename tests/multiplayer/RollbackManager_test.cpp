@@ -38,7 +38,7 @@ namespace
 {
 using namespace framegame;
 
-constexpr int32_t kEventStep = 3;
+constexpr int32_t kManagerEventStep = 3;
 constexpr int32_t kEventDraw = 8;
 constexpr int32_t kEventOtherType = 7;
 
@@ -83,7 +83,7 @@ class RollbackManager : public FrameTest
     {
         datafile::ObjectEntry player = Object(
             "o_player",
-            {{kEventStep, 0, "step",
+            {{kManagerEventStep, 0, "step",
               [this](Instance* self, Instance*) {
                   if (seen.tryManaged)
                   {
