@@ -36,6 +36,13 @@ run_ctest() {
     rm -f "$log"
     total=${total:-0}
     fails=${fails:-0}
+    # A failing ctest whose log gave no failure (the log could not be written, or ctest stopped
+    # before its summary) still counts as one failure, named by its set.
+    if [ "$rc" -ne 0 ] && [ "$fails" -eq 0 ]; then
+        fails=1
+        [ "$total" -ge 1 ] || total=1
+        failed_names+=("$preset${*:+ $*}: ctest exited with $rc and no failure could be read from its log")
+    fi
     passed=$((passed + total - fails))
     failed=$((failed + fails))
     [ "$rc" -eq 0 ] && [ "$fails" -eq 0 ] || status=1
