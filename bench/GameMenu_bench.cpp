@@ -5,7 +5,9 @@
 // start it. The game is the generated bundle started in this process, headless on EGL's surfaceless
 // platform (llvmpipe) and on the test clock. Prints the CPU milliseconds of the main thread per frame
 // of each and the ratios (aim: each at most 2), the batches flushed per frame up to the drawing of
-// the top of the stack, and the tracked allocations per frame after the first (aim: none added).
+// the top of the stack, and the tracked allocations per frame after the first (aim: none added), with
+// how many of the frames allocated and the last of them (the collector's tables grow in the first
+// frames after a screen's start, as it collects what the start made).
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -29,8 +31,10 @@ int MenuBenchFrames()
 }
 const int kMenuBenchFrames = MenuBenchFrames();
 
-// The batches of the frame so far, read by the probe state's drawing (drawn last, on top).
+// The batches of the frame so far, read by the probe state's drawing (drawn last, on top), and the
+// frames whose drawing found more allocations than the frame before.
 int64_t g_menuBenchBatches = 0, g_menuBenchProbes = 0;
+int64_t g_menuBenchAllocations = 0, g_menuBenchAllocatingFrames = 0, g_menuBenchLastAllocatingFrame = 0;
 // A plain GameState has no bus handler of its own: the probe hears the events and drops them.
 void MenuBench_Ignore(RValue* result, QFLObject*, QFLObject*, int32_t, RValue*)
 {
@@ -41,6 +45,13 @@ void MenuBench_Probe(RValue* result, QFLObject*, QFLObject*, int32_t, RValue*)
     result->Clear();
     g_menuBenchBatches += GR_Batch_GetStats().batches;
     ++g_menuBenchProbes;
+    const int64_t allocations = MemoryManager::AllocationCount();
+    if (allocations != g_menuBenchAllocations)
+    {
+        ++g_menuBenchAllocatingFrames;
+        g_menuBenchLastAllocatingFrame = g_menuBenchProbes;
+    }
+    g_menuBenchAllocations = allocations;
 }
 
 struct MenuBenchSide
@@ -48,6 +59,7 @@ struct MenuBenchSide
     double msPerFrame = 0;
     double batchesPerFrame = 0;
     double allocationsPerFrame = 0;
+    int64_t allocatingFrames = 0, lastAllocatingFrame = 0;
 };
 
 class MenuBenchGame : public BenchGame
@@ -102,6 +114,9 @@ class MenuBenchGame : public BenchGame
         g_menuBenchBatches = 0;
         g_menuBenchProbes = 0;
         const int64_t allocations = MemoryManager::AllocationCount();
+        g_menuBenchAllocations = allocations;
+        g_menuBenchAllocatingFrames = 0;
+        g_menuBenchLastAllocatingFrame = 0;
         const double start = Bench_ThreadSeconds();
         Frames(kMenuBenchFrames);
         MenuBenchSide side;
@@ -109,6 +124,8 @@ class MenuBenchGame : public BenchGame
         side.allocationsPerFrame =
             static_cast<double>(MemoryManager::AllocationCount() - allocations) / kMenuBenchFrames;
         side.batchesPerFrame = static_cast<double>(g_menuBenchBatches) / kMenuBenchFrames;
+        side.allocatingFrames = g_menuBenchAllocatingFrames;
+        side.lastAllocatingFrame = g_menuBenchLastAllocatingFrame;
         if (g_menuBenchProbes != kMenuBenchFrames) std::fprintf(stderr, "the probe was not drawn every frame\n");
         return side;
     }
@@ -144,8 +161,10 @@ int main()
     const std::pair<const char*, const MenuBenchSide*> sides[] = {
         {"the main menu     ", &menu}, {"the card          ", &card}, {"an empty GameState", &base}};
     for (const auto& [name, side] : sides)
-        std::printf("  %s %.3f ms/frame, %.1f batches/frame, %.2f allocations/frame\n", name, side->msPerFrame,
-                    side->batchesPerFrame, side->allocationsPerFrame);
+        std::printf("  %s %.3f ms/frame, %.1f batches/frame, %.2f allocations/frame (in %lld frames, the last "
+                    "frame %lld)\n",
+                    name, side->msPerFrame, side->batchesPerFrame, side->allocationsPerFrame,
+                    static_cast<long long>(side->allocatingFrames), static_cast<long long>(side->lastAllocatingFrame));
     std::printf("  ratio menu/empty %.2f, card/empty %.2f\n", base.msPerFrame > 0 ? menu.msPerFrame / base.msPerFrame : 0,
                 base.msPerFrame > 0 ? card.msPerFrame / base.msPerFrame : 0);
     return 0;

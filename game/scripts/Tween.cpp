@@ -117,8 +117,20 @@ RValue* game::qfl_Script_TweenAddCallback(QFLObject* self, QFLObject* other, RVa
 // waits out its delay, then starts (member at `from`, the start callback), then advances by the
 // step's seconds; at or past its duration the member is set exactly to `to`, the tween leaves the
 // list and its finish callback runs once. Tweens fired by a callback join the list and step from
-// the next frame on.
-// function TweenStep(seconds) { ... }
+// the next frame on. The tweens of a step are taken into an array the tweener keeps from step to
+// step, so that a frame's step makes nothing new; a step run inside another's callback finds it
+// taken and makes its own.
+// function TweenStep(seconds) {
+//     var n = ds_list_size(mTweens);
+//     if (n == 0) exit;
+//     var tweens = mStepTweens;
+//     mStepTweens = undefined;
+//     if (is_array(tweens)) array_resize(tweens, n); else tweens = array_create(n);
+//     for (var i = 0; i < n; i++) tweens[i] = mTweens[| i];
+//     for (var i = 0; i < n; i++) { ... }
+//     for (var i = 0; i < n; i++) tweens[i] = undefined;
+//     mStepTweens = tweens;
+// }
 RValue* game::qfl_Script_TweenStep(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, RValue** args)
 {
     qfl::ScriptFrame frame(info::qfl_Script_TweenStep, self, other, result, argc, args);
@@ -127,8 +139,14 @@ RValue* game::qfl_Script_TweenStep(QFLObject* self, QFLObject* other, RValue* re
     if (qfl::IsUndefined(list)) return frame.Return();
     const double seconds = Tween_Num(frame.Arg(0));
     const RValue n = frame.Call(fn::ds_list_size, list);
+    if (!qfl::Less(qfl::Real(0), n)) return frame.Return();
     // The tweens of this step, taken first so that callbacks may fire new ones.
-    const RValue tweens = frame.Call(fn::array_create, n);
+    RValue tweens = qfl::Get(self, var::mStepTweens);
+    qfl::Set(self, var::mStepTweens, qfl::Undefined());
+    if (qfl::Truth(frame.Call(fn::is_array, tweens)))
+        frame.Call(fn::array_resize, tweens, n);
+    else
+        tweens = frame.Call(fn::array_create, n);
     for (RValue i = qfl::Real(0); qfl::Less(i, n); i += 1)
         frame.Call(fn::array_set, tweens, i, frame.Call(fn::ds_list_find_value, list, i));
     frame.Line();
@@ -172,6 +190,11 @@ RValue* game::qfl_Script_TweenStep(QFLObject* self, QFLObject* other, RValue* re
                         qfl::Real(Tween_Num(to) - Tween_Num(from)), qfl::Real(duration));
         Tween_SetMember(frame, target, property, value);
     }
+    // The array is kept for the next step without holding on to this step's tweens.
+    frame.Line();
+    for (RValue i = qfl::Real(0); qfl::Less(i, n); i += 1)
+        frame.Call(fn::array_set, tweens, i, qfl::Undefined());
+    qfl::Set(self, var::mStepTweens, tweens);
     return frame.Return();
 }
 

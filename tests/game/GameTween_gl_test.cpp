@@ -9,6 +9,7 @@
 
 #include "GLTest.h"
 #include "GameFixture.h"
+#include "Platform/MemoryManager.h"
 
 namespace
 {
@@ -46,6 +47,17 @@ RValue Tweens(gamefixture::Game& game)
     const RValue tweener =
         game.Call().frame.Call(game::fn::instance_find, game::obj::o_SharedTweener.Ref(), qfl::Real(0));
     return qfl::Get(qfl::ToObject(tweener), game::var::mTweens);
+}
+
+// One step of the shared tweener's tweens by `seconds`, as its Step event runs it.
+void StepTweens(gamefixture::Game& game, double seconds)
+{
+    const RValue tweener =
+        game.Call().frame.Call(game::fn::instance_find, game::obj::o_SharedTweener.Ref(), qfl::Real(0));
+    RValue arg = qfl::Real(seconds);
+    RValue* args[] = {&arg};
+    RValue result;
+    game::qfl_Script_TweenStep(qfl::ToObject(tweener), qfl::ToObject(tweener), &result, 1, args);
 }
 
 constexpr double kStep = 1.0 / 30;
@@ -151,4 +163,43 @@ TEST(GameTween, StaggeredDelaysStartInOrderAfterEachOwnDelayAndTweensOutliveRoom
     game.Frames(12);
     EXPECT_EQ(Log(), (std::vector<std::string>{"first:OnEnter", "second:OnExit"}));
     EXPECT_DOUBLE_EQ(MemberOf(second, game::var::mCloudHeight), 5);
+}
+
+// The steps take their tweens into an array the tweener keeps: steps of live tweens make nothing new.
+// A step run from a callback inside a step finds that array taken, makes its own and steps the
+// tweens still listed; the outer step then goes on with the tweens it took.
+TEST(GameTween, StepsOfLiveTweensMakeNothingNewAndAStepInsideACallbackStepsWhatIsListed)
+{
+    gamefixture::Game game;
+    ASSERT_TRUE(game.Ready());
+    game.SetTickMicros(50'000);
+    game.Frames(2);
+    const RValue a = game.State("a");
+    const RValue b = game.State("b");
+    for (const RValue& state : {a, b})
+        TweenCall(game::qfl_Script_DoTween, {state, Ease(game::qfl_Script_EaseLinear), qfl::Real(0), qfl::Real(10),
+                                             qfl::Text("mCloudHeight"), qfl::Real(0), qfl::Real(100)});
+    StepTweens(game, kStep);
+    StepTweens(game, kStep);
+    const int64_t before = MemoryManager::AllocationCount();
+    for (int step = 0; step < 10; ++step)
+        StepTweens(game, kStep);
+    EXPECT_EQ(MemoryManager::AllocationCount(), before) << "allocations in 10 steps of two tweens";
+    EXPECT_NEAR(MemberOf(a, game::var::mCloudHeight), 12 * kStep * 10, 1e-9);
+    EXPECT_NEAR(MemberOf(b, game::var::mCloudHeight), 12 * kStep * 10, 1e-9);
+
+    // c ends in the next step; its finish callback steps the tweens again from inside that step.
+    const RValue c = game.State("c");
+    gamefixture::Hooks()["c:OnEnter"] = [&](QFLObject*) { StepTweens(game, kStep); };
+    TweenCall(game::qfl_Script_DoTween, {c, Ease(game::qfl_Script_EaseLinear), qfl::Real(0), qfl::Real(kStep / 2),
+                                         qfl::Text("mCloudHeight"), qfl::Real(0), qfl::Real(1),
+                                         BuiltinId("test_state_OnEnter")});
+    StepTweens(game, kStep);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"c:OnEnter"}));
+    EXPECT_DOUBLE_EQ(MemberOf(c, game::var::mCloudHeight), 1);
+    EXPECT_NEAR(MemberOf(a, game::var::mCloudHeight), 14 * kStep * 10, 1e-9) << "the outer and the inner step";
+    EXPECT_NEAR(MemberOf(b, game::var::mCloudHeight), 14 * kStep * 10, 1e-9);
+    StepTweens(game, kStep);
+    EXPECT_NEAR(MemberOf(a, game::var::mCloudHeight), 15 * kStep * 10, 1e-9);
+    EXPECT_EQ(gamefixture::Number(game.Call().frame.Call(game::fn::ds_list_size, Tweens(game))), 2);
 }

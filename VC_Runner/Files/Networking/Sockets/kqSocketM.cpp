@@ -1,6 +1,7 @@
 #include "Networking/Sockets/kqSocketM.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -263,24 +264,67 @@ bool Socket_AddressToString(const sockaddr* address, char* text, size_t size)
     return true;
 }
 
-std::set<uint32_t> Socket_GetMulticastInterfaces()
+namespace
 {
-    std::set<uint32_t> interfaces;
+// The index of a list entry's interface when the entry is an IPv6 address of a multicast interface,
+// else 0.
+uint32_t Socket_MulticastIndex(const ifaddrs* entry)
+{
+    if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET6 || (entry->ifa_flags & IFF_MULTICAST) == 0)
+        return 0;
+    return if_nametoindex(entry->ifa_name);
+}
+
+// Makes `interfaces` the set of the interfaces that carry the multicast flag and an IPv6 address.
+// The indices are gathered first and the set is rebuilt only when they differ from what it holds,
+// so that the timed rebuild of an unchanged machine allocates nothing. A failing enumeration prints
+// "getifaddrs: %s\n" and empties the set.
+void Socket_ReadMulticastInterfaces(std::set<uint32_t>* interfaces)
+{
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0)
     {
         g_ConsoleOutput.Output("getifaddrs: %s\n", std::strerror(errno));
-        return interfaces;
+        interfaces->clear();
+        return;
     }
+    // Each address of an interface is a list entry of its own: an index may come more than once.
+    constexpr size_t kGathered = 64;
+    uint32_t gathered[kGathered];
+    size_t count = 0;
+    bool same = true, overflow = false;
     for (const ifaddrs* i = list; i != nullptr; i = i->ifa_next)
     {
-        if (i->ifa_addr == nullptr || i->ifa_addr->sa_family != AF_INET6 ||
-            (i->ifa_flags & IFF_MULTICAST) == 0)
-            continue;
-        const uint32_t index = if_nametoindex(i->ifa_name);
-        if (index != 0) interfaces.insert(index);
+        const uint32_t index = Socket_MulticastIndex(i);
+        if (index == 0 || std::find(gathered, gathered + count, index) != gathered + count) continue;
+        if (count == kGathered)
+        {
+            overflow = true;
+            break;
+        }
+        gathered[count++] = index;
+        if (interfaces->count(index) == 0) same = false;
+    }
+    if (overflow)
+    {
+        // More interfaces than gathered here: the set is built from the list directly.
+        interfaces->clear();
+        for (const ifaddrs* i = list; i != nullptr; i = i->ifa_next)
+            if (const uint32_t index = Socket_MulticastIndex(i); index != 0) interfaces->insert(index);
+    }
+    else if (!same || count != interfaces->size())
+    {
+        interfaces->clear();
+        interfaces->insert(gathered, gathered + count);
     }
     freeifaddrs(list);
+}
+} // namespace
+
+std::set<uint32_t> Socket_GetMulticastInterfaces()
+{
+    std::set<uint32_t> interfaces;
+    Socket_ReadMulticastInterfaces(&interfaces);
     return interfaces;
 }
 
@@ -299,7 +343,8 @@ bool Socket_RefreshInterfacesTimed()
 {
     const time_t now = std::time(nullptr);
     if (now < g_socketLayer.nextInterfaceRefresh) return false;
-    Socket_RefreshInterfaces(Socket_GetMulticastInterfaces());
+    Socket_ReadMulticastInterfaces(&g_socketLayer.interfaces);
+    g_socketLayer.interfacesBuilt = true;
     g_socketLayer.nextInterfaceRefresh = now + kSocketInterfaceRefreshSeconds;
     return true;
 }
