@@ -679,3 +679,76 @@ TEST_F(SocketTableTest, DataEventsOfOneBatchAreEachTheEventMadeAlone)
     Run_ProcessAsync();
     EXPECT_TRUE(DeliveredEvents::List().empty());
 }
+
+// Data events posted in one append batch each get their map at the index a new map would take,
+// whatever the event before did with the map table (the lowest free one once that event's map is
+// gone), and every event's map is gone after it.
+TEST_F(SocketTableTest, DataEventsOfOneBatchTakeTheMapIndexANewMapWouldTake)
+{
+    DeliveredEvents delivered;
+    const int32_t id = SocketTest_AddSocket(eSocketType_tcp);
+    static std::vector<int32_t> seen, expected;
+    static int32_t own, below;
+    static void (*duringFirst)(int32_t map);
+    struct Case
+    {
+        const char* name;
+        void (*during)(int32_t map);
+        int32_t mapsAfter; // maps in use after, against before
+    };
+    const Case cases[] = {
+        {"left as given", [](int32_t) {}, 0},
+        {"a map of its own made", [](int32_t) { own = DsMap_CreateFromTriples(1, "own", 1.0, nullptr); }, 1},
+        {"a map below it destroyed", [](int32_t) { DsMap_Destroy(below); }, -1},
+        {"its map destroyed", [](int32_t map) { DsMap_Destroy(map); }, 0},
+        // The one made in its place goes as the event's map.
+        {"its map destroyed and another made in its place",
+         [](int32_t map)
+         {
+             DsMap_Destroy(map);
+             own = DsMap_CreateFromTriples(1, "own", 1.0, nullptr);
+         },
+         0},
+    };
+    for (const Case& c : cases)
+    {
+        DeliveredEvents::List().clear();
+        seen.clear();
+        expected.clear();
+        own = -1;
+        // A map made before the events, below theirs.
+        below = DsMap_CreateFromTriples(1, "below", 1.0, nullptr);
+        const int32_t maps = SocketTableMapsInUse();
+        duringFirst = c.during;
+        DeliveredEvents::duringEvent = [](int32_t map)
+        {
+            seen.push_back(map);
+            if (seen.size() == 1) duringFirst(map);
+            // The index the next event's map would take once this one's is gone.
+            DsMutexScope lock;
+            int32_t next = 0;
+            while (next < g_DsMapTable.count && g_DsMapTable.items[next] != nullptr && next != map)
+                ++next;
+            expected.push_back(next);
+        };
+        {
+            HttpAppendBatchScope batch;
+            const uint8_t bytes[] = {'a', 'b', 'c'};
+            for (int32_t i = 0; i < 3; ++i)
+                ASSERT_TRUE(Network_PostDataBytes(id, bytes, i + 1, NETWORK_MESSAGE_NONE));
+        }
+        Run_ProcessAsync();
+        DeliveredEvents::duringEvent = nullptr;
+        ASSERT_EQ(seen.size(), 3u) << c.name;
+        for (size_t i = 1; i < seen.size(); ++i)
+            EXPECT_EQ(seen[i], expected[i - 1]) << c.name << " " << i;
+        EXPECT_EQ(SocketTableMapsInUse(), maps + c.mapsAfter) << c.name;
+        {
+            DsMutexScope lock;
+            for (const int32_t map : seen)
+                EXPECT_TRUE(DS_GetMap(map) == nullptr || map == own || map == below) << c.name;
+        }
+        if (own >= 0) DsMap_Destroy(own);
+        DsMap_Destroy(below);
+    }
+}

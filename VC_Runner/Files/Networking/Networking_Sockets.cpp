@@ -1,6 +1,7 @@
 #include "Networking/Networking_Sockets.h"
 
 #include <array>
+#include <cstddef>
 #include <cstring>
 
 #include "Buffer/Buffer_Table.h"
@@ -18,6 +19,7 @@
 #include "Support/DS_EventMaps.h"
 #include "Support/DS_Map.h"
 #include "Support/DS_Tables.h"
+#include "Support/DS_TablesLock.h"
 
 SocketSlot g_SocketTable[SOCKET_TABLE_SIZE];
 
@@ -399,7 +401,7 @@ struct DataEventValues
 
 // Calls sink(key, value) for each key of a data event in the order it names them, with its value.
 template <typename Sink>
-void ForEachDataEventValue(const DataEventValues& values, int32_t buffer, Sink&& sink)
+[[gnu::always_inline]] inline void ForEachDataEventValue(const DataEventValues& values, int32_t buffer, Sink&& sink)
 {
     sink(eSocketKey_type, RValue::MakeReal(NETWORK_EVENT_DATA));
     sink(eSocketKey_id, RValue::MakeReal(values.id));
@@ -448,19 +450,25 @@ uint32_t DataEventShape(const DataEventValues& values)
 // and what the event was given, to see afterwards that it changed nothing. The next data event of
 // the same keys (`shape`: bit 0 "server", bit 1 "message_type") writes its values into the
 // entries and puts the map back into the table at the lowest free index, the index a new map would
-// get; its keys are met in the same order as in a new map. One event at a time is delivered: a
-// record lending a map forgets one lent before and not taken back. Main thread only.
+// get; its keys are met in the same order as in a new map. Between two events of one record of the
+// same keys, where no game code runs, the map taken back stays at its index (held) when that is
+// still the lowest free one once it is left, instead of leaving the table and coming back to the
+// same place; it leaves as any other when the record's next event is not delivered after all. One
+// event at a time is delivered: a record lending a map forgets one lent before and not taken back.
+// Main thread only.
 struct DataEventMapKeys
 {
     enum State
     {
         eNone,
         eKept,
-        eLent
+        eLent,
+        eHeld
     };
     State state = eNone;
     CDsMap* map = nullptr;
-    const void* owner = nullptr; // the record it is lent to
+    const void* owner = nullptr; // the record it is lent to or held for
+    int32_t index = -1;          // held: its index in the table
     uint64_t serial = 0;
     uint64_t addCount = 0;
     uint32_t shape = 0;
@@ -475,11 +483,12 @@ void DataEventValueBits(const RValue& value, uint64_t* bits)
 {
     std::memcpy(bits, &value, sizeof(RValue));
 }
-bool DataEventValueHolds(const RValue& value, const uint64_t* bits)
+// The kind of the value of those bits.
+uint32_t DataEventBitsKind(const uint64_t* bits)
 {
-    uint64_t now[2];
-    std::memcpy(now, &value, sizeof(RValue));
-    return now[0] == bits[0] && now[1] == bits[1];
+    uint32_t kind;
+    std::memcpy(&kind, reinterpret_cast<const uint8_t*>(bits) + offsetof(RValue, kind), sizeof(kind));
+    return kind & KIND_MASK;
 }
 DataEventMapKeys g_dataEventMap;
 
@@ -488,8 +497,27 @@ DataEventMapKeys g_dataEventMap;
 // allocating one. Main thread only.
 IBuffer* g_keptDataEventBuffer = nullptr;
 
+// A map held at its index for the record's next event leaves the table, as after any other
+// event, and is kept.
+void ReleaseHeldDataEventMap(const void* owner)
+{
+    DataEventMapKeys& m = g_dataEventMap;
+    if (m.state != DataEventMapKeys::eHeld || m.owner != owner) return;
+    DsMutexScope lock;
+    if (DsTable_Get(&g_DsMapTable, m.index) != m.map)
+    {
+        m = DataEventMapKeys{}; // no longer the table's: not ours to keep
+        return;
+    }
+    DsTable_Free(&g_DsMapTable, m.index);
+    m.state = DataEventMapKeys::eKept;
+    m.owner = nullptr;
+    m.index = -1;
+}
+
 void FreeKeptDataEventMap()
 {
+    ReleaseHeldDataEventMap(g_dataEventMap.owner);
     if (g_dataEventMap.state == DataEventMapKeys::eKept)
     {
         DsMutexScope lock;
@@ -513,14 +541,6 @@ int32_t MakeDataEventBuffer(uint8_t* bytes, int32_t size)
     return Buffer_Adopt(buffer);
 }
 
-// Whether the buffer of an event that is over may be built anew for the next event's bytes:
-// nothing else uses it, on the main thread.
-bool DataEventBufferReusable(int32_t index)
-{
-    const IBuffer* buffer = Buffer_Data(index);
-    return buffer != nullptr && buffer->m_users == 0 && Quillfire_IsMainThread();
-}
-
 // After its event: the buffer leaves the table; its object is kept for the next event unless one
 // is kept already or something still uses it, when it is deleted.
 void EndDataEventBuffer(int32_t index)
@@ -540,21 +560,55 @@ int32_t LendDataEventMap(const DataEventValues& values, int32_t buffer, const vo
 {
     const uint32_t shape = DataEventShape(values);
     DataEventMapKeys& m = g_dataEventMap;
+    // Each entry takes its value unless it holds the same already (the same type and size, the same
+    // socket's address string), and the bits given are kept for the check after. The entries hold
+    // what they were given last (a kept map is nobody else's; a lent one was taken back unchanged):
+    // a value that owns no reference, given over one that owns none, is its bits alone.
+    const auto writeValues = [&]
+    {
+        uint64_t given[SocketEventMap::kMostKeys][2];
+        int32_t n = 0;
+        ForEachDataEventValue(values, buffer,
+                              [&](SocketEventKey, const RValue& value) { DataEventValueBits(value, given[n++]); });
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const uint64_t* bits = given[i];
+            uint64_t* was = m.given[i];
+            if (bits[0] == was[0] && bits[1] == was[1]) continue;
+            RValue& value = m.entries[i]->value;
+            if (KindIn(DataEventBitsKind(bits), KIND_MASK_OWNS_REF) || KindIn(DataEventBitsKind(was), KIND_MASK_OWNS_REF))
+            {
+                // The assignment takes the new value's reference and drops the old one's.
+                RValue copy;
+                std::memcpy(static_cast<void*>(&copy), bits, sizeof(RValue));
+                value = copy;
+                new (&copy) RValue();
+            }
+            else
+            {
+                std::memcpy(static_cast<void*>(&value), bits, sizeof(RValue));
+            }
+            was[0] = bits[0];
+            was[1] = bits[1];
+        }
+    };
+    if (m.state == DataEventMapKeys::eHeld && m.owner == owner && m.shape == shape)
+    {
+        // Still at its index, with no free one below it: the index a new map would take.
+        DsMutexInlineScope lock;
+        if (DsTable_Get(&g_DsMapTable, m.index) == m.map && g_DsMapTable.firstFree >= m.index)
+        {
+            writeValues();
+            m.state = DataEventMapKeys::eLent;
+            return m.index;
+        }
+    }
+    ReleaseHeldDataEventMap(m.owner);
     if (m.state != DataEventMapKeys::eKept || m.shape != shape) FreeKeptDataEventMap();
     int32_t index;
     if (m.state == DataEventMapKeys::eKept)
     {
-        // Each entry takes its value unless it holds the same already (the same type and size, the
-        // same socket's address string), and the bits given are kept for the check after.
-        int32_t i = 0;
-        ForEachDataEventValue(values, buffer,
-                              [&](SocketEventKey, const RValue& given)
-                              {
-                                  RValue& value = m.entries[i]->value;
-                                  DataEventValueBits(given, m.given[i]);
-                                  if (!DataEventValueHolds(value, m.given[i])) value = given;
-                                  ++i;
-                              });
+        writeValues();
         index = DsMap_Register(m.map);
         if (index < 0)
         {
@@ -603,21 +657,39 @@ int32_t LendDataEventMap(const DataEventValues& values, int32_t buffer, const vo
 
 // After the event of `owner`: true when the map at the index is the one lent to it, with no entry
 // added or deleted and every value as it was given; it then leaves the table, as a destroyed map
-// does, and is kept for the next data event.
-bool TakeBackDataEventMap(int32_t index, const void* owner)
+// does, and is kept for the next data event, or with `holdForNext` (the record's next event has the
+// same keys) stays at its index for it.
+bool TakeBackDataEventMap(int32_t index, const void* owner, bool holdForNext)
 {
     DataEventMapKeys& m = g_dataEventMap;
     if (m.state != DataEventMapKeys::eLent || m.owner != owner) return false;
-    DsMutexScope lock;
+    DsMutexInlineScope lock;
     CDsMap* map = DsTable_Get(&g_DsMapTable, index);
     bool unchanged =
         map == m.map && map->Serial() == m.serial && map->Size() == m.count && map->AddCount() == m.addCount;
-    for (int32_t i = 0; unchanged && i < m.count; ++i)
-        unchanged = DataEventValueHolds(m.entries[i]->value, m.given[i]);
+    if (unchanged)
+    {
+        // Every entry's bits against those given, without stopping at the first that differs.
+        uint64_t differ = 0;
+        const int32_t count = m.count;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            uint64_t now[2];
+            DataEventValueBits(m.entries[i]->value, now);
+            differ |= (now[0] ^ m.given[i][0]) | (now[1] ^ m.given[i][1]);
+        }
+        unchanged = differ == 0;
+    }
     if (!unchanged)
     {
         m = DataEventMapKeys{};
         return false;
+    }
+    if (holdForNext)
+    {
+        m.state = DataEventMapKeys::eHeld;
+        m.index = index;
+        return true;
     }
     DsTable_Free(&g_DsMapTable, index);
     m.state = DataEventMapKeys::eKept;
@@ -786,7 +858,11 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
                                    ? self->m_nextBuffer
                                    : MakeDataEventBuffer(entry->Bytes(), entry->values.size);
         self->m_nextBuffer = -1;
-        if (buffer < 0) return 0;
+        if (buffer < 0)
+        {
+            ReleaseHeldDataEventMap(self);
+            return 0;
+        }
         const int32_t map = LendDataEventMap(entry->values, buffer, self);
         if (map < 0)
         {
@@ -817,7 +893,7 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
     {
         if (m_data != nullptr && Buffer_Data(m_buffer) == m_data)
         {
-            if (next != nullptr && DataEventBufferReusable(m_buffer))
+            if (next != nullptr && m_data->m_users == 0 && Quillfire_IsMainThread())
                 m_nextBuffer = Buffer_RebuildFixed(m_buffer, next->Bytes(), next->values.size);
             else
                 EndDataEventBuffer(m_buffer);
@@ -826,6 +902,8 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
         m_buffer = -1;
         if (g_dataEventMap.state == DataEventMapKeys::eLent && g_dataEventMap.owner == this)
             g_dataEventMap = DataEventMapKeys{};
+        // No event of the record follows: a map held for one leaves the table.
+        if (next == nullptr) ReleaseHeldDataEventMap(this);
     }
 
     bool NextEvent() override
@@ -838,7 +916,15 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
         return Current() != nullptr;
     }
 
-    bool TakeBackEventMap(int32_t map) override { return TakeBackDataEventMap(map, this); }
+    // The map stays at its index when the record's next event has the same keys.
+    bool TakeBackEventMap(int32_t map) override
+    {
+        const Entry* entry = Current();
+        const Entry* next = entry != nullptr ? Following(entry) : nullptr;
+        const bool holdForNext =
+            next != nullptr && DataEventShape(next->values) == DataEventShape(entry->values);
+        return TakeBackDataEventMap(map, this, holdForNext);
+    }
 
     // The events a poll is posting join this record while it is the last of the poll's appends.
     static inline PendingDataEvents* g_openDataEvents = nullptr;
