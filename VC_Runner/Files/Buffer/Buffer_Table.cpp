@@ -197,28 +197,32 @@ IBuffer* Buffer_Detach(int32_t index)
 int32_t Buffer_RebuildFixed(int32_t index, void* bytes, int32_t size)
 {
     if (size < 0 || (bytes == nullptr && size > 0)) return -1;
-    IBuffer* buffer = Buffer_Data(index);
-    if (buffer == nullptr) return -1;
-    int32_t next = index;
+    if (index < 0 || index >= g_BufferTable.capacity.load(std::memory_order_acquire)) return -1;
+    BufferSlot* slot = BufferSlotAt(index);
+    IBuffer* buffer = slot->load(std::memory_order_acquire);
+    if (buffer == nullptr || buffer == kBufferReserved) return -1;
+    const auto rebuild = [&]
+    {
+        buffer->~IBuffer();
+        IBuffer* rebuilt = new (buffer) CBuffer(bytes, size, buffer_fixed, 1, false);
+        rebuilt->m_usedSize = rebuilt->m_size;
+        return rebuilt;
+    };
     if (g_BufferTable.firstFree.load(std::memory_order_relaxed) >= index)
     {
         // With no free slot below it, the slot left would be the first free one: the buffer stays
         // in it, hidden from lookups while it is built anew. Nothing else frees or fills a slot in
         // use, so this takes no lock; a slot below it freed meanwhile is as if freed just after.
-        BufferSlotAt(index)->store(kBufferReserved, std::memory_order_relaxed);
+        slot->store(kBufferReserved, std::memory_order_relaxed);
+        slot->store(rebuild(), std::memory_order_release);
+        return index;
     }
-    else
-    {
-        MutexLock lock(g_BufferAllocMutex);
-        if (Buffer_Data(index) != buffer) return -1;
-        ReleaseBufferSlot(index);
-        // Never -1: the slot just left is free.
-        next = ReserveBufferSlotLocked();
-    }
-    buffer->~IBuffer();
-    IBuffer* rebuilt = new (buffer) CBuffer(bytes, size, buffer_fixed, 1, false);
-    rebuilt->m_usedSize = rebuilt->m_size;
-    BufferSlotAt(next)->store(rebuilt, std::memory_order_release);
+    MutexLock lock(g_BufferAllocMutex);
+    if (slot->load(std::memory_order_relaxed) != buffer) return -1;
+    ReleaseBufferSlot(index);
+    // Never -1: the slot just left is free.
+    const int32_t next = ReserveBufferSlotLocked();
+    BufferSlotAt(next)->store(rebuild(), std::memory_order_release);
     return next;
 }
 

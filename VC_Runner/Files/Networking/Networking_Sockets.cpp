@@ -476,6 +476,15 @@ struct DataEventMapKeys
     DsMapEntry* entries[SocketEventMap::kMostKeys] = {};
     // The bits of the value each entry was given (payload, flags and kind).
     uint64_t given[SocketEventMap::kMostKeys][2] = {};
+    // What those values were made from, when known: an event of the same gives the same bits.
+    struct Source
+    {
+        int32_t id, size, server, port, messageType, buffer;
+        uint64_t ip[2];
+        bool operator==(const Source&) const = default;
+    };
+    bool sourceKnown = false;
+    Source source = {};
 };
 
 // The bits of a value, to tell afterwards whether an entry still holds it.
@@ -491,6 +500,14 @@ uint32_t DataEventBitsKind(const uint64_t* bits)
     return kind & KIND_MASK;
 }
 DataEventMapKeys g_dataEventMap;
+
+DataEventMapKeys::Source DataEventSource(const DataEventValues& values, int32_t buffer)
+{
+    DataEventMapKeys::Source source{values.id,   values.size,        values.server,
+                                    values.port, values.messageType, buffer, {}};
+    DataEventValueBits(values.ip, source.ip);
+    return source;
+}
 
 // The buffer object of a data event that is over, out of the table (its slot free again), when
 // nothing else used it: the next data event builds its buffer anew in the same memory instead of
@@ -566,6 +583,11 @@ int32_t LendDataEventMap(const DataEventValues& values, int32_t buffer, const vo
     // a value that owns no reference, given over one that owns none, is its bits alone.
     const auto writeValues = [&]
     {
+        // The values of the event before, made again: nothing to write.
+        const DataEventMapKeys::Source source = DataEventSource(values, buffer);
+        if (m.sourceKnown && source == m.source) return;
+        m.source = source;
+        m.sourceKnown = true;
         uint64_t given[SocketEventMap::kMostKeys][2];
         int32_t n = 0;
         ForEachDataEventValue(values, buffer,
@@ -652,6 +674,8 @@ int32_t LendDataEventMap(const DataEventValues& values, int32_t buffer, const vo
     m.addCount = m.map->AddCount();
     for (int32_t i = 0; i < n; ++i)
         DataEventValueBits(m.entries[i]->value, m.given[i]);
+    m.source = DataEventSource(values, buffer);
+    m.sourceKnown = true;
     return index;
 }
 
