@@ -776,3 +776,56 @@ TEST_F(SocketTableTest, DataEventsOfOneBatchTakeTheIndicesNewOnesWould)
         Buffer_Free(belowBuffer);
     }
 }
+
+// Waiting data events of one batch from sources whose addresses alternate keep each its own
+// address, however the sources change or go before the events are delivered, through either way
+// of posting (by id, or through a poster of the source); a batch freed undelivered takes them
+// with it.
+TEST_F(SocketTableTest, WaitingDataEventsOfAlternatingSourcesKeepTheirAddresses)
+{
+    const int32_t a = SocketTest_AddSocket(eSocketType_tcp);
+    const int32_t b = SocketTest_AddSocket(eSocketType_tcp);
+    std::strcpy(g_SocketTable[a].socket->m_address, "10.0.0.1");
+    std::strcpy(g_SocketTable[b].socket->m_address, "10.0.0.22");
+    const int32_t order[] = {a, a, b, a, b, b, a};
+    const uint8_t bytes[] = {'x'};
+    for (const bool byPoster : {false, true})
+        for (const bool delivered : {true, false})
+        {
+            DeliveredEvents events;
+            {
+                HttpAppendBatchScope batch;
+                for (const int32_t id : order)
+                {
+                    if (byPoster)
+                    {
+                        NetworkDataPoster poster(id);
+                        ASSERT_TRUE(poster.Post(bytes, 1, NETWORK_MESSAGE_NONE));
+                    }
+                    else
+                    {
+                        ASSERT_TRUE(Network_PostDataBytes(id, bytes, 1, NETWORK_MESSAGE_NONE));
+                    }
+                }
+            }
+            // The sources' addresses change before delivery: the events keep those read on posting.
+            std::strcpy(g_SocketTable[a].socket->m_address, "10.9.9.9");
+            std::strcpy(g_SocketTable[b].socket->m_address, "10.8.8.8");
+            if (!delivered) Http_FreeAll();
+            Run_ProcessAsync();
+            std::strcpy(g_SocketTable[a].socket->m_address, "10.0.0.1");
+            std::strcpy(g_SocketTable[b].socket->m_address, "10.0.0.22");
+            const std::vector<PostedEvent>& e = DeliveredEvents::List();
+            if (!delivered)
+            {
+                EXPECT_TRUE(e.empty()) << byPoster;
+                continue;
+            }
+            ASSERT_EQ(e.size(), std::size(order)) << byPoster;
+            for (size_t i = 0; i < e.size(); ++i)
+            {
+                EXPECT_EQ(e[i].reals.at("id"), order[i]) << byPoster << " " << i;
+                EXPECT_EQ(e[i].strings.at("ip"), order[i] == a ? "10.0.0.1" : "10.0.0.22") << byPoster << " " << i;
+            }
+        }
+}

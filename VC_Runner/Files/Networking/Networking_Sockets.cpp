@@ -388,6 +388,18 @@ struct DataEventValues
           server(poster.FromClient() ? poster.Server() : 0), port(poster.Port()), ip(poster.Ip())
     {
     }
+    // The same with the address's bits alone, no reference taken: the caller keeps the text alive
+    // while these live and never lets them be destroyed as an owner.
+    enum BorrowAddress
+    {
+        eBorrowAddress
+    };
+    DataEventValues(const NetworkDataPoster& poster, int32_t byteCount, int32_t message, BorrowAddress)
+        : id(poster.Id()), size(byteCount), messageType(message), fromClient(poster.FromClient()),
+          server(poster.FromClient() ? poster.Server() : 0), port(poster.Port())
+    {
+        std::memcpy(static_cast<void*>(&ip), &poster.Ip(), sizeof(RValue));
+    }
 
   private:
     DataEventValues(kqSocket* from, const SocketSlot& slot, int32_t socketId, int32_t byteCount,
@@ -742,11 +754,19 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
     static void Post(const SocketSlot& slot, int32_t id, const uint8_t* bytes, int32_t size,
                      int32_t messageType)
     {
-        new (Place(size, bytes)) Entry{DataEventValues(slot, id, size, messageType)};
+        PendingDataEvents* record = nullptr;
+        auto* entry = new (Place(size, bytes, &record)) Entry{DataEventValues(slot, id, size, messageType)};
+        if (record->StartsAddressRun(entry->values.ip)) return;
+        // The run's first entry holds the text: this one's reference goes, its bits stay.
+        RValue reference;
+        std::memcpy(static_cast<void*>(&reference), &entry->values.ip, sizeof(RValue));
     }
     static void Post(const NetworkDataPoster& poster, const uint8_t* bytes, int32_t size, int32_t messageType)
     {
-        new (Place(size, bytes)) Entry{DataEventValues(poster, size, messageType)};
+        PendingDataEvents* record = nullptr;
+        auto* entry = new (Place(size, bytes, &record))
+            Entry{DataEventValues(poster, size, messageType, DataEventValues::eBorrowAddress)};
+        if (record->StartsAddressRun(entry->values.ip)) RValue_CopyConstruct(&entry->values.ip, &poster.Ip());
     }
 
     // The bytes the first chunk holds.
@@ -769,7 +789,7 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
         if (m_nextBuffer >= 0) Buffer_Free(m_nextBuffer);
         while (Entry* entry = Current())
         {
-            entry->~Entry();
+            EndEntry(entry);
             Advance(entry);
         }
         for (Chunk* chunk = m_read; chunk != nullptr;)
@@ -790,12 +810,39 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
         size_t capacity;
         uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(this + 1); }
     };
-    // An event's values, its bytes after them.
+    // An event's values, its bytes after them. The address texts of one source's run of entries are
+    // held by the run's first entry alone (the others have its bits and no reference of their own):
+    // entries are never destroyed as they are but ended by EndEntry, in order.
     struct Entry
     {
         DataEventValues values;
         uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(this + 1); }
     };
+
+    // Whether an entry posted now with this address begins a run of its own: its address is not the
+    // last one posted in the record. The record remembers it as the last.
+    bool StartsAddressRun(const RValue& ip)
+    {
+        uint64_t bits[2];
+        DataEventValueBits(ip, bits);
+        if (bits[0] == m_lastAddress[0] && bits[1] == m_lastAddress[1]) return false;
+        m_lastAddress[0] = bits[0];
+        m_lastAddress[1] = bits[1];
+        return true;
+    }
+    // An entry that is done, met in the order posted: the first of a run hands its address's
+    // reference to the record, which keeps it while the run's other entries wait and drops the
+    // previous run's.
+    void EndEntry(Entry* entry)
+    {
+        uint64_t bits[2];
+        DataEventValueBits(entry->values.ip, bits);
+        if (bits[0] == m_runAddressBits[0] && bits[1] == m_runAddressBits[1]) return;
+        m_runAddress.Release();
+        std::memcpy(static_cast<void*>(&m_runAddress), &entry->values.ip, sizeof(RValue));
+        m_runAddressBits[0] = bits[0];
+        m_runAddressBits[1] = bits[1];
+    }
     static size_t EntrySize(int32_t size)
     {
         return sizeof(Entry) + ((static_cast<size_t>(size) + 7) & ~size_t{7});
@@ -815,7 +862,7 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
     // The place of an event of `size` bytes, which are copied after it there, in the open record when
     // it is the last of the poll's appends, else in a new record appended now; the caller makes the
     // event's values in it.
-    static void* Place(int32_t size, const uint8_t* bytes)
+    static void* Place(int32_t size, const uint8_t* bytes, PendingDataEvents** placedIn)
     {
         PendingDataEvents* record = g_openDataEvents;
         if (record == nullptr || !Http_IsLastBatchedAppend(record))
@@ -830,6 +877,7 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
         void* at = record->Append(size);
         if (size > 0)
             std::memcpy(static_cast<uint8_t*>(at) + sizeof(Entry), bytes, static_cast<size_t>(size));
+        *placedIn = record;
         return at;
     }
 
@@ -935,7 +983,7 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
         Entry* entry = Current();
         EndEvent(entry != nullptr ? Following(entry) : nullptr);
         if (entry == nullptr) return false;
-        entry->~Entry();
+        EndEntry(entry);
         Advance(entry);
         return Current() != nullptr;
     }
@@ -960,6 +1008,9 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
     int32_t m_buffer = -1;
     IBuffer* m_data = nullptr;
     int32_t m_nextBuffer = -1; // the next event's buffer, made when the event before ended
+    uint64_t m_lastAddress[2] = {};    // the bits of the address last posted
+    RValue m_runAddress;               // the address of the run being delivered, held
+    uint64_t m_runAddressBits[2] = {}; // its bits
 };
 } // namespace
 
