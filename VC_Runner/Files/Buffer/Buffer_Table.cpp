@@ -203,10 +203,8 @@ int32_t Buffer_RebuildFixed(int32_t index, void* bytes, int32_t size)
     if (buffer == nullptr || buffer == kBufferReserved) return -1;
     const auto rebuild = [&]
     {
-        buffer->~IBuffer();
-        IBuffer* rebuilt = new (buffer) CBuffer(bytes, size, buffer_fixed, 1, false);
-        rebuilt->m_usedSize = rebuilt->m_size;
-        return rebuilt;
+        buffer->ResetToFixed(bytes, size);
+        return buffer;
     };
     if (g_BufferTable.firstFree.load(std::memory_order_relaxed) >= index)
     {
