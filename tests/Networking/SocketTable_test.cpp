@@ -752,6 +752,8 @@ TEST_F(SocketTableTest, DataEventsOfOneBatchTakeTheIndicesNewOnesWould)
         }
         Run_ProcessAsync();
         DeliveredEvents::duringEvent = nullptr;
+        // The map tables' lock is free again for the other threads.
+        EXPECT_FALSE(DsMutex_HeldHere()) << c.name;
         const std::vector<PostedEvent>& e = DeliveredEvents::List();
         ASSERT_EQ(e.size(), 3u) << c.name;
         for (size_t i = 1; i < e.size(); ++i)

@@ -528,20 +528,24 @@ IBuffer* g_keptDataEventBuffer = nullptr;
 
 // A map held at its index for the record's next event leaves the table, as after any other
 // event, and is kept.
+// "DsMutex" stays held from the take-back to the next event's lend (or release), where no game
+// code runs: the held map is read and written under the one lock.
 void ReleaseHeldDataEventMap(const void* owner)
 {
     DataEventMapKeys& m = g_dataEventMap;
     if (m.state != DataEventMapKeys::eHeld || m.owner != owner) return;
-    DsMutexScope lock;
     if (DsTable_Get(&g_DsMapTable, m.index) != m.map)
     {
         m = DataEventMapKeys{}; // no longer the table's: not ours to keep
-        return;
     }
-    DsTable_Free(&g_DsMapTable, m.index);
-    m.state = DataEventMapKeys::eKept;
-    m.owner = nullptr;
-    m.index = -1;
+    else
+    {
+        DsTable_Free(&g_DsMapTable, m.index);
+        m.state = DataEventMapKeys::eKept;
+        m.owner = nullptr;
+        m.index = -1;
+    }
+    DsMutex_UnlockInline();
 }
 
 void FreeKeptDataEventMap()
@@ -629,11 +633,11 @@ int32_t LendDataEventMap(const DataEventValues& values, int32_t buffer, const vo
     if (m.state == DataEventMapKeys::eHeld && m.owner == owner && m.shape == shape)
     {
         // Still at its index, with no free one below it: the index a new map would take.
-        DsMutexInlineScope lock;
         if (DsTable_Get(&g_DsMapTable, m.index) == m.map && g_DsMapTable.firstFree >= m.index)
         {
             writeValues();
             m.state = DataEventMapKeys::eLent;
+            DsMutex_UnlockInline(); // taken by the take-back
             return m.index;
         }
     }
@@ -699,7 +703,7 @@ bool TakeBackDataEventMap(int32_t index, const void* owner, bool holdForNext)
 {
     DataEventMapKeys& m = g_dataEventMap;
     if (m.state != DataEventMapKeys::eLent || m.owner != owner) return false;
-    DsMutexInlineScope lock;
+    DsMutex_LockInline();
     CDsMap* map = DsTable_Get(&g_DsMapTable, index);
     bool unchanged =
         map == m.map && map->Serial() == m.serial && map->Size() == m.count && map->AddCount() == m.addCount;
@@ -719,10 +723,12 @@ bool TakeBackDataEventMap(int32_t index, const void* owner, bool holdForNext)
     if (!unchanged)
     {
         m = DataEventMapKeys{};
+        DsMutex_UnlockInline();
         return false;
     }
     if (holdForNext)
     {
+        // The lock stays held for the next event's lend (ReleaseHeldDataEventMap).
         m.state = DataEventMapKeys::eHeld;
         m.index = index;
         return true;
@@ -730,6 +736,7 @@ bool TakeBackDataEventMap(int32_t index, const void* owner, bool holdForNext)
     DsTable_Free(&g_DsMapTable, index);
     m.state = DataEventMapKeys::eKept;
     m.owner = nullptr;
+    DsMutex_UnlockInline();
     return true;
 }
 
