@@ -737,7 +737,8 @@ TEST_F(SocketTableTest, DataEventsOfOneBatchTakeTheIndicesNewOnesWould)
             Expected next{0, 0};
             {
                 DsMutexScope lock;
-                while (next.map < g_DsMapTable.count && g_DsMapTable.items[next.map] != nullptr && next.map != map)
+                while (next.map < g_DsMapTable.count && g_DsMapTable.items[next.map] != nullptr &&
+                       next.map != map)
                     ++next.map;
             }
             while (Buffer_Data(next.buffer) != nullptr && next.buffer != buffer)
@@ -771,7 +772,8 @@ TEST_F(SocketTableTest, DataEventsOfOneBatchTakeTheIndicesNewOnesWould)
                 EXPECT_TRUE(DS_GetMap(map) == nullptr || map == own || map == below) << c.name;
         }
         for (const PostedEvent& data : e)
-            EXPECT_TRUE(Buffer_Data(data.refs.at("buffer")) == nullptr || data.refs.at("buffer") == belowBuffer)
+            EXPECT_TRUE(Buffer_Data(data.refs.at("buffer")) == nullptr ||
+                        data.refs.at("buffer") == belowBuffer)
                 << c.name;
         if (own >= 0) DsMap_Destroy(own);
         DsMap_Destroy(below);
@@ -827,7 +829,8 @@ TEST_F(SocketTableTest, WaitingDataEventsOfAlternatingSourcesKeepTheirAddresses)
             for (size_t i = 0; i < e.size(); ++i)
             {
                 EXPECT_EQ(e[i].reals.at("id"), order[i]) << byPoster << " " << i;
-                EXPECT_EQ(e[i].strings.at("ip"), order[i] == a ? "10.0.0.1" : "10.0.0.22") << byPoster << " " << i;
+                EXPECT_EQ(e[i].strings.at("ip"), order[i] == a ? "10.0.0.1" : "10.0.0.22")
+                    << byPoster << " " << i;
             }
         }
 }

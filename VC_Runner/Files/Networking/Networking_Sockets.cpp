@@ -413,7 +413,8 @@ struct DataEventValues
 
 // Calls sink(key, value) for each key of a data event in the order it names them, with its value.
 template <typename Sink>
-[[gnu::always_inline]] inline void ForEachDataEventValue(const DataEventValues& values, int32_t buffer, Sink&& sink)
+[[gnu::always_inline]] inline void ForEachDataEventValue(const DataEventValues& values, int32_t buffer,
+                                                         Sink&& sink)
 {
     sink(eSocketKey_type, RValue::MakeReal(NETWORK_EVENT_DATA));
     sink(eSocketKey_id, RValue::MakeReal(values.id));
@@ -515,8 +516,13 @@ DataEventMapKeys g_dataEventMap;
 
 DataEventMapKeys::Source DataEventSource(const DataEventValues& values, int32_t buffer)
 {
-    DataEventMapKeys::Source source{values.id,   values.size,        values.server,
-                                    values.port, values.messageType, buffer, {}};
+    DataEventMapKeys::Source source{.id = values.id,
+                                    .size = values.size,
+                                    .server = values.server,
+                                    .port = values.port,
+                                    .messageType = values.messageType,
+                                    .buffer = buffer,
+                                    .ip = {}};
     DataEventValueBits(values.ip, source.ip);
     return source;
 }
@@ -527,9 +533,9 @@ DataEventMapKeys::Source DataEventSource(const DataEventValues& values, int32_t 
 IBuffer* g_keptDataEventBuffer = nullptr;
 
 // A map held at its index for the record's next event leaves the table, as after any other
-// event, and is kept.
-// "DsMutex" stays held from the take-back to the next event's lend (or release), where no game
-// code runs: the held map is read and written under the one lock.
+// event, and is kept. "DsMutex" stays held from the take-back to the next event's lend or this
+// release, where no game code runs: the held map is read and written under the one lock, given
+// back here.
 void ReleaseHeldDataEventMap(const void* owner)
 {
     DataEventMapKeys& m = g_dataEventMap;
@@ -607,14 +613,16 @@ int32_t LendDataEventMap(const DataEventValues& values, int32_t buffer, const vo
         uint64_t given[SocketEventMap::kMostKeys][2];
         int32_t n = 0;
         ForEachDataEventValue(values, buffer,
-                              [&](SocketEventKey, const RValue& value) { DataEventValueBits(value, given[n++]); });
+                              [&](SocketEventKey, const RValue& value)
+                              { DataEventValueBits(value, given[n++]); });
         for (int32_t i = 0; i < n; ++i)
         {
             const uint64_t* bits = given[i];
             uint64_t* was = m.given[i];
             if (bits[0] == was[0] && bits[1] == was[1]) continue;
             RValue& value = m.entries[i]->value;
-            if (KindIn(DataEventBitsKind(bits), KIND_MASK_OWNS_REF) || KindIn(DataEventBitsKind(was), KIND_MASK_OWNS_REF))
+            if (KindIn(DataEventBitsKind(bits), KIND_MASK_OWNS_REF) ||
+                KindIn(DataEventBitsKind(was), KIND_MASK_OWNS_REF))
             {
                 // The assignment takes the new value's reference and drops the old one's.
                 RValue copy;
@@ -749,11 +757,12 @@ bool TakeBackDataEventMap(int32_t index, const void* owner, bool holdForNext)
 // time, reusing the memory of the event before. The buffer is a fixed one over the event's bytes
 // (a resize moves it to a block of its own), out of the table when the event is done, its object
 // built anew for the next event (at once over the next event's bytes when the record holds it,
-// Buffer_RebuildFixed, else by MakeDataEventBuffer); the map is the one the data event before
-// left unchanged when it has the same keys (LendDataEventMap), taken back after the event
-// (TakeBackDataEventMap). The game sees the same events as ones made at once: the keys, values and
-// bytes are those read when the data arrived, and the map and buffer live only while the event
-// runs.
+// Buffer_RebuildFixed, which leaves it in its slot when that is the slot a new buffer would take,
+// else by MakeDataEventBuffer); the map is the one the data event before left unchanged when it
+// has the same keys (LendDataEventMap), taken back after the event (TakeBackDataEventMap) and held
+// at its index for the record's next event. The game sees the same events as ones made at once:
+// the keys, values and bytes are those read when the data arrived, and the map and buffer live
+// only while the event runs (between two events of the record no game code runs).
 class PendingDataEvents : public HTTP_REQ_CONTEXT
 {
   public:
@@ -1014,7 +1023,7 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
     size_t m_readAt = 0;
     int32_t m_buffer = -1;
     IBuffer* m_data = nullptr;
-    int32_t m_nextBuffer = -1; // the next event's buffer, made when the event before ended
+    int32_t m_nextBuffer = -1;         // the next event's buffer, made when the event before ended
     uint64_t m_lastAddress[2] = {};    // the bits of the address last posted
     RValue m_runAddress;               // the address of the run being delivered, held
     uint64_t m_runAddressBits[2] = {}; // its bits
