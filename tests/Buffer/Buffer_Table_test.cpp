@@ -63,6 +63,66 @@ TEST(BufferSlots, EveryIndexAboutTheChunkEdgesNamesItsBuffer)
     Buffer_FreeAll();
 }
 
+// A fixed buffer built anew over other bytes lands in the slot a new buffer would take: its own
+// when no slot below it is free, the lowest free one otherwise, which leaves its own slot empty.
+// It is the buffer a new one over the bytes would be, whatever was done with it before (a block of
+// its own from a resize is freed).
+TEST(BufferSlots, ARebuiltBufferTakesTheSlotANewOneWould)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t freedBelow; // the slot freed before the rebuild, -1 for none
+        int32_t expected;
+        bool resized; // given a block of its own and written before
+    };
+    const Case cases[] = {
+        {"no slot below free", -1, 3, false},
+        {"a slot below free", 1, 1, false},
+        {"the first slot free", 0, 0, false},
+        {"resized and written", -1, 3, true},
+    };
+    for (const Case& c : cases)
+    {
+        Buffer_FreeAll();
+        uint8_t before[2] = {1, 2};
+        uint8_t after[5] = {9, 8, 7, 6, 5};
+        for (int32_t i = 0; i < 3; ++i)
+            Buffer_Create(4, buffer_grow, 1);
+        const int32_t index = Buffer_CreateFromMemory(before, 2, false, buffer_fixed, 1);
+        ASSERT_EQ(index, 3);
+        Buffer_Data(index)->Seek(0, 1);
+        IBuffer* object = Buffer_Data(index);
+        if (c.resized)
+        {
+            object->Resize(64);
+            const RValue v = qfl::Real(7);
+            object->Write(eBuffer_U8, &v);
+        }
+        if (c.freedBelow >= 0) Buffer_Free(c.freedBelow);
+        const int32_t rebuilt = Buffer_RebuildFixed(index, after, 5);
+        EXPECT_EQ(rebuilt, c.expected) << c.name;
+        const IBuffer* b = Buffer_Data(rebuilt);
+        ASSERT_EQ(b, object) << c.name << ": the same object, built anew";
+        EXPECT_EQ(b->m_data, after) << c.name;
+        EXPECT_EQ(b->m_size, 5) << c.name;
+        EXPECT_EQ(b->m_usedSize, 5) << c.name;
+        EXPECT_EQ(b->m_position, 0) << c.name;
+        EXPECT_EQ(b->m_kind, buffer_fixed) << c.name;
+        EXPECT_EQ(b->m_alignment, 1) << c.name;
+        EXPECT_EQ(b->m_phase, 0) << c.name;
+        EXPECT_EQ(b->m_users, 0) << c.name;
+        EXPECT_FALSE(b->m_ownsMemory) << c.name;
+        if (rebuilt != index) EXPECT_EQ(Buffer_Data(index), nullptr) << c.name;
+        const int32_t next = Buffer_Create(1, buffer_fixed, 1);
+        EXPECT_EQ(next, c.freedBelow >= 0 ? 3 : 4) << c.name << ": the next new buffer";
+    }
+    uint8_t bytes[1] = {0};
+    EXPECT_EQ(Buffer_RebuildFixed(40, bytes, 1), -1) << "an empty slot";
+    EXPECT_EQ(Buffer_RebuildFixed(0, nullptr, 1), -1) << "no block of the size";
+    Buffer_FreeAll();
+}
+
 TEST(BufferPeek, ReadsAtAnyOffsetAndKeepsThePosition)
 {
     IBuffer buffer(12, buffer_fixed, 4);

@@ -679,3 +679,158 @@ TEST_F(SocketTableTest, DataEventsOfOneBatchAreEachTheEventMadeAlone)
     Run_ProcessAsync();
     EXPECT_TRUE(DeliveredEvents::List().empty());
 }
+
+// Data events posted in one append batch each get their map and buffer at the indices a new map and
+// a new buffer would take, whatever the event before did with the tables (the lowest free ones once
+// that event's map and buffer are gone), with the values of their own, and every event's map is
+// gone after it. The events are alike but for where their map and buffer land.
+TEST_F(SocketTableTest, DataEventsOfOneBatchTakeTheIndicesNewOnesWould)
+{
+    DeliveredEvents delivered;
+    const int32_t id = SocketTest_AddSocket(eSocketType_tcp);
+    struct Expected
+    {
+        int32_t map, buffer;
+    };
+    static std::vector<int32_t> seenMaps;
+    static std::vector<Expected> expected;
+    static int32_t own, below, belowBuffer;
+    static void (*duringFirst)(int32_t map);
+    struct Case
+    {
+        const char* name;
+        void (*during)(int32_t map);
+        int32_t mapsAfter; // maps in use after, against before
+    };
+    const Case cases[] = {
+        {"left as given", [](int32_t) {}, 0},
+        {"a map of its own made", [](int32_t) { own = DsMap_CreateFromTriples(1, "own", 1.0, nullptr); }, 1},
+        {"a map below it destroyed", [](int32_t) { DsMap_Destroy(below); }, -1},
+        {"a buffer below it freed", [](int32_t) { Buffer_Free(belowBuffer); }, 0},
+        {"its map destroyed", [](int32_t map) { DsMap_Destroy(map); }, 0},
+        // The one made in its place goes as the event's map.
+        {"its map destroyed and another made in its place",
+         [](int32_t map)
+         {
+             DsMap_Destroy(map);
+             own = DsMap_CreateFromTriples(1, "own", 1.0, nullptr);
+         },
+         0},
+    };
+    for (const Case& c : cases)
+    {
+        DeliveredEvents::List().clear();
+        seenMaps.clear();
+        expected.clear();
+        own = -1;
+        // A map and a buffer made before the events, below theirs.
+        below = DsMap_CreateFromTriples(1, "below", 1.0, nullptr);
+        belowBuffer = Buffer_Create(1, buffer_fixed, 1);
+        const int32_t maps = SocketTableMapsInUse();
+        duringFirst = c.during;
+        DeliveredEvents::duringEvent = [](int32_t map)
+        {
+            seenMaps.push_back(map);
+            const int32_t buffer = DeliveredEvents::List().back().refs.at("buffer");
+            if (seenMaps.size() == 1) duringFirst(map);
+            // The indices the next event's map and buffer would take once this one's are gone.
+            Expected next{0, 0};
+            {
+                DsMutexScope lock;
+                while (next.map < g_DsMapTable.count && g_DsMapTable.items[next.map] != nullptr &&
+                       next.map != map)
+                    ++next.map;
+            }
+            while (Buffer_Data(next.buffer) != nullptr && next.buffer != buffer)
+                ++next.buffer;
+            expected.push_back(next);
+        };
+        {
+            HttpAppendBatchScope batch;
+            const uint8_t bytes[] = {'a', 'b', 'c'};
+            for (int32_t i = 0; i < 3; ++i)
+                ASSERT_TRUE(Network_PostDataBytes(id, bytes, 3, NETWORK_MESSAGE_NONE));
+        }
+        Run_ProcessAsync();
+        DeliveredEvents::duringEvent = nullptr;
+        // The map tables' lock is free again for the other threads.
+        EXPECT_FALSE(DsMutex_HeldHere()) << c.name;
+        const std::vector<PostedEvent>& e = DeliveredEvents::List();
+        ASSERT_EQ(e.size(), 3u) << c.name;
+        for (size_t i = 1; i < e.size(); ++i)
+        {
+            EXPECT_EQ(seenMaps[i], expected[i - 1].map) << c.name << " " << i;
+            EXPECT_EQ(e[i].refs.at("buffer"), expected[i - 1].buffer) << c.name << " " << i;
+            EXPECT_EQ(e[i].refBytes.at("buffer"), "abc") << c.name << " " << i;
+            EXPECT_EQ(e[i].reals.at("size"), 3) << c.name << " " << i;
+            EXPECT_EQ(e[i].keyOrder, e[0].keyOrder) << c.name << " " << i;
+        }
+        EXPECT_EQ(SocketTableMapsInUse(), maps + c.mapsAfter) << c.name;
+        {
+            DsMutexScope lock;
+            for (const int32_t map : seenMaps)
+                EXPECT_TRUE(DS_GetMap(map) == nullptr || map == own || map == below) << c.name;
+        }
+        for (const PostedEvent& data : e)
+            EXPECT_TRUE(Buffer_Data(data.refs.at("buffer")) == nullptr ||
+                        data.refs.at("buffer") == belowBuffer)
+                << c.name;
+        if (own >= 0) DsMap_Destroy(own);
+        DsMap_Destroy(below);
+        Buffer_Free(belowBuffer);
+    }
+}
+
+// Waiting data events of one batch from sources whose addresses alternate keep each its own
+// address, however the sources change or go before the events are delivered, through either way
+// of posting (by id, or through a poster of the source); a batch freed undelivered takes them
+// with it.
+TEST_F(SocketTableTest, WaitingDataEventsOfAlternatingSourcesKeepTheirAddresses)
+{
+    const int32_t a = SocketTest_AddSocket(eSocketType_tcp);
+    const int32_t b = SocketTest_AddSocket(eSocketType_tcp);
+    std::strcpy(g_SocketTable[a].socket->m_address, "10.0.0.1");
+    std::strcpy(g_SocketTable[b].socket->m_address, "10.0.0.22");
+    const int32_t order[] = {a, a, b, a, b, b, a};
+    const uint8_t bytes[] = {'x'};
+    for (const bool byPoster : {false, true})
+        for (const bool delivered : {true, false})
+        {
+            DeliveredEvents events;
+            {
+                HttpAppendBatchScope batch;
+                for (const int32_t id : order)
+                {
+                    if (byPoster)
+                    {
+                        NetworkDataPoster poster(id);
+                        ASSERT_TRUE(poster.Post(bytes, 1, NETWORK_MESSAGE_NONE));
+                    }
+                    else
+                    {
+                        ASSERT_TRUE(Network_PostDataBytes(id, bytes, 1, NETWORK_MESSAGE_NONE));
+                    }
+                }
+            }
+            // The sources' addresses change before delivery: the events keep those read on posting.
+            std::strcpy(g_SocketTable[a].socket->m_address, "10.9.9.9");
+            std::strcpy(g_SocketTable[b].socket->m_address, "10.8.8.8");
+            if (!delivered) Http_FreeAll();
+            Run_ProcessAsync();
+            std::strcpy(g_SocketTable[a].socket->m_address, "10.0.0.1");
+            std::strcpy(g_SocketTable[b].socket->m_address, "10.0.0.22");
+            const std::vector<PostedEvent>& e = DeliveredEvents::List();
+            if (!delivered)
+            {
+                EXPECT_TRUE(e.empty()) << byPoster;
+                continue;
+            }
+            ASSERT_EQ(e.size(), std::size(order)) << byPoster;
+            for (size_t i = 0; i < e.size(); ++i)
+            {
+                EXPECT_EQ(e[i].reals.at("id"), order[i]) << byPoster << " " << i;
+                EXPECT_EQ(e[i].strings.at("ip"), order[i] == a ? "10.0.0.1" : "10.0.0.22")
+                    << byPoster << " " << i;
+            }
+        }
+}

@@ -24,7 +24,9 @@ struct BufferTable
 {
     std::atomic<BufferSlot*> chunks[kBufferTableChunks] = {};
     std::atomic<int32_t> capacity{0};
-    int32_t firstFree = 0; // no free slot below it (under the lock)
+    // No free slot below it; changed under the lock only, read without it by the rebuild that keeps
+    // its slot.
+    std::atomic<int32_t> firstFree{0};
 };
 BufferTable g_BufferTable;
 Mutex g_BufferAllocMutex("Buffer_Alloc");
@@ -65,13 +67,13 @@ BufferSlot* BufferSlotAt(int32_t index)
 int32_t ReserveBufferSlotLocked()
 {
     const int32_t capacity = g_BufferTable.capacity.load(std::memory_order_relaxed);
-    for (int32_t i = g_BufferTable.firstFree; i < capacity; ++i)
+    for (int32_t i = g_BufferTable.firstFree.load(std::memory_order_relaxed); i < capacity; ++i)
     {
         BufferSlot* slot = BufferSlotAt(i);
         if (slot->load(std::memory_order_relaxed) == nullptr)
         {
             slot->store(kBufferReserved, std::memory_order_relaxed);
-            g_BufferTable.firstFree = i + 1;
+            g_BufferTable.firstFree.store(i + 1, std::memory_order_relaxed);
             return i;
         }
     }
@@ -89,7 +91,7 @@ int32_t ReserveBufferSlotLocked()
     const int32_t index = capacity;
     BufferSlotAt(index)->store(kBufferReserved, std::memory_order_relaxed);
     g_BufferTable.capacity.store(capacity + BufferChunkSize(chunk), std::memory_order_release);
-    g_BufferTable.firstFree = index + 1;
+    g_BufferTable.firstFree.store(index + 1, std::memory_order_relaxed);
     return index;
 }
 
@@ -103,7 +105,8 @@ int32_t ReserveBufferSlot()
 void ReleaseBufferSlot(int32_t index)
 {
     BufferSlotAt(index)->store(nullptr, std::memory_order_release);
-    if (index < g_BufferTable.firstFree) g_BufferTable.firstFree = index;
+    if (index < g_BufferTable.firstFree.load(std::memory_order_relaxed))
+        g_BufferTable.firstFree.store(index, std::memory_order_relaxed);
 }
 
 int32_t StoreInNewBufferSlot(IBuffer* buffer)
@@ -194,16 +197,30 @@ IBuffer* Buffer_Detach(int32_t index)
 int32_t Buffer_RebuildFixed(int32_t index, void* bytes, int32_t size)
 {
     if (size < 0 || (bytes == nullptr && size > 0)) return -1;
+    if (index < 0 || index >= g_BufferTable.capacity.load(std::memory_order_acquire)) return -1;
+    BufferSlot* slot = BufferSlotAt(index);
+    IBuffer* buffer = slot->load(std::memory_order_acquire);
+    if (buffer == nullptr || buffer == kBufferReserved) return -1;
+    const auto rebuild = [&]
+    {
+        buffer->ResetToFixed(bytes, size);
+        return buffer;
+    };
+    if (g_BufferTable.firstFree.load(std::memory_order_relaxed) >= index)
+    {
+        // With no free slot below it, the slot left would be the first free one: the buffer stays
+        // in it, hidden from lookups while it is built anew. Nothing else frees or fills a slot in
+        // use, so this takes no lock; a slot below it freed meanwhile is as if freed just after.
+        slot->store(kBufferReserved, std::memory_order_relaxed);
+        slot->store(rebuild(), std::memory_order_release);
+        return index;
+    }
     MutexLock lock(g_BufferAllocMutex);
-    IBuffer* buffer = Buffer_Data(index);
-    if (buffer == nullptr) return -1;
+    if (slot->load(std::memory_order_relaxed) != buffer) return -1;
     ReleaseBufferSlot(index);
     // Never -1: the slot just left is free.
     const int32_t next = ReserveBufferSlotLocked();
-    buffer->~IBuffer();
-    IBuffer* rebuilt = new (buffer) CBuffer(bytes, size, buffer_fixed, 1, false);
-    rebuilt->m_usedSize = rebuilt->m_size;
-    BufferSlotAt(next)->store(rebuilt, std::memory_order_release);
+    BufferSlotAt(next)->store(rebuild(), std::memory_order_release);
     return next;
 }
 
@@ -274,7 +291,7 @@ void Buffer_FreeAll()
         if (buffer != nullptr && buffer != kBufferReserved) delete buffer;
     }
     g_BufferTable.capacity.store(0, std::memory_order_release);
-    g_BufferTable.firstFree = 0;
+    g_BufferTable.firstFree.store(0, std::memory_order_relaxed);
 }
 
 void Buffer_CreateFrameMutex()

@@ -33,11 +33,12 @@ void Buffer_Free(int32_t index);
 // Empties the slot as Buffer_Free does but hands its buffer to the caller instead of deleting it;
 // null when the slot holds none.
 IBuffer* Buffer_Detach(int32_t index);
-// Under one lock, with no allocation: the slot's buffer leaves the table as Buffer_Detach takes it
-// out, and is built anew in the same memory as the fixed buffer Buffer_CreateFromMemory(bytes, size,
-// false, buffer_fixed, 1) makes, in the first free slot, which may be the one just left. The slot
-// must hold a CBuffer that nothing else uses. The new index; -1, nothing changed, when the slot is
-// empty or the bytes are no block of the size.
+// With no allocation: the slot's buffer leaves the table as Buffer_Detach takes it out, and is built
+// anew in the same memory as the fixed buffer Buffer_CreateFromMemory(bytes, size, false,
+// buffer_fixed, 1) makes, in the first free slot, which may be the one just left (then it stays
+// there, with no lock taken; else under one lock). The slot must hold a CBuffer that nothing else
+// uses. The new index; -1, nothing changed, when the slot is empty or the bytes are no block of the
+// size.
 int32_t Buffer_RebuildFixed(int32_t index, void* bytes, int32_t size);
 // Deletes the buffer unless asynchronous jobs hold it: 0 when deleted (or the slot was empty),
 // else the users count, and nothing changes.

@@ -58,6 +58,11 @@ class IBuffer
     IBuffer(const IBuffer&) = delete;
     IBuffer& operator=(const IBuffer&) = delete;
 
+    // The buffer becomes what IBuffer(memory, size, buffer_fixed, 1, false) makes, its used size the
+    // whole size, as if destroyed and made again in place (a block it owned is freed, the scratch
+    // value released); its own class stays.
+    void ResetToFixed(void* memory, int32_t size);
+
     // Writes the value converted to the element type at the (aligned) seek position and advances
     // it. Returns a status code.
     virtual int32_t Write(int32_t type, const RValue* value);

@@ -1,6 +1,7 @@
 #include "Networking/Networking_Sockets.h"
 
 #include <array>
+#include <cstddef>
 #include <cstring>
 
 #include "Buffer/Buffer_Table.h"
@@ -18,6 +19,7 @@
 #include "Support/DS_EventMaps.h"
 #include "Support/DS_Map.h"
 #include "Support/DS_Tables.h"
+#include "Support/DS_TablesLock.h"
 
 SocketSlot g_SocketTable[SOCKET_TABLE_SIZE];
 
@@ -386,6 +388,18 @@ struct DataEventValues
           server(poster.FromClient() ? poster.Server() : 0), port(poster.Port()), ip(poster.Ip())
     {
     }
+    // The same with the address's bits alone, no reference taken: the caller keeps the text alive
+    // while these live and never lets them be destroyed as an owner.
+    enum BorrowAddress
+    {
+        eBorrowAddress
+    };
+    DataEventValues(const NetworkDataPoster& poster, int32_t byteCount, int32_t message, BorrowAddress)
+        : id(poster.Id()), size(byteCount), messageType(message), fromClient(poster.FromClient()),
+          server(poster.FromClient() ? poster.Server() : 0), port(poster.Port())
+    {
+        std::memcpy(static_cast<void*>(&ip), &poster.Ip(), sizeof(RValue));
+    }
 
   private:
     DataEventValues(kqSocket* from, const SocketSlot& slot, int32_t socketId, int32_t byteCount,
@@ -399,7 +413,8 @@ struct DataEventValues
 
 // Calls sink(key, value) for each key of a data event in the order it names them, with its value.
 template <typename Sink>
-void ForEachDataEventValue(const DataEventValues& values, int32_t buffer, Sink&& sink)
+[[gnu::always_inline]] inline void ForEachDataEventValue(const DataEventValues& values, int32_t buffer,
+                                                         Sink&& sink)
 {
     sink(eSocketKey_type, RValue::MakeReal(NETWORK_EVENT_DATA));
     sink(eSocketKey_id, RValue::MakeReal(values.id));
@@ -448,19 +463,25 @@ uint32_t DataEventShape(const DataEventValues& values)
 // and what the event was given, to see afterwards that it changed nothing. The next data event of
 // the same keys (`shape`: bit 0 "server", bit 1 "message_type") writes its values into the
 // entries and puts the map back into the table at the lowest free index, the index a new map would
-// get; its keys are met in the same order as in a new map. One event at a time is delivered: a
-// record lending a map forgets one lent before and not taken back. Main thread only.
+// get; its keys are met in the same order as in a new map. Between two events of one record of the
+// same keys, where no game code runs, the map taken back stays at its index (held) when that is
+// still the lowest free one once it is left, instead of leaving the table and coming back to the
+// same place; it leaves as any other when the record's next event is not delivered after all. One
+// event at a time is delivered: a record lending a map forgets one lent before and not taken back.
+// Main thread only.
 struct DataEventMapKeys
 {
     enum State
     {
         eNone,
         eKept,
-        eLent
+        eLent,
+        eHeld
     };
     State state = eNone;
     CDsMap* map = nullptr;
-    const void* owner = nullptr; // the record it is lent to
+    const void* owner = nullptr; // the record it is lent to or held for
+    int32_t index = -1;          // held: its index in the table
     uint64_t serial = 0;
     uint64_t addCount = 0;
     uint32_t shape = 0;
@@ -468,6 +489,15 @@ struct DataEventMapKeys
     DsMapEntry* entries[SocketEventMap::kMostKeys] = {};
     // The bits of the value each entry was given (payload, flags and kind).
     uint64_t given[SocketEventMap::kMostKeys][2] = {};
+    // What those values were made from, when known: an event of the same gives the same bits.
+    struct Source
+    {
+        int32_t id, size, server, port, messageType, buffer;
+        uint64_t ip[2];
+        bool operator==(const Source&) const = default;
+    };
+    bool sourceKnown = false;
+    Source source = {};
 };
 
 // The bits of a value, to tell afterwards whether an entry still holds it.
@@ -475,21 +505,58 @@ void DataEventValueBits(const RValue& value, uint64_t* bits)
 {
     std::memcpy(bits, &value, sizeof(RValue));
 }
-bool DataEventValueHolds(const RValue& value, const uint64_t* bits)
+// The kind of the value of those bits.
+uint32_t DataEventBitsKind(const uint64_t* bits)
 {
-    uint64_t now[2];
-    std::memcpy(now, &value, sizeof(RValue));
-    return now[0] == bits[0] && now[1] == bits[1];
+    uint32_t kind;
+    std::memcpy(&kind, reinterpret_cast<const uint8_t*>(bits) + offsetof(RValue, kind), sizeof(kind));
+    return kind & KIND_MASK;
 }
 DataEventMapKeys g_dataEventMap;
+
+DataEventMapKeys::Source DataEventSource(const DataEventValues& values, int32_t buffer)
+{
+    DataEventMapKeys::Source source{.id = values.id,
+                                    .size = values.size,
+                                    .server = values.server,
+                                    .port = values.port,
+                                    .messageType = values.messageType,
+                                    .buffer = buffer,
+                                    .ip = {}};
+    DataEventValueBits(values.ip, source.ip);
+    return source;
+}
 
 // The buffer object of a data event that is over, out of the table (its slot free again), when
 // nothing else used it: the next data event builds its buffer anew in the same memory instead of
 // allocating one. Main thread only.
 IBuffer* g_keptDataEventBuffer = nullptr;
 
+// A map held at its index for the record's next event leaves the table, as after any other
+// event, and is kept. "DsMutex" stays held from the take-back to the next event's lend or this
+// release, where no game code runs: the held map is read and written under the one lock, given
+// back here.
+void ReleaseHeldDataEventMap(const void* owner)
+{
+    DataEventMapKeys& m = g_dataEventMap;
+    if (m.state != DataEventMapKeys::eHeld || m.owner != owner) return;
+    if (DsTable_Get(&g_DsMapTable, m.index) != m.map)
+    {
+        m = DataEventMapKeys{}; // no longer the table's: not ours to keep
+    }
+    else
+    {
+        DsTable_Free(&g_DsMapTable, m.index);
+        m.state = DataEventMapKeys::eKept;
+        m.owner = nullptr;
+        m.index = -1;
+    }
+    DsMutex_UnlockInline();
+}
+
 void FreeKeptDataEventMap()
 {
+    ReleaseHeldDataEventMap(g_dataEventMap.owner);
     if (g_dataEventMap.state == DataEventMapKeys::eKept)
     {
         DsMutexScope lock;
@@ -513,14 +580,6 @@ int32_t MakeDataEventBuffer(uint8_t* bytes, int32_t size)
     return Buffer_Adopt(buffer);
 }
 
-// Whether the buffer of an event that is over may be built anew for the next event's bytes:
-// nothing else uses it, on the main thread.
-bool DataEventBufferReusable(int32_t index)
-{
-    const IBuffer* buffer = Buffer_Data(index);
-    return buffer != nullptr && buffer->m_users == 0 && Quillfire_IsMainThread();
-}
-
 // After its event: the buffer leaves the table; its object is kept for the next event unless one
 // is kept already or something still uses it, when it is deleted.
 void EndDataEventBuffer(int32_t index)
@@ -540,21 +599,62 @@ int32_t LendDataEventMap(const DataEventValues& values, int32_t buffer, const vo
 {
     const uint32_t shape = DataEventShape(values);
     DataEventMapKeys& m = g_dataEventMap;
+    // Each entry takes its value unless it holds the same already (the same type and size, the same
+    // socket's address string), and the bits given are kept for the check after. The entries hold
+    // what they were given last (a kept map is nobody else's; a lent one was taken back unchanged):
+    // a value that owns no reference, given over one that owns none, is its bits alone.
+    const auto writeValues = [&]
+    {
+        // The values of the event before, made again: nothing to write.
+        const DataEventMapKeys::Source source = DataEventSource(values, buffer);
+        if (m.sourceKnown && source == m.source) return;
+        m.source = source;
+        m.sourceKnown = true;
+        uint64_t given[SocketEventMap::kMostKeys][2];
+        int32_t n = 0;
+        ForEachDataEventValue(values, buffer,
+                              [&](SocketEventKey, const RValue& value)
+                              { DataEventValueBits(value, given[n++]); });
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const uint64_t* bits = given[i];
+            uint64_t* was = m.given[i];
+            if (bits[0] == was[0] && bits[1] == was[1]) continue;
+            RValue& value = m.entries[i]->value;
+            if (KindIn(DataEventBitsKind(bits), KIND_MASK_OWNS_REF) ||
+                KindIn(DataEventBitsKind(was), KIND_MASK_OWNS_REF))
+            {
+                // The assignment takes the new value's reference and drops the old one's.
+                RValue copy;
+                std::memcpy(static_cast<void*>(&copy), bits, sizeof(RValue));
+                value = copy;
+                new (&copy) RValue();
+            }
+            else
+            {
+                std::memcpy(static_cast<void*>(&value), bits, sizeof(RValue));
+            }
+            was[0] = bits[0];
+            was[1] = bits[1];
+        }
+    };
+    if (m.state == DataEventMapKeys::eHeld && m.owner == owner && m.shape == shape)
+    {
+        // Still at its index, with no free one below it: the index a new map would take.
+        if (DsTable_Get(&g_DsMapTable, m.index) == m.map && g_DsMapTable.firstFree >= m.index)
+        {
+            writeValues();
+            m.state = DataEventMapKeys::eLent;
+            DsMutex_UnlockInline(); // taken by the take-back
+            return m.index;
+        }
+    }
+    ReleaseHeldDataEventMap(m.owner);
     if (m.state != DataEventMapKeys::eKept || m.shape != shape) FreeKeptDataEventMap();
     int32_t index;
     if (m.state == DataEventMapKeys::eKept)
     {
-        // Each entry takes its value unless it holds the same already (the same type and size, the
-        // same socket's address string), and the bits given are kept for the check after.
-        int32_t i = 0;
-        ForEachDataEventValue(values, buffer,
-                              [&](SocketEventKey, const RValue& given)
-                              {
-                                  RValue& value = m.entries[i]->value;
-                                  DataEventValueBits(given, m.given[i]);
-                                  if (!DataEventValueHolds(value, m.given[i])) value = given;
-                                  ++i;
-                              });
+        writeValues();
         index = DsMap_Register(m.map);
         if (index < 0)
         {
@@ -598,30 +698,53 @@ int32_t LendDataEventMap(const DataEventValues& values, int32_t buffer, const vo
     m.addCount = m.map->AddCount();
     for (int32_t i = 0; i < n; ++i)
         DataEventValueBits(m.entries[i]->value, m.given[i]);
+    m.source = DataEventSource(values, buffer);
+    m.sourceKnown = true;
     return index;
 }
 
 // After the event of `owner`: true when the map at the index is the one lent to it, with no entry
 // added or deleted and every value as it was given; it then leaves the table, as a destroyed map
-// does, and is kept for the next data event.
-bool TakeBackDataEventMap(int32_t index, const void* owner)
+// does, and is kept for the next data event, or with `holdForNext` (the record's next event has the
+// same keys) stays at its index for it.
+bool TakeBackDataEventMap(int32_t index, const void* owner, bool holdForNext)
 {
     DataEventMapKeys& m = g_dataEventMap;
     if (m.state != DataEventMapKeys::eLent || m.owner != owner) return false;
-    DsMutexScope lock;
+    DsMutex_LockInline();
     CDsMap* map = DsTable_Get(&g_DsMapTable, index);
     bool unchanged =
         map == m.map && map->Serial() == m.serial && map->Size() == m.count && map->AddCount() == m.addCount;
-    for (int32_t i = 0; unchanged && i < m.count; ++i)
-        unchanged = DataEventValueHolds(m.entries[i]->value, m.given[i]);
+    if (unchanged)
+    {
+        // Every entry's bits against those given, without stopping at the first that differs.
+        uint64_t differ = 0;
+        const int32_t count = m.count;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            uint64_t now[2];
+            DataEventValueBits(m.entries[i]->value, now);
+            differ |= (now[0] ^ m.given[i][0]) | (now[1] ^ m.given[i][1]);
+        }
+        unchanged = differ == 0;
+    }
     if (!unchanged)
     {
         m = DataEventMapKeys{};
+        DsMutex_UnlockInline();
         return false;
+    }
+    if (holdForNext)
+    {
+        // The lock stays held for the next event's lend (ReleaseHeldDataEventMap).
+        m.state = DataEventMapKeys::eHeld;
+        m.index = index;
+        return true;
     }
     DsTable_Free(&g_DsMapTable, index);
     m.state = DataEventMapKeys::eKept;
     m.owner = nullptr;
+    DsMutex_UnlockInline();
     return true;
 }
 
@@ -634,11 +757,12 @@ bool TakeBackDataEventMap(int32_t index, const void* owner)
 // time, reusing the memory of the event before. The buffer is a fixed one over the event's bytes
 // (a resize moves it to a block of its own), out of the table when the event is done, its object
 // built anew for the next event (at once over the next event's bytes when the record holds it,
-// Buffer_RebuildFixed, else by MakeDataEventBuffer); the map is the one the data event before
-// left unchanged when it has the same keys (LendDataEventMap), taken back after the event
-// (TakeBackDataEventMap). The game sees the same events as ones made at once: the keys, values and
-// bytes are those read when the data arrived, and the map and buffer live only while the event
-// runs.
+// Buffer_RebuildFixed, which leaves it in its slot when that is the slot a new buffer would take,
+// else by MakeDataEventBuffer); the map is the one the data event before left unchanged when it
+// has the same keys (LendDataEventMap), taken back after the event (TakeBackDataEventMap) and held
+// at its index for the record's next event. The game sees the same events as ones made at once:
+// the keys, values and bytes are those read when the data arrived, and the map and buffer live
+// only while the event runs (between two events of the record no game code runs).
 class PendingDataEvents : public HTTP_REQ_CONTEXT
 {
   public:
@@ -646,11 +770,19 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
     static void Post(const SocketSlot& slot, int32_t id, const uint8_t* bytes, int32_t size,
                      int32_t messageType)
     {
-        new (Place(size, bytes)) Entry{DataEventValues(slot, id, size, messageType)};
+        PendingDataEvents* record = nullptr;
+        auto* entry = new (Place(size, bytes, &record)) Entry{DataEventValues(slot, id, size, messageType)};
+        if (record->StartsAddressRun(entry->values.ip)) return;
+        // The run's first entry holds the text: this one's reference goes, its bits stay.
+        RValue reference;
+        std::memcpy(static_cast<void*>(&reference), &entry->values.ip, sizeof(RValue));
     }
     static void Post(const NetworkDataPoster& poster, const uint8_t* bytes, int32_t size, int32_t messageType)
     {
-        new (Place(size, bytes)) Entry{DataEventValues(poster, size, messageType)};
+        PendingDataEvents* record = nullptr;
+        auto* entry = new (Place(size, bytes, &record))
+            Entry{DataEventValues(poster, size, messageType, DataEventValues::eBorrowAddress)};
+        if (record->StartsAddressRun(entry->values.ip)) RValue_CopyConstruct(&entry->values.ip, &poster.Ip());
     }
 
     // The bytes the first chunk holds.
@@ -673,7 +805,7 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
         if (m_nextBuffer >= 0) Buffer_Free(m_nextBuffer);
         while (Entry* entry = Current())
         {
-            entry->~Entry();
+            EndEntry(entry);
             Advance(entry);
         }
         for (Chunk* chunk = m_read; chunk != nullptr;)
@@ -694,12 +826,39 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
         size_t capacity;
         uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(this + 1); }
     };
-    // An event's values, its bytes after them.
+    // An event's values, its bytes after them. The address texts of one source's run of entries are
+    // held by the run's first entry alone (the others have its bits and no reference of their own):
+    // entries are never destroyed as they are but ended by EndEntry, in order.
     struct Entry
     {
         DataEventValues values;
         uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(this + 1); }
     };
+
+    // Whether an entry posted now with this address begins a run of its own: its address is not the
+    // last one posted in the record. The record remembers it as the last.
+    bool StartsAddressRun(const RValue& ip)
+    {
+        uint64_t bits[2];
+        DataEventValueBits(ip, bits);
+        if (bits[0] == m_lastAddress[0] && bits[1] == m_lastAddress[1]) return false;
+        m_lastAddress[0] = bits[0];
+        m_lastAddress[1] = bits[1];
+        return true;
+    }
+    // An entry that is done, met in the order posted: the first of a run hands its address's
+    // reference to the record, which keeps it while the run's other entries wait and drops the
+    // previous run's.
+    void EndEntry(Entry* entry)
+    {
+        uint64_t bits[2];
+        DataEventValueBits(entry->values.ip, bits);
+        if (bits[0] == m_runAddressBits[0] && bits[1] == m_runAddressBits[1]) return;
+        m_runAddress.Release();
+        std::memcpy(static_cast<void*>(&m_runAddress), &entry->values.ip, sizeof(RValue));
+        m_runAddressBits[0] = bits[0];
+        m_runAddressBits[1] = bits[1];
+    }
     static size_t EntrySize(int32_t size)
     {
         return sizeof(Entry) + ((static_cast<size_t>(size) + 7) & ~size_t{7});
@@ -719,7 +878,7 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
     // The place of an event of `size` bytes, which are copied after it there, in the open record when
     // it is the last of the poll's appends, else in a new record appended now; the caller makes the
     // event's values in it.
-    static void* Place(int32_t size, const uint8_t* bytes)
+    static void* Place(int32_t size, const uint8_t* bytes, PendingDataEvents** placedIn)
     {
         PendingDataEvents* record = g_openDataEvents;
         if (record == nullptr || !Http_IsLastBatchedAppend(record))
@@ -734,6 +893,7 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
         void* at = record->Append(size);
         if (size > 0)
             std::memcpy(static_cast<uint8_t*>(at) + sizeof(Entry), bytes, static_cast<size_t>(size));
+        *placedIn = record;
         return at;
     }
 
@@ -786,7 +946,11 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
                                    ? self->m_nextBuffer
                                    : MakeDataEventBuffer(entry->Bytes(), entry->values.size);
         self->m_nextBuffer = -1;
-        if (buffer < 0) return 0;
+        if (buffer < 0)
+        {
+            ReleaseHeldDataEventMap(self);
+            return 0;
+        }
         const int32_t map = LendDataEventMap(entry->values, buffer, self);
         if (map < 0)
         {
@@ -817,7 +981,7 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
     {
         if (m_data != nullptr && Buffer_Data(m_buffer) == m_data)
         {
-            if (next != nullptr && DataEventBufferReusable(m_buffer))
+            if (next != nullptr && m_data->m_users == 0 && Quillfire_IsMainThread())
                 m_nextBuffer = Buffer_RebuildFixed(m_buffer, next->Bytes(), next->values.size);
             else
                 EndDataEventBuffer(m_buffer);
@@ -826,6 +990,8 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
         m_buffer = -1;
         if (g_dataEventMap.state == DataEventMapKeys::eLent && g_dataEventMap.owner == this)
             g_dataEventMap = DataEventMapKeys{};
+        // No event of the record follows: a map held for one leaves the table.
+        if (next == nullptr) ReleaseHeldDataEventMap(this);
     }
 
     bool NextEvent() override
@@ -833,12 +999,20 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
         Entry* entry = Current();
         EndEvent(entry != nullptr ? Following(entry) : nullptr);
         if (entry == nullptr) return false;
-        entry->~Entry();
+        EndEntry(entry);
         Advance(entry);
         return Current() != nullptr;
     }
 
-    bool TakeBackEventMap(int32_t map) override { return TakeBackDataEventMap(map, this); }
+    // The map stays at its index when the record's next event has the same keys.
+    bool TakeBackEventMap(int32_t map) override
+    {
+        const Entry* entry = Current();
+        const Entry* next = entry != nullptr ? Following(entry) : nullptr;
+        const bool holdForNext =
+            next != nullptr && DataEventShape(next->values) == DataEventShape(entry->values);
+        return TakeBackDataEventMap(map, this, holdForNext);
+    }
 
     // The events a poll is posting join this record while it is the last of the poll's appends.
     static inline PendingDataEvents* g_openDataEvents = nullptr;
@@ -849,7 +1023,10 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
     size_t m_readAt = 0;
     int32_t m_buffer = -1;
     IBuffer* m_data = nullptr;
-    int32_t m_nextBuffer = -1; // the next event's buffer, made when the event before ended
+    int32_t m_nextBuffer = -1;         // the next event's buffer, made when the event before ended
+    uint64_t m_lastAddress[2] = {};    // the bits of the address last posted
+    RValue m_runAddress;               // the address of the run being delivered, held
+    uint64_t m_runAddressBits[2] = {}; // its bits
 };
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "Platform/MainThread.h"
 #include "Support/DS_Map.h"
 #include "Support/DS_Tables.h"
+#include "Support/DS_TablesLock.h"
 
 namespace
 {
@@ -81,7 +82,7 @@ void DsMap_Destroy(int32_t index)
 CDsMap* DS_GetMap(int32_t index)
 {
     QF_ASSERT(DsMutex_HeldHere());
-    DsMutexScope lock;
+    DsMutexInlineScope lock;
     return DsTable_Get(&g_DsMapTable, index);
 }
 

@@ -1,6 +1,11 @@
 #include "Support/DS_MapTable.h"
 
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Platform/MemoryManager.h"
 
@@ -23,10 +28,23 @@ DsMapTable::~DsMapTable()
 
 int32_t DsMapTable::InlineRank(uint32_t i) const
 {
+#if defined(__SSE2__)
+    // The indices below i are the first ones (they ascend): the rank is the first place that is not
+    // below i, or the count. Bytes compare unsigned as signed ones with their top bits flipped.
+    static_assert(sizeof(m_inlineIndex) == 16 && DS_MAP_TABLE_INLINE <= 16);
+    if (i > 255) return m_inlineCount;
+    const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i indices =
+        _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m_inlineIndex)), flip);
+    const __m128i bound = _mm_xor_si128(_mm_set1_epi8(static_cast<char>(i)), flip);
+    const uint32_t below = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(indices, bound)));
+    return std::countr_zero(~below | (1u << m_inlineCount));
+#else
     int32_t rank = 0;
     while (rank < m_inlineCount && m_inlineIndex[rank] < i)
         ++rank;
     return rank;
+#endif
 }
 
 const DsMapTable::Bucket& DsMapTable::BucketAt(int32_t i) const

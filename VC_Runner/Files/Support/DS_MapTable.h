@@ -131,6 +131,8 @@ class DsMapTable
     int32_t m_count = 0;
     int32_t m_inlineCount = 0;
     uint64_t m_used[kBitWords] = {};
-    uint8_t m_inlineIndex[DS_MAP_TABLE_INLINE] = {}; // the inline buckets' indices, ascending
+    // The inline buckets' indices, ascending; whole 16-byte words, so that a rank is one compare of
+    // them all (the places past the count are never read as indices).
+    uint8_t m_inlineIndex[(DS_MAP_TABLE_INLINE + 15) / 16 * 16] = {};
     Bucket m_inline[DS_MAP_TABLE_INLINE] = {};
 };
