@@ -115,8 +115,8 @@ class Instance : public QFLObject
     // The collector's detach: the instance leaves every list (Free) and its weak references lose it.
     void DetachWeakRefs() override;
     // A room roots and unroots its instances one by one: each keeps its place in the collector's
-    // list of placed roots.
-    int32_t* RootPlace() override { return &rootPlace; }
+    // list of placed roots (final, so that a call through an instance pointer needs no table).
+    int32_t* RootPlace() final { return &rootPlace; }
 
     // ---- Object link ------------------------------------------------------------------------------
     // Links to object `objectIndex`: leaves the current object's lists, finds the record (none: only
@@ -274,7 +274,11 @@ class Instance : public QFLObject
 };
 
 // The instance behind an object pointer: null unless it is one (object kind 1).
-Instance* Instance_From(QFLObject* object);
+inline Instance* Instance_From(QFLObject* object)
+{
+    return object != nullptr && object->m_objectKind == OBJECT_KIND_INSTANCE ? static_cast<Instance*>(object)
+                                                                             : nullptr;
+}
 // True for an instance created during the pass that took `passStamp`.
 inline bool Instance_CreatedDuringPass(const Instance* instance, int64_t passStamp);
 

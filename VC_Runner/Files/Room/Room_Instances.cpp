@@ -193,7 +193,7 @@ void CRoom::CopyTemplateInstances(const CRoom& source)
 
 void CRoom::AddInstance(Instance* instance)
 {
-    if (g_GCEnabled) GC_AddRoot(instance);
+    if (g_GCEnabled) GC_AddPlacedRoot(instance, instance->RootPlace());
     m_activeInstances.Append(instance);
 }
 
