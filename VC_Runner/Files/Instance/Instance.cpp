@@ -173,6 +173,7 @@ Instance::Instance(int32_t id, int32_t objectIndex, bool joinLists, float px, fl
     // The active snapshot must not miss an instance created after its last rebuild.
     g_InstanceLists.activeListDirty = true;
     std::fill(std::begin(alarm), std::end(alarm), -1);
+#pragma GCC unroll 3
     for (InstanceListLink& link : collisionLinks)
         link = InstanceListLink{&link, &link, nullptr, this};
     SetObjectIndex(objectIndex, joinLists);

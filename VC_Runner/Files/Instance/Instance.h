@@ -89,7 +89,8 @@ inline int64_t Instance_TakePassStamp()
     return g_InstanceCreationCounter++;
 }
 
-class Instance : public QFLObject
+// Final: calls through an instance pointer (its destructor, its detach) need no table.
+class Instance final : public QFLObject
 {
   public:
     // A new instance of `objectIndex` at (x, y), linked to its object (joining the object's instance
@@ -115,8 +116,8 @@ class Instance : public QFLObject
     // The collector's detach: the instance leaves every list (Free) and its weak references lose it.
     void DetachWeakRefs() override;
     // A room roots and unroots its instances one by one: each keeps its place in the collector's
-    // list of placed roots (final, so that a call through an instance pointer needs no table).
-    int32_t* RootPlace() final { return &rootPlace; }
+    // list of placed roots.
+    int32_t* RootPlace() override { return &rootPlace; }
 
     // ---- Object link ------------------------------------------------------------------------------
     // Links to object `objectIndex`: leaves the current object's lists, finds the record (none: only
