@@ -252,12 +252,26 @@ void GC_MarkValueObject(const RValue* value)
 void GC_AddRoot(QFLObject* object)
 {
     if (object == nullptr) return;
-    if (g_rootSet == nullptr) g_rootSet = new GC_RootSet();
     if (int32_t* place = object->RootPlace())
-        g_rootSet->AddPlaced(object, place);
-    else
-        g_rootSet->m_set.Insert(object, object);
+    {
+        GC_AddPlacedRoot(object, place);
+        return;
+    }
+    if (g_rootSet == nullptr) g_rootSet = new GC_RootSet();
+    g_rootSet->m_set.Insert(object, object);
     GC_WriteBarrier(g_rootSet, object);
+}
+
+void GC_AddPlacedRoot(QFLObject* object, int32_t* place)
+{
+    if (g_rootSet == nullptr) g_rootSet = new GC_RootSet();
+    g_rootSet->AddPlaced(object, place);
+    GC_WriteBarrier(g_rootSet, object);
+}
+
+void GC_RemovePlacedRoot(int32_t* place)
+{
+    if (g_rootSet != nullptr) g_rootSet->RemovePlaced(place);
 }
 
 void GC_RemoveRoot(QFLObject* object)

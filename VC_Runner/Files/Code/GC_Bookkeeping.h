@@ -91,6 +91,10 @@ void GC_MarkValueObject(const RValue* value);
 // first GC_AddRoot.
 void GC_AddRoot(QFLObject* object);
 void GC_RemoveRoot(QFLObject* object);
+// GC_AddRoot and GC_RemoveRoot for an object whose RootPlace() is `place` (an instance, which its
+// room roots and unroots one by one), without asking the object for its place.
+void GC_AddPlacedRoot(QFLObject* object, int32_t* place);
+void GC_RemovePlacedRoot(int32_t* place);
 bool GC_IsRoot(QFLObject* object);
 QFLObject* GC_GetRootSet();
 int32_t GC_RootCount();

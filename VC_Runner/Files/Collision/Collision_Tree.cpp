@@ -198,12 +198,10 @@ void Instance_UpdateBBoxNow(Instance* instance)
         PushCollisionLink(g_collisionTree.moved, instance->collisionLinks[kMovedLink]);
 }
 
-void CollisionTree_Remove(Instance* instance)
+void CollisionTree_RemoveHeld(Instance* instance)
 {
     if ((instance->m_instanceFlags & INSTANCE_IN_TREE) != 0 || instance->collisionTree >= 0)
         RemoveCollisionEntry(instance, NormalisedCollisionBox(instance->bbox));
-    // Most instances that leave are on none of the lists (a new one, one of an object without
-    // collisions): three loads answer that.
     const InstanceListLink* links = instance->collisionLinks;
     if (links[0].owner == nullptr && links[1].owner == nullptr && links[2].owner == nullptr) return;
     for (InstanceListLink& link : instance->collisionLinks)

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-class Instance;
+#include "Instance/Instance.h"
 
 constexpr int32_t COLLISION_TREE_CLASSES = 3;
 constexpr int32_t COLLISION_NODE_BRANCHES = 6;
@@ -128,7 +128,11 @@ void CollisionTree_Admit(Instance* instance);
 // events.
 void Instance_UpdateBBoxNow(Instance* instance);
 // Takes the instance out of the tree that holds it (clearing the in-tree flag) and out of both lists.
-void CollisionTree_Remove(Instance* instance);
+// Inline up to the test of whether anything holds it: most instances that leave are in no tree and
+// on none of the lists (a new one, one of an object without collisions).
+inline void CollisionTree_Remove(Instance* instance);
+// CollisionTree_Remove's work for an instance that a tree or a list holds.
+void CollisionTree_RemoveHeld(Instance* instance);
 // True when some tree holds an entry for the instance (a whole walk of the three trees).
 bool CollisionTree_Holds(const Instance* instance);
 // Whether the instance is on the pending-update list or the moved list.
@@ -166,3 +170,11 @@ int32_t CollisionTree_RebuildCount();
 // rebuilt; the collision phase finds their collisions by walking the object pairs.
 void Run_EnableRollbackCollisions();
 void Run_DisableRollbackCollisions();
+
+inline void CollisionTree_Remove(Instance* instance)
+{
+    const InstanceListLink* links = instance->collisionLinks;
+    if ((instance->m_instanceFlags & INSTANCE_IN_TREE) != 0 || instance->collisionTree >= 0 ||
+        links[0].owner != nullptr || links[1].owner != nullptr || links[2].owner != nullptr)
+        CollisionTree_RemoveHeld(instance);
+}

@@ -173,6 +173,7 @@ Instance::Instance(int32_t id, int32_t objectIndex, bool joinLists, float px, fl
     // The active snapshot must not miss an instance created after its last rebuild.
     g_InstanceLists.activeListDirty = true;
     std::fill(std::begin(alarm), std::end(alarm), -1);
+#pragma GCC unroll 3
     for (InstanceListLink& link : collisionLinks)
         link = InstanceListLink{&link, &link, nullptr, this};
     SetObjectIndex(objectIndex, joinLists);
@@ -190,7 +191,7 @@ Instance::Instance(int32_t id, int32_t objectIndex, bool joinLists, float px, fl
 Instance::~Instance()
 {
     // A root left behind would point at freed memory (an instance that is no root is left alone).
-    GC_RemoveRoot(this);
+    GC_RemovePlacedRoot(RootPlace());
     if (t_instanceFreedByMembers == this)
         t_instanceFreedByMembers = nullptr;
     else
@@ -199,7 +200,8 @@ Instance::~Instance()
     delete pathState;
     pathState = nullptr;
     sequence_instance = nullptr;
-    Unregister();
+    // QFLObject::Free unregistered it already, unless the instance is deleted directly.
+    if (m_gcIndex >= 0) Unregister();
 }
 
 void Instance::LeaveIdMap()
@@ -470,7 +472,7 @@ void Instance::Free()
     Run_ForgetInstance(this);
     if (g_InstanceLists.activationChanges.count != 0) g_InstanceLists.activationChanges.Remove(this);
     if (Run_Room != nullptr) Run_Room->RemoveInstanceFromLists(this);
-    PhysicsWorld_DeleteBody(this);
+    if (physicsObject != nullptr) PhysicsWorld_DeleteBody(this);
     CollisionTree_Remove(this);
     LeaveInstanceObjectLists(this, listedObject);
     FreeInstanceSkeletons(this);
@@ -478,12 +480,6 @@ void Instance::Free()
 }
 
 // ---- Queries -------------------------------------------------------------------------------------
-
-Instance* Instance_From(QFLObject* object)
-{
-    return object != nullptr && object->m_objectKind == OBJECT_KIND_INSTANCE ? static_cast<Instance*>(object)
-                                                                             : nullptr;
-}
 
 bool Instance_IsOfObject(const Instance* instance, int32_t objectIndex)
 {

@@ -89,7 +89,8 @@ inline int64_t Instance_TakePassStamp()
     return g_InstanceCreationCounter++;
 }
 
-class Instance : public QFLObject
+// Final: calls through an instance pointer (its destructor, its detach) need no table.
+class Instance final : public QFLObject
 {
   public:
     // A new instance of `objectIndex` at (x, y), linked to its object (joining the object's instance
@@ -274,7 +275,11 @@ class Instance : public QFLObject
 };
 
 // The instance behind an object pointer: null unless it is one (object kind 1).
-Instance* Instance_From(QFLObject* object);
+inline Instance* Instance_From(QFLObject* object)
+{
+    return object != nullptr && object->m_objectKind == OBJECT_KIND_INSTANCE ? static_cast<Instance*>(object)
+                                                                             : nullptr;
+}
 // True for an instance created during the pass that took `passStamp`.
 inline bool Instance_CreatedDuringPass(const Instance* instance, int64_t passStamp);
 

@@ -35,15 +35,24 @@ void InstanceList::Prepend(Instance* instance)
     ++count;
 }
 
-bool InstanceList::Contains(const Instance* instance) const
+namespace
+{
+// Contains, inline in Remove.
+inline bool InstanceListHolds(const InstanceList& list, const Instance* instance)
 {
     if (instance == nullptr) return false;
-    return instance->prevActive != nullptr ? instance->prevActive->nextActive == instance : first == instance;
+    return instance->prevActive != nullptr ? instance->prevActive->nextActive == instance : list.first == instance;
+}
+} // namespace
+
+bool InstanceList::Contains(const Instance* instance) const
+{
+    return InstanceListHolds(*this, instance);
 }
 
 bool InstanceList::Remove(Instance* instance)
 {
-    if (!Contains(instance)) return false;
+    if (!InstanceListHolds(*this, instance)) return false;
     Instance_SettleWithWalks();
     (instance->prevActive != nullptr ? instance->prevActive->nextActive : first) = instance->nextActive;
     (instance->nextActive != nullptr ? instance->nextActive->prevActive : last) = instance->prevActive;
@@ -87,11 +96,9 @@ void InstancePendingList::Free()
     count = capacity = 0;
 }
 
-void Run_ForgetInstance(Instance* instance)
+void Run_ForgetListedInstance(Instance* instance)
 {
     InstanceListState& s = g_InstanceLists;
-    // Neither activation snapshot may keep the instance once its memory goes.
-    s.activeListDirty = s.inactiveListDirty = true;
     if (s.activationChanges.count != 0)
     {
         s.activationChanges.Remove(instance);

@@ -53,8 +53,20 @@ extern InstanceListState g_InstanceLists;
 
 // Called as an instance's memory goes: out of the activation list (and, while that list is not
 // empty, out of the current room's lists), then out of the layer-change and object-change lists.
-void Run_ForgetInstance(Instance* instance);
+// Inline up to the lists' counts: most instances leave while all three are empty.
+inline void Run_ForgetInstance(Instance* instance);
+// Run_ForgetInstance's work on the lists, when one of them is not empty.
+void Run_ForgetListedInstance(Instance* instance);
 // Frees the pending lists and zeroes the count and the dirty bytes.
 void InstanceLists_Free();
 // Zeroes the dead count and the dirty bytes (the pending lists stay).
 void InstanceLists_ClearMarks();
+
+inline void Run_ForgetInstance(Instance* instance)
+{
+    InstanceListState& s = g_InstanceLists;
+    // Neither activation snapshot may keep the instance once its memory goes.
+    s.activeListDirty = s.inactiveListDirty = true;
+    if ((s.activationChanges.count | s.layerChanges.count | s.objectChanges.count) != 0)
+        Run_ForgetListedInstance(instance);
+}

@@ -193,13 +193,23 @@ void CRoom::CopyTemplateInstances(const CRoom& source)
 
 void CRoom::AddInstance(Instance* instance)
 {
-    if (g_GCEnabled) GC_AddRoot(instance);
+    if (g_GCEnabled) GC_AddPlacedRoot(instance, instance->RootPlace());
     m_activeInstances.Append(instance);
 }
 
+namespace
+{
+// ListHolding, inline in the room's own removals.
+inline InstanceList& RoomListHolding(CRoom& room, const Instance* instance)
+{
+    return (instance->m_instanceFlags & INSTANCE_IN_INACTIVE_LIST) != 0 ? room.m_inactiveInstances
+                                                                        : room.m_activeInstances;
+}
+} // namespace
+
 InstanceList& CRoom::ListHolding(const Instance* instance)
 {
-    return (instance->m_instanceFlags & INSTANCE_IN_INACTIVE_LIST) != 0 ? m_inactiveInstances : m_activeInstances;
+    return RoomListHolding(*this, instance);
 }
 
 void CRoom::RemoveInstance(Instance* instance, bool final, bool fromLayer, bool checkMembership)
@@ -228,7 +238,7 @@ void CRoom::RemoveKeepingObject(Instance* instance, bool fromLayer)
 void CRoom::RemoveInstanceFromLists(Instance* instance)
 {
     Layer_RemoveInstance(this, instance);
-    ListHolding(instance).Remove(instance);
+    RoomListHolding(*this, instance).Remove(instance);
 }
 
 void CRoom::UpdateActivation()
