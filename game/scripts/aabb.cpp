@@ -242,20 +242,27 @@ struct AabbRay
 // ray gives false and leaves the record as it was, as the full test would. The margin covers the
 // comparisons' epsilon (each swap, max and min may pick a value up to it off the exact one); a
 // number that is no finite real, or a distance that is infinite, leaves the answer to the full test.
-bool AabbStepMisses(const AabbRay& ray)
+bool AabbStepMissesReals(double dx, double dy, double toMinX, double toMinY, double toMaxX, double toMaxY)
 {
-    const RValue* numbers[] = {&ray.dx, &ray.dy, &ray.toMinX, &ray.toMinY, &ray.toMaxX, &ray.toMaxY};
-    for (const RValue* n : numbers)
-        if (n->Kind() != VALUE_REAL || !std::isfinite(n->val)) return false;
+    for (const double n : {dx, dy, toMinX, toMinY, toMaxX, toMaxY})
+        if (!std::isfinite(n)) return false;
     if (!(g_MathEpsilon >= 0 && g_MathEpsilon <= 1e-4)) return false;
-    const double nearX = ray.toMinX.val / ray.dx.val, nearY = ray.toMinY.val / ray.dy.val;
-    const double farX = ray.toMaxX.val / ray.dx.val, farY = ray.toMaxY.val / ray.dy.val;
+    const double nearX = toMinX / dx, nearY = toMinY / dy;
+    const double farX = toMaxX / dx, farY = toMaxY / dy;
     if (std::isnan(nearX) || std::isnan(nearY) || std::isnan(farX) || std::isnan(farY)) return true;
     if (!std::isfinite(nearX) || !std::isfinite(nearY) || !std::isfinite(farX) || !std::isfinite(farY)) return false;
     constexpr double kMargin = 1e-3;
     const double loX = std::min(nearX, farX), hiX = std::max(nearX, farX);
     const double loY = std::min(nearY, farY), hiY = std::max(nearY, farY);
     return loX > hiY + kMargin || loY > hiX + kMargin || std::min(hiX, hiY) < -kMargin;
+}
+// The same for a ray's values: false unless all six are reals.
+bool AabbStepMisses(const AabbRay& ray)
+{
+    for (const RValue* n : {&ray.dx, &ray.dy, &ray.toMinX, &ray.toMinY, &ray.toMaxX, &ray.toMaxY})
+        if (n->Kind() != VALUE_REAL) return false;
+    return AabbStepMissesReals(ray.dx.val, ray.dy.val, ray.toMinX.val, ray.toMinY.val, ray.toMaxX.val,
+                               ray.toMaxY.val);
 }
 
 // is_nan(value): a plain real (its whole kind word VALUE_REAL, as the built-in reads it) tested in
@@ -319,13 +326,20 @@ QFLObject* AabbEventVector(QFLObject* event, const qfl::MemberName& member, cons
     return qfl::IsMethodOf(qfl::Get(vector, method), function, vector) ? vector : nullptr;
 }
 
-// owner.mVel as a hitbox's _obj.mVel reads it for a live owner; false when the read fails or gives
-// no struct.
-bool AabbOwnerVelocity(QFLObject* owner, RValue* velocity)
+// owner.mVel as a hitbox's _obj.mVel reads it for a live owner; null when the read fails or gives
+// no struct. mVel is no built-in variable, so an own plain member is what the read gives: its cell
+// is looked at in place (the writes of a contact store into no member of an owner); any other read
+// is kept in `spare`.
+const RValue* AabbOwnerVelocity(QFLObject* owner, RValue* spare)
 {
     Variable_ClearLookupFlags();
-    if (!Variable_GetValue(owner, game::var::mVel.slot, ARRAY_INDEX_NONE, velocity)) return false;
-    return velocity->Kind() == VALUE_OBJECT && velocity->pObj != nullptr;
+    const RValue* velocity = qfl::OwnCell(owner, game::var::mVel);
+    if (velocity == nullptr)
+    {
+        if (!Variable_GetValue(owner, game::var::mVel.slot, ARRAY_INDEX_NONE, spare)) return nullptr;
+        velocity = spare;
+    }
+    return velocity->Kind() == VALUE_OBJECT && velocity->pObj != nullptr ? velocity : nullptr;
 }
 
 // vector.SetVec(from) as Vec2's own method runs it.
@@ -448,13 +462,17 @@ bool AabbFindBoxCells(QFLObject* hitbox, AabbBoxCells* cells)
     return true;
 }
 
-// The owner's position on one axis as the direct read takes it: false unless a real.
-bool AabbOwnerAt(QFLObject* owner, const qfl::MemberName& axis, double* at)
+// The owner's position on one axis as the direct read takes it: false unless a real. The owner is a
+// live instance, whose variable of the built-in's slot is the built-in itself.
+bool AabbOwnerAt(QFLObject* owner, const qfl::MemberName& axis, const qfl::BuiltinVariableName& builtin,
+                 double* at)
 {
     Variable_ClearLookupFlags();
     RValue value;
-    if (!Variable_GetValue(owner, axis.slot, ARRAY_INDEX_NONE, &value) || value.Kind() != VALUE_REAL)
-        return false;
+    const bool read = axis.slot == builtin.slot
+                          ? Variable_BuiltIn_Get(owner, builtin.slot, ARRAY_INDEX_NONE, &value)
+                          : Variable_GetValue(owner, axis.slot, ARRAY_INDEX_NONE, &value);
+    if (!read || value.Kind() != VALUE_REAL) return false;
     *at = value.val;
     return true;
 }
@@ -475,7 +493,8 @@ bool AabbReadBoxThrough(const AabbBoxCells& cells, QFLObject* self, aabb::Box* b
     for (const RValue* n : {cells.posX, cells.posY, cells.dimX, cells.dimY})
         if (n->Kind() != VALUE_REAL) return false;
     double x = 0, y = 0;
-    if (!AabbOwnerAt(owner, AabbX, &x) || !AabbOwnerAt(owner, AabbY, &y)) return false;
+    if (!AabbOwnerAt(owner, AabbX, game::builtin::x, &x) || !AabbOwnerAt(owner, AabbY, game::builtin::y, &y))
+        return false;
     const double left = x + cells.posX->val;
     const double top = y + cells.posY->val;
     *box = aabb::Box{owner,
@@ -532,9 +551,7 @@ aabb::Swept aabb::SweptTest(const RValue& a, const Box& boxA, const RValue& va, 
     const double toMinY = boxB.top - halfH - cy;
     const double toMaxX = boxB.right + halfW - cx;
     const double toMaxY = boxB.bottom + halfH - cy;
-    const AabbRay ray{qfl::Real(dx),     qfl::Real(dy),     qfl::Real(toMinX),
-                      qfl::Real(toMinY), qfl::Real(toMaxX), qfl::Real(toMaxY)};
-    if (AabbStepMisses(ray)) return Swept::Missed;
+    if (AabbStepMissesReals(dx, dy, toMinX, toMinY, toMaxX, toMaxY)) return Swept::Missed;
 
     double nearX = toMinX / dx, nearY = toMinY / dy;
     double farX = toMaxX / dx, farY = toMaxY / dy;
@@ -559,9 +576,10 @@ aabb::Swept aabb::SweptTest(const RValue& a, const Box& boxA, const RValue& va, 
     for (const QFLObject* written : {normal, thisVel, otherVel})
         if (written == nullptr || aabb::Holds(boxA, written) || aabb::Holds(boxB, written))
             return Swept::Unknown;
-    RValue ownVelA, ownVelB;
-    if (!AabbOwnerVelocity(boxA.owner, &ownVelA) || !AabbOwnerVelocity(boxB.owner, &ownVelB))
-        return Swept::Unknown;
+    RValue spareA, spareB;
+    const RValue* ownVelA = AabbOwnerVelocity(boxA.owner, &spareA);
+    const RValue* ownVelB = ownVelA != nullptr ? AabbOwnerVelocity(boxB.owner, &spareB) : nullptr;
+    if (ownVelB == nullptr) return Swept::Unknown;
 
     qfl::Set(e, game::var::contactTime, qfl::Real(t1));
     if (AabbGreater(nearX, nearY))
@@ -575,9 +593,9 @@ aabb::Swept aabb::SweptTest(const RValue& a, const Box& boxA, const RValue& va, 
         qfl::Set(normal, AabbY, qfl::Real(AabbLess(dy, 0) ? 1 : -1));
     }
     qfl::Set(e, game::var::thisHitbox, a);
-    AabbSetVec(thisVel, ownVelA);
+    AabbSetVec(thisVel, *ownVelA);
     qfl::Set(e, game::var::otherHitbox, b);
-    AabbSetVec(otherVel, ownVelB);
+    AabbSetVec(otherVel, *ownVelB);
     const RValue t = qfl::Get(event, game::var::contactTime);
     return qfl::GreaterEqual(t, qfl::Real(0)) && qfl::LessEqual(t, qfl::Real(1)) ? Swept::Hit
                                                                                  : Swept::Outside;
