@@ -721,7 +721,10 @@ TEST(GamePhysics, AWallReadInAnEarlierStepIsReadAgainAfterAChange)
 
         world.Step(0.1);
         ASSERT_EQ(PhysicsLog().size(), c.kept ? 1u : 0u);
-        if (c.kept) EXPECT_EQ(PhysicsLog()[0].time, Real(qfl::Get(expected, game::var::contactTime)));
+        if (c.kept)
+        {
+            EXPECT_EQ(PhysicsLog()[0].time, Real(qfl::Get(expected, game::var::contactTime)));
+        }
     }
     world.Clear();
 }
