@@ -444,14 +444,17 @@ RValue* game::qfl_Script_o_Player_Update(QFLObject* self, QFLObject* other, RVal
         QFLObject* const disc = frame.Self();
         frame.Line();
         if (qfl::Truth(qfl::Get(disc, var::mJumpedOver))) continue;
-        const RValue vel = qfl::Get(disc, var::mVel);
+        // The disc's velocity is looked at in its cell: nothing runs until its last read.
+        const RValue& vel = qfl::Get(disc, var::mVel);
         frame.Line();
         const RValue nx = px + (pvx - qfl::Get(vel, var::x)) * dt;
         frame.Line();
         const RValue ny = py + (pvy - qfl::Get(vel, var::y)) * dt;
         frame.Line();
-        const RValue box = frame.Call(fn::ds_list_find_value, qfl::Get(disc, var::mHitboxs), qfl::Real(0));
-        const RValue h = qfl::Get(qfl::Get(box, var::dim), var::x) / 2;
+        // mHitboxs[| 0] read in place, as the list's accessor reads it.
+        const RValue box =
+            qfl::ListAt(frame, fn::ds_list_find_value, qfl::Get(disc, var::mHitboxs), qfl::Real(0));
+        const RValue h = qfl::Get(qfl::View(box, var::dim), var::x) / 2;
         const RValue dy = qfl::GetBuiltin(disc, builtin::y);
         frame.Line();
         if (!(qfl::Greater(dy, py) || qfl::Greater(dy, ny))) continue;

@@ -137,8 +137,12 @@ RValue* game::qfl_Script_o_Roto_Update(QFLObject* self, QFLObject* other, RValue
     else
         qfl::SetBuiltin(self, builtin::image_angle, qfl::GetBuiltin(self, builtin::image_angle) + turn);
     frame.Line();
+    // sign() of a real as the built-in computes it; any other value through the built-in.
     if (qfl::Truth(qfl::Get(self, var::mToFlipSprite)) && qfl::NotEqual(vx, qfl::Real(0)))
-        qfl::SetBuiltin(self, builtin::image_xscale, frame.Call(fn::sign, vx));
+        qfl::SetBuiltin(self, builtin::image_xscale,
+                        vx.Kind() == VALUE_REAL
+                            ? qfl::Real(static_cast<double>((vx.val > 0.0) - (vx.val < 0.0)))
+                            : frame.Call(fn::sign, vx));
     frame.Line();
     if (qfl::Truth(qfl::Get(self, var::mJumpedOver)))
     {

@@ -66,7 +66,7 @@ RValue* game::qfl_Script_Get_40_anon_40_300_40_StructPool_40_StructPool(QFLObjec
     frame.Line();
     const RValue at = qfl::Get(self, var::index);
     qfl::Set(self, var::index, at + 1);
-    return frame.Return(frame.Call(fn::ds_list_find_value, qfl::Get(self, var::pool), at));
+    return frame.Return(qfl::ListAt(frame, fn::ds_list_find_value, qfl::Get(self, var::pool), at));
 }
 
 // static Reset = function() {

@@ -91,15 +91,21 @@ int32_t AabbOwnerId(const RValue& value)
     return id >= VARIABLE_TARGET_FIRST_INSTANCE_ID ? id : 0;
 }
 
-// Whether the method a hitbox holds for `side` is the Hitbox class's own, run with the box as self.
-bool AabbOwnSide(QFLObject* self, AabbSide side)
+// Whether `callee`, what a hitbox holds for `side`, is the Hitbox class's own method, run with the
+// box as self.
+bool AabbIsOwnSide(const RValue& callee, const QFLObject* self, AabbSide side)
 {
-    const RValue& callee = qfl::Get(self, AabbSideMethod(side));
     if (callee.Kind() != VALUE_OBJECT || callee.pObj == nullptr || !callee.pObj->IsMethod()) return false;
     const QFLMethod* method = static_cast<const QFLMethod*>(callee.pObj);
     if (method->m_compiled != AabbSideFunction(side)) return false;
     const RValue& bound = method->m_boundSelf;
     return bound.Kind() != VALUE_OBJECT || bound.pObj == nullptr || bound.pObj == self;
+}
+
+// Whether the method a hitbox holds for `side` is the Hitbox class's own, run with the box as self.
+bool AabbOwnSide(QFLObject* self, AabbSide side)
+{
+    return AabbIsOwnSide(qfl::Get(self, AabbSideMethod(side)), self, side);
 }
 
 // A box's near and far edge on one axis, the sums of reals the method would make.
@@ -236,20 +242,27 @@ struct AabbRay
 // ray gives false and leaves the record as it was, as the full test would. The margin covers the
 // comparisons' epsilon (each swap, max and min may pick a value up to it off the exact one); a
 // number that is no finite real, or a distance that is infinite, leaves the answer to the full test.
-bool AabbStepMisses(const AabbRay& ray)
+bool AabbStepMissesReals(double dx, double dy, double toMinX, double toMinY, double toMaxX, double toMaxY)
 {
-    const RValue* numbers[] = {&ray.dx, &ray.dy, &ray.toMinX, &ray.toMinY, &ray.toMaxX, &ray.toMaxY};
-    for (const RValue* n : numbers)
-        if (n->Kind() != VALUE_REAL || !std::isfinite(n->val)) return false;
+    for (const double n : {dx, dy, toMinX, toMinY, toMaxX, toMaxY})
+        if (!std::isfinite(n)) return false;
     if (!(g_MathEpsilon >= 0 && g_MathEpsilon <= 1e-4)) return false;
-    const double nearX = ray.toMinX.val / ray.dx.val, nearY = ray.toMinY.val / ray.dy.val;
-    const double farX = ray.toMaxX.val / ray.dx.val, farY = ray.toMaxY.val / ray.dy.val;
+    const double nearX = toMinX / dx, nearY = toMinY / dy;
+    const double farX = toMaxX / dx, farY = toMaxY / dy;
     if (std::isnan(nearX) || std::isnan(nearY) || std::isnan(farX) || std::isnan(farY)) return true;
     if (!std::isfinite(nearX) || !std::isfinite(nearY) || !std::isfinite(farX) || !std::isfinite(farY)) return false;
     constexpr double kMargin = 1e-3;
     const double loX = std::min(nearX, farX), hiX = std::max(nearX, farX);
     const double loY = std::min(nearY, farY), hiY = std::max(nearY, farY);
     return loX > hiY + kMargin || loY > hiX + kMargin || std::min(hiX, hiY) < -kMargin;
+}
+// The same for a ray's values: false unless all six are reals.
+bool AabbStepMisses(const AabbRay& ray)
+{
+    for (const RValue* n : {&ray.dx, &ray.dy, &ray.toMinX, &ray.toMinY, &ray.toMaxX, &ray.toMaxY})
+        if (n->Kind() != VALUE_REAL) return false;
+    return AabbStepMissesReals(ray.dx.val, ray.dy.val, ray.toMinX.val, ray.toMinY.val, ray.toMaxX.val,
+                               ray.toMaxY.val);
 }
 
 // is_nan(value): a plain real (its whole kind word VALUE_REAL, as the built-in reads it) tested in
@@ -313,13 +326,20 @@ QFLObject* AabbEventVector(QFLObject* event, const qfl::MemberName& member, cons
     return qfl::IsMethodOf(qfl::Get(vector, method), function, vector) ? vector : nullptr;
 }
 
-// owner.mVel as a hitbox's _obj.mVel reads it for a live owner; false when the read fails or gives
-// no struct.
-bool AabbOwnerVelocity(QFLObject* owner, RValue* velocity)
+// owner.mVel as a hitbox's _obj.mVel reads it for a live owner; null when the read fails or gives
+// no struct. mVel is no built-in variable, so an own plain member is what the read gives: its cell
+// is looked at in place (the writes of a contact store into no member of an owner); any other read
+// is kept in `spare`.
+const RValue* AabbOwnerVelocity(QFLObject* owner, RValue* spare)
 {
     Variable_ClearLookupFlags();
-    if (!Variable_GetValue(owner, game::var::mVel.slot, ARRAY_INDEX_NONE, velocity)) return false;
-    return velocity->Kind() == VALUE_OBJECT && velocity->pObj != nullptr;
+    const RValue* velocity = qfl::OwnCell(owner, game::var::mVel);
+    if (velocity == nullptr)
+    {
+        if (!Variable_GetValue(owner, game::var::mVel.slot, ARRAY_INDEX_NONE, spare)) return nullptr;
+        velocity = spare;
+    }
+    return velocity->Kind() == VALUE_OBJECT && velocity->pObj != nullptr ? velocity : nullptr;
 }
 
 // vector.SetVec(from) as Vec2's own method runs it.
@@ -339,20 +359,165 @@ bool AabbGreater(double a, double b)
 {
     return qfl::Greater(qfl::Real(a), qfl::Real(b));
 }
-} // namespace
 
-bool aabb::ReadBox(const RValue& hitbox, Box* box)
+// ReadBox member by member: each side's method looked up, the owner's position, the box's offset
+// and size read.
+bool AabbReadBoxDirect(QFLObject* self, aabb::Box* box)
 {
-    if (hitbox.Kind() != VALUE_OBJECT || hitbox.pObj == nullptr) return false;
-    QFLObject* self = hitbox.pObj;
     for (AabbSide side : {AabbSide::Left, AabbSide::Top, AabbSide::Right, AabbSide::Bottom})
         if (!AabbOwnSide(self, side)) return false;
     QFLObject* owner = nullptr;
     AabbSpan x, y;
     if (!AabbReadSpan(self, &owner, AabbX, x) || !x.hasFar) return false;
     if (!AabbReadSpan(self, &owner, AabbY, y) || !y.hasFar) return false;
-    *box = Box{owner, x.pos, x.dim, x.nearEdge, y.nearEdge, x.farEdge, y.farEdge, x.size, y.size};
+    *box = aabb::Box{owner, x.pos, x.dim, x.nearEdge, y.nearEdge, x.farEdge, y.farEdge, x.size, y.size};
     return true;
+}
+
+// The cells ReadBox reads a hitbox through: what its four edge methods are read from (its own
+// plain cells, or with none its first prototype's), its own _obj, _pos and dim, and the own x and y
+// of the _pos and dim vectors. They are found once and read again by later reads while they are
+// still those members: the cell epoch has not moved (no member was lost, no object freed or
+// reused), the hitbox has gained no own member (which would stand before its prototype's method)
+// and keeps its prototype, and _pos and dim still hold the vectors whose cells were found. The
+// values in the cells are read at every read. A wall's box is read by every disc of a frame.
+struct AabbBoxCells
+{
+    const QFLObject* hitbox = nullptr;
+    uint64_t epoch = 0;
+    const QFLObject* prototype = nullptr;
+    uint32_t stamp = 0;
+    const RValue* sides[4] = {};
+    const RValue* obj = nullptr;
+    const RValue* pos = nullptr;
+    const RValue* dim = nullptr;
+    const QFLObject* posVector = nullptr;
+    const QFLObject* dimVector = nullptr;
+    const RValue* posX = nullptr;
+    const RValue* posY = nullptr;
+    const RValue* dimX = nullptr;
+    const RValue* dimY = nullptr;
+};
+
+// The hitboxes' cells, one entry per hash of the hitbox's address; a hitbox whose entry another
+// holds finds its cells again.
+constexpr uint32_t kAabbBoxCellEntries = 256;
+AabbBoxCells g_aabbBoxCells[kAabbBoxCellEntries];
+
+AabbBoxCells& AabbBoxCellsOf(const QFLObject* hitbox)
+{
+    const uintptr_t bits = reinterpret_cast<uintptr_t>(hitbox) >> 6;
+    return g_aabbBoxCells[(bits ^ (bits >> 8)) % kAabbBoxCellEntries];
+}
+
+// The cell qfl::Get reads member `name` of `object` from when that is an own plain cell or, with
+// no own cell, a plain cell of the first prototype; null for any other read (an accessor, a member
+// further along the prototypes).
+const RValue* AabbReadCell(const QFLObject* object, const qfl::MemberName& name)
+{
+    const RValue* own = object->FindOwnSlot(name.slot);
+    if (own != nullptr) return qfl_object_detail::IsPropertyValue(own) ? nullptr : own;
+    if (object->m_prototype == nullptr) return nullptr;
+    const RValue* inherited = object->m_prototype->FindOwnSlot(name.slot);
+    return inherited != nullptr && !qfl_object_detail::IsPropertyValue(inherited) ? inherited : nullptr;
+}
+
+// Whether `cells` are still the cells of `hitbox` (see AabbBoxCells).
+bool AabbBoxCellsHold(const AabbBoxCells& cells, const QFLObject* hitbox)
+{
+    return cells.hitbox == hitbox && cells.epoch == QFLObject::CellEpoch() &&
+           cells.stamp == hitbox->m_memberStamp && cells.prototype == hitbox->m_prototype;
+}
+
+// Finds the cells of `hitbox` into `cells`; false, with `cells` as they were, when one of them is
+// not there as AabbBoxCells has it.
+bool AabbFindBoxCells(QFLObject* hitbox, AabbBoxCells* cells)
+{
+    AabbBoxCells found;
+    found.hitbox = hitbox;
+    found.epoch = QFLObject::CellEpoch();
+    found.prototype = hitbox->m_prototype;
+    found.stamp = hitbox->m_memberStamp;
+    for (AabbSide side : {AabbSide::Left, AabbSide::Top, AabbSide::Right, AabbSide::Bottom})
+    {
+        const RValue* cell = AabbReadCell(hitbox, AabbSideMethod(side));
+        if (cell == nullptr) return false;
+        found.sides[static_cast<int>(side)] = cell;
+    }
+    found.obj = AabbOwnValue(hitbox, game::var::_obj);
+    found.pos = AabbOwnValue(hitbox, game::var::_pos);
+    found.dim = AabbOwnValue(hitbox, game::var::dim);
+    if (found.obj == nullptr || found.pos == nullptr || found.dim == nullptr) return false;
+    if (found.pos->Kind() != VALUE_OBJECT || found.pos->pObj == nullptr) return false;
+    if (found.dim->Kind() != VALUE_OBJECT || found.dim->pObj == nullptr) return false;
+    found.posVector = found.pos->pObj;
+    found.dimVector = found.dim->pObj;
+    found.posX = AabbOwnValue(found.pos->pObj, AabbX);
+    found.posY = AabbOwnValue(found.pos->pObj, AabbY);
+    found.dimX = AabbOwnValue(found.dim->pObj, AabbX);
+    found.dimY = AabbOwnValue(found.dim->pObj, AabbY);
+    if (found.posX == nullptr || found.posY == nullptr || found.dimX == nullptr || found.dimY == nullptr)
+        return false;
+    *cells = found;
+    return true;
+}
+
+// The owner's position on one axis as the direct read takes it: false unless a real. The owner is a
+// live instance, whose variable of the built-in's slot is the built-in itself.
+bool AabbOwnerAt(QFLObject* owner, const qfl::MemberName& axis, const qfl::BuiltinVariableName& builtin,
+                 double* at)
+{
+    Variable_ClearLookupFlags();
+    RValue value;
+    const bool read = axis.slot == builtin.slot
+                          ? Variable_BuiltIn_Get(owner, builtin.slot, ARRAY_INDEX_NONE, &value)
+                          : Variable_GetValue(owner, axis.slot, ARRAY_INDEX_NONE, &value);
+    if (!read || value.Kind() != VALUE_REAL) return false;
+    *at = value.val;
+    return true;
+}
+
+// ReadBox through cells that hold: the edges the direct read gives, or false where a value is not
+// one the direct read would take (the direct read then answers).
+bool AabbReadBoxThrough(const AabbBoxCells& cells, QFLObject* self, aabb::Box* box)
+{
+    for (AabbSide side : {AabbSide::Left, AabbSide::Top, AabbSide::Right, AabbSide::Bottom})
+        if (!AabbIsOwnSide(*cells.sides[static_cast<int>(side)], self, side)) return false;
+    const int32_t id = AabbOwnerId(*cells.obj);
+    if (id == 0) return false;
+    QFLObject* owner = Variable_FindInstance(id);
+    if (owner == nullptr || g_VariableInstanceHooks.live == nullptr || !g_VariableInstanceHooks.live(owner))
+        return false;
+    if (cells.pos->Kind() != VALUE_OBJECT || cells.pos->pObj != cells.posVector) return false;
+    if (cells.dim->Kind() != VALUE_OBJECT || cells.dim->pObj != cells.dimVector) return false;
+    for (const RValue* n : {cells.posX, cells.posY, cells.dimX, cells.dimY})
+        if (n->Kind() != VALUE_REAL) return false;
+    double x = 0, y = 0;
+    if (!AabbOwnerAt(owner, AabbX, game::builtin::x, &x) || !AabbOwnerAt(owner, AabbY, game::builtin::y, &y))
+        return false;
+    const double left = x + cells.posX->val;
+    const double top = y + cells.posY->val;
+    *box = aabb::Box{owner,
+                     cells.posVector,
+                     cells.dimVector,
+                     left,
+                     top,
+                     left + cells.dimX->val,
+                     top + cells.dimY->val,
+                     cells.dimX->val,
+                     cells.dimY->val};
+    return true;
+}
+} // namespace
+
+bool aabb::ReadBox(const RValue& hitbox, Box* box)
+{
+    if (hitbox.Kind() != VALUE_OBJECT || hitbox.pObj == nullptr) return false;
+    QFLObject* self = hitbox.pObj;
+    AabbBoxCells& cells = AabbBoxCellsOf(self);
+    if (!AabbBoxCellsHold(cells, self) && !AabbFindBoxCells(self, &cells))
+        return AabbReadBoxDirect(self, box);
+    return AabbReadBoxThrough(cells, self, box) || AabbReadBoxDirect(self, box);
 }
 
 bool aabb::DiscreteMisses(const Box& a, const Box& b)
@@ -386,9 +551,7 @@ aabb::Swept aabb::SweptTest(const RValue& a, const Box& boxA, const RValue& va, 
     const double toMinY = boxB.top - halfH - cy;
     const double toMaxX = boxB.right + halfW - cx;
     const double toMaxY = boxB.bottom + halfH - cy;
-    const AabbRay ray{qfl::Real(dx),     qfl::Real(dy),     qfl::Real(toMinX),
-                      qfl::Real(toMinY), qfl::Real(toMaxX), qfl::Real(toMaxY)};
-    if (AabbStepMisses(ray)) return Swept::Missed;
+    if (AabbStepMissesReals(dx, dy, toMinX, toMinY, toMaxX, toMaxY)) return Swept::Missed;
 
     double nearX = toMinX / dx, nearY = toMinY / dy;
     double farX = toMaxX / dx, farY = toMaxY / dy;
@@ -413,9 +576,10 @@ aabb::Swept aabb::SweptTest(const RValue& a, const Box& boxA, const RValue& va, 
     for (const QFLObject* written : {normal, thisVel, otherVel})
         if (written == nullptr || aabb::Holds(boxA, written) || aabb::Holds(boxB, written))
             return Swept::Unknown;
-    RValue ownVelA, ownVelB;
-    if (!AabbOwnerVelocity(boxA.owner, &ownVelA) || !AabbOwnerVelocity(boxB.owner, &ownVelB))
-        return Swept::Unknown;
+    RValue spareA, spareB;
+    const RValue* ownVelA = AabbOwnerVelocity(boxA.owner, &spareA);
+    const RValue* ownVelB = ownVelA != nullptr ? AabbOwnerVelocity(boxB.owner, &spareB) : nullptr;
+    if (ownVelB == nullptr) return Swept::Unknown;
 
     qfl::Set(e, game::var::contactTime, qfl::Real(t1));
     if (AabbGreater(nearX, nearY))
@@ -429,9 +593,9 @@ aabb::Swept aabb::SweptTest(const RValue& a, const Box& boxA, const RValue& va, 
         qfl::Set(normal, AabbY, qfl::Real(AabbLess(dy, 0) ? 1 : -1));
     }
     qfl::Set(e, game::var::thisHitbox, a);
-    AabbSetVec(thisVel, ownVelA);
+    AabbSetVec(thisVel, *ownVelA);
     qfl::Set(e, game::var::otherHitbox, b);
-    AabbSetVec(otherVel, ownVelB);
+    AabbSetVec(otherVel, *ownVelB);
     const RValue t = qfl::Get(event, game::var::contactTime);
     return qfl::GreaterEqual(t, qfl::Real(0)) && qfl::LessEqual(t, qfl::Real(1)) ? Swept::Hit
                                                                                  : Swept::Outside;

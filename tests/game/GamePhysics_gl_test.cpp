@@ -627,6 +627,108 @@ TEST(GamePhysics, ThePairsRecordEndsAsTheBoxTestsLeaveIt)
     }
 }
 
+// A box the detection has read keeps no edge once its owner, offset, size, owner id or edge method
+// changes: a still body reads the wall's box in a first step, the box is changed, and the moving
+// body's next step meets the wall as the script's own tests of the changed box do.
+TEST(GamePhysics, AWallReadInAnEarlierStepIsReadAgainAfterAChange)
+{
+    PhysicsWorld world;
+    ASSERT_TRUE(world.Ready());
+    enum class Change
+    {
+        kNone,
+        kOwnerMoved,     // the wall at x = 20
+        kOffsetSet,      // _pos.x = 20 - x
+        kOffsetReplaced, // _pos a new vector (20 - x, 0)
+        kSizeSet,        // dim.x = 36
+        kOwnerRenamed,   // _obj the id of a still body at x = 20 (no wall: not itself a target)
+        kLeftReplaced    // the box holds its own GetLeft (15)
+    };
+    struct ReadCase
+    {
+        const char* what;
+        double wallX, vx;
+        Change change;
+        bool kept;
+    };
+    // A 16x16 body at (0, 0), a 16x16 wall 24 px away, a step of 0.1 that moves the body 10 px.
+    const ReadCase cases[] = {
+        {"unchanged: the wall out of reach", 40, 100, Change::kNone, false},
+        {"the wall's owner moved within reach", 40, 100, Change::kOwnerMoved, true},
+        {"the box's offset set within reach", 40, 100, Change::kOffsetSet, true},
+        {"the box's offset replaced by a vector within reach", 40, 100, Change::kOffsetReplaced, true},
+        {"the box grown to within reach of a body moving left", -40, -100, Change::kSizeSet, true},
+        {"the box given to an owner within reach", 40, 100, Change::kOwnerRenamed, true},
+        {"the box's left edge method replaced", 200, 100, Change::kLeftReplaced, true},
+    };
+    int32_t id = -1;
+    if (!Code_Function_Find("test_physics_left_at_15", &id))
+        Code_Function_Add("test_physics_left_at_15", PhysicsLeftAt15, 0);
+    auto& f = world.game.Call().frame;
+    for (const ReadCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        world.Clear();
+        const RValue wall = world.Wall(c.wallX, 0);
+        const RValue body = world.Body(0, 0, 0, 0, {game::obj::o_Wall});
+        world.Step(0.1);
+        ASSERT_TRUE(PhysicsLog().empty());
+
+        const RValue b = PhysicsWorld::Hitbox(wall, 0);
+        QFLObject* box = qfl::ToObject(b);
+        switch (c.change)
+        {
+            case Change::kNone:
+                break;
+            case Change::kOwnerMoved:
+                qfl::SetBuiltin(qfl::ToObject(wall), game::builtin::x, qfl::Real(20));
+                break;
+            case Change::kOffsetSet:
+                qfl::Set(qfl::ToObject(qfl::Get(box, game::var::_pos)), game::var::x,
+                         qfl::Real(20 - c.wallX));
+                break;
+            case Change::kOffsetReplaced:
+                qfl::Set(box, game::var::_pos, f.New(game::cls::Vec2, qfl::Real(20 - c.wallX), qfl::Real(0)));
+                break;
+            case Change::kSizeSet:
+                qfl::Set(qfl::ToObject(qfl::Get(box, game::var::dim)), game::var::x, qfl::Real(36));
+                break;
+            case Change::kOwnerRenamed:
+                qfl::Set(box, game::var::_obj, qfl::Real(PhysicsWorld::Id(world.Body(20, 0, 0, 0))));
+                break;
+            case Change::kLeftReplaced:
+                qfl::Set(box, game::var::GetLeft, gamefixture::BuiltinId("test_physics_left_at_15"));
+                break;
+        }
+        f.CallMember(qfl::Get(qfl::ToObject(body), game::var::mVel), game::var::Set, qfl::Real(c.vx),
+                     qfl::Real(0));
+        qfl::SetGlobal(game::glob::dt, qfl::Real(0.1));
+
+        // The script's own tests of the changed box, on a record of their own.
+        const RValue expected = PhysicsCall(game::qfl_Script_get_collision_event);
+        const RValue a = PhysicsWorld::Hitbox(body, 0);
+        bool hit = qfl::Truth(PhysicsCall(game::qfl_Script_discrete_aabb, {a, b, expected}));
+        if (hit) hit = qfl::Greater(qfl::Get(expected, game::var::collisionDepth), qfl::Real(0));
+        if (!hit)
+        {
+            qfl::Set(qfl::ToObject(expected), game::var::collisionDepth, qfl::Real(-1));
+            hit = qfl::Truth(
+                PhysicsCall(game::qfl_Script_swept_aabb,
+                            {a, qfl::Get(qfl::ToObject(body), game::var::mVel), b,
+                             qfl::Get(qfl::ToObject(wall), game::var::mVel), qfl::Real(0.1), expected}));
+        }
+        EXPECT_EQ(hit, c.kept);
+
+        world.Step(0.1);
+        ASSERT_EQ(PhysicsLog().size(), c.kept ? 1u : 0u);
+        if (c.kept)
+        {
+            EXPECT_EQ(PhysicsLog()[0].time, Real(qfl::Get(expected, game::var::contactTime)));
+        }
+    }
+    world.Clear();
+}
+
 TEST(GamePhysics, AnEntityStartingInsideAStaticColliderIsPushedOut)
 {
     PhysicsWorld world;
