@@ -227,33 +227,41 @@ void GR_Batch_ReleaseQuads(int32_t quads)
     if (b.perDrawFilled > static_cast<size_t>(b.count)) b.perDrawFilled = static_cast<size_t>(b.count);
 }
 
+namespace
+{
+// The draw of a flush with vertices reserved on a ready device: the texture bound, the batch drawn
+// and counted. Out of the flush's own body, so that a flush with nothing to draw (one per state
+// change) keeps no registers.
+[[gnu::noinline]] void BatchDraw()
+{
+    BatchState& b = g_batch;
+    const int32_t drawn = GR_Batch_GetPendingCount();
+    if (drawn > b.stats.largestBatch) b.stats.largestBatch = drawn;
+    BatchCompleteJoin();
+    const int32_t stage = Shader_GetCurrent() != nullptr ? Shader_GetBaseTextureStage() : 0;
+    if (stage >= 0) SetTexture(stage, b.texture);
+    if (b.count > 0)
+    {
+        if (b.type == 1 || b.type >= 4) b.stats.primitiveVertices += drawn;
+        const bool perDraw = Shader_GetPerDrawValue() != nullptr && b.perDrawFilled >= static_cast<size_t>(b.count);
+        GR_Batch_SetPerDrawStream(perDraw ? b.perDraw.data() : nullptr);
+        if (b.indexed)
+            GR_Batch_DrawIndexed(b.type, b.indexCount, b.indices, b.buffer, b.layout);
+        else
+            GR_Batch_DrawArrays(b.type, b.count, 0, b.buffer, b.layout);
+        GR_Batch_SetPerDrawStream(nullptr);
+    }
+    ++b.stats.batches;
+}
+} // namespace
+
 void GR_Batch_Flush()
 {
     BatchState& b = g_batch;
     // A flush reached from inside a flush (a uniform setter, a texture upload) has nothing to add.
     if (b.flushing) return;
     b.flushing = true;
-    if (b.type != -1 && GR_IsDeviceReady())
-    {
-        const int32_t drawn = GR_Batch_GetPendingCount();
-        if (drawn > b.stats.largestBatch) b.stats.largestBatch = drawn;
-        BatchCompleteJoin();
-        const int32_t stage = Shader_GetCurrent() != nullptr ? Shader_GetBaseTextureStage() : 0;
-        if (stage >= 0) SetTexture(stage, b.texture);
-        if (b.count > 0)
-        {
-            if (b.type == 1 || b.type >= 4) b.stats.primitiveVertices += drawn;
-            const bool perDraw =
-                Shader_GetPerDrawValue() != nullptr && b.perDrawFilled >= static_cast<size_t>(b.count);
-            GR_Batch_SetPerDrawStream(perDraw ? b.perDraw.data() : nullptr);
-            if (b.indexed)
-                GR_Batch_DrawIndexed(b.type, b.indexCount, b.indices, b.buffer, b.layout);
-            else
-                GR_Batch_DrawArrays(b.type, b.count, 0, b.buffer, b.layout);
-            GR_Batch_SetPerDrawStream(nullptr);
-        }
-        ++b.stats.batches;
-    }
+    if (b.type != -1 && GR_IsDeviceReady()) BatchDraw();
     b.type = -1;
     b.count = 0;
     b.join = 0;

@@ -36,6 +36,7 @@ using host::g_GL;
 
 int32_t g_GraphicsApi = 1;
 bool g_FrameReady = true;
+bool g_DeviceReady = false;
 
 void GR_SetFrameReady(bool ready)
 {
@@ -60,7 +61,6 @@ struct DeviceRecord
 
 struct DeviceState
 {
-    bool ready = false;
     bool inFrame = false;
     uint32_t frameCounter = 0;
     int32_t backBufferWidth = 640;
@@ -294,11 +294,6 @@ const GRCapabilities& GR_GetCapabilities()
     return g_device.caps;
 }
 
-bool GR_IsDeviceReady()
-{
-    return g_device.ready;
-}
-
 int32_t GR_GetRenderTargetFlip()
 {
     return g_device.flipSign;
@@ -387,7 +382,7 @@ bool GR_D3D_SetupDevice(uint32_t options)
         g_ConsoleOutput.Output("GR_D3D_SetupDevice: no GL context\n");
         return false;
     }
-    g_device.ready = true;
+    g_DeviceReady = true;
     GR_ResetApplyShadows();
     g_GL.DepthRangef(0, 1);
     g_GL.Enable(GL_SCISSOR_TEST);
@@ -957,7 +952,7 @@ void GR_D3D_ReleaseResources()
 
 void GR_D3D_Shutdown()
 {
-    if (g_device.ready && g_GL.DeleteProgram != nullptr)
+    if (g_DeviceReady && g_GL.DeleteProgram != nullptr)
     {
         GR_Batch_Flush();
         GR_Batch_Reset();
@@ -972,6 +967,6 @@ void GR_D3D_Shutdown()
     Shader_ResetCurrent();
     Shader_FreeAll();
     ShaderManager_Clear();
-    g_device.ready = false;
+    g_DeviceReady = false;
     g_device.inFrame = false;
 }

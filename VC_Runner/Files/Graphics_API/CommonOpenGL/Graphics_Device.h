@@ -76,7 +76,13 @@ bool GR_GL_SizeFits(int64_t width, int64_t height, int32_t largest, int32_t byte
 // ratio. True when the size changed.
 bool GR_GL_ClampDrawableSize(const GRSizeLimits& limits, int32_t* width, int32_t* height);
 
-bool GR_IsDeviceReady();
+// Set when the device has started (GR_D3D_SetupDevice), cleared by its teardown; read inline, as
+// every batch flush asks it twice.
+extern bool g_DeviceReady;
+inline bool GR_IsDeviceReady()
+{
+    return g_DeviceReady;
+}
 // 1 while the back buffer is the render target, -1 while a surface is.
 int32_t GR_GetRenderTargetFlip();
 void GR_SetRenderTargetFlip(int32_t sign);

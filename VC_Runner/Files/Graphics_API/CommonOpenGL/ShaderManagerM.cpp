@@ -9,6 +9,8 @@
 
 using host::g_GL;
 
+bool g_ShaderChangePending = false;
+
 namespace
 {
 struct ShaderManagerState
@@ -16,7 +18,6 @@ struct ShaderManagerState
     std::vector<GLProgram*> programs;
     int32_t requested = -1;
     int32_t applied = -1;
-    bool changePending = false;
     uint32_t inUse = 0xFFFFFFFFu;
 };
 ShaderManagerState g_shaderManager;
@@ -345,14 +346,13 @@ void ShaderManager_SetProgram(int32_t index)
 {
     ShaderManagerState& s = g_shaderManager;
     if (index == s.requested) return;
-    s.changePending = s.applied != index;
+    g_ShaderChangePending = s.applied != index;
     s.requested = index;
 }
 
-void ShaderManager_Apply()
+void ShaderManager_ApplyChange()
 {
     ShaderManagerState& s = g_shaderManager;
-    if (!s.changePending) return;
     GLProgram* program = ShaderManager_Get(s.requested);
     if (program != nullptr)
     {
@@ -361,12 +361,7 @@ void ShaderManager_Apply()
     }
     else
         s.applied = -1;
-    s.changePending = false;
-}
-
-bool ShaderManager_IsChangePending()
-{
-    return g_shaderManager.changePending;
+    g_ShaderChangePending = false;
 }
 
 int32_t ShaderManager_GetAppliedIndex()
@@ -472,7 +467,7 @@ void ShaderManager_Relink()
     }
     if (s.requested != s.applied)
     {
-        s.changePending = false;
+        g_ShaderChangePending = false;
         s.applied = s.requested;
     }
 }
@@ -484,7 +479,7 @@ void ShaderManager_Clear()
         ShaderManager_DestroyProgram(program);
     s.programs.clear();
     s.requested = s.applied = -1;
-    s.changePending = false;
+    g_ShaderChangePending = false;
     s.inUse = 0xFFFFFFFFu;
 }
 

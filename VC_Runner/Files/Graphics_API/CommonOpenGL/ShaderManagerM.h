@@ -117,8 +117,19 @@ int32_t ShaderManager_AddProgram(GLProgram* program);
 GLProgram* ShaderManager_Get(int32_t index);
 int32_t ShaderManager_Count();
 void ShaderManager_SetProgram(int32_t index);
-void ShaderManager_Apply();
-bool ShaderManager_IsChangePending();
+// Set while a program change was requested and not yet applied; read inline, as every batch flush
+// asks it.
+extern bool g_ShaderChangePending;
+// Applies a requested program change (a glUseProgram when the name differs from the one in use).
+void ShaderManager_ApplyChange();
+inline void ShaderManager_Apply()
+{
+    if (g_ShaderChangePending) ShaderManager_ApplyChange();
+}
+inline bool ShaderManager_IsChangePending()
+{
+    return g_ShaderChangePending;
+}
 int32_t ShaderManager_GetAppliedIndex();
 void ShaderManager_UseProgram(uint32_t name);
 uint32_t ShaderManager_GetProgramInUse();
