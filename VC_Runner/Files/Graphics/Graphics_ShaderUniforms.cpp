@@ -299,56 +299,15 @@ void Shader_UploadLights()
     Shader_SetUniformInts(handles[SHADER_CACHED_LIGHTING_ENABLED], 1, on);
 }
 
-void Shader_PrepareUniformSet()
+namespace
 {
-    // The setters draw the pending batch themselves when a value changes.
-    if (Shader_IsChangePending()) Shader_Commit();
-}
-
-void Shader_SetUniformF(int32_t argc, const RValue* args)
+// Shader_SetUniformF of a call with a value that is no real (or a handle outside the int64 range),
+// or of an argument block shorter than argc: each value as the getters convert it, with their
+// errors, the values before the handle.
+[[gnu::noinline]] void ShaderUniformSetFConverted(int32_t argc, const RValue* args, bool whole)
 {
-    if (argc < 1) return;
-    Shader_PrepareUniformSet();
-    // Every index read is below argc: the block's own values, unless it is the argument block of
-    // the built-in call in progress and shorter than argc (those read as undefined).
-    const bool whole = args != nullptr && (args != g_BuiltinCallArguments.args || argc <= g_BuiltinCallArguments.count);
     float floats[4] = {};
     const int32_t n = std::min(argc - 1, 4);
-    if (whole) [[likely]]
-    {
-        // The usual call, a handle and reals: the values read in place with one test of their kinds
-        // (VALUE_REAL is 0) and the handle truncated as KQGetInt32 does; the conversion gives
-        // INT64_MIN for exactly the reals outside the int64 range, which the getter then reads.
-        uint32_t kinds = args[0].kind;
-        switch (n)
-        {
-            case 4:
-                kinds |= args[4].kind;
-                floats[3] = static_cast<float>(args[4].val);
-                [[fallthrough]];
-            case 3:
-                kinds |= args[3].kind;
-                floats[2] = static_cast<float>(args[3].val);
-                [[fallthrough]];
-            case 2:
-                kinds |= args[2].kind;
-                floats[1] = static_cast<float>(args[2].val);
-                [[fallthrough]];
-            case 1:
-                kinds |= args[1].kind;
-                floats[0] = static_cast<float>(args[1].val);
-                [[fallthrough]];
-            default:
-                break;
-        }
-        const int64_t whole64 = ShaderUniformTruncated(args[0].val);
-        if ((kinds & KIND_MASK) == VALUE_REAL && whole64 != INT64_MIN) [[likely]]
-        {
-            ShaderUniformSetFloats(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(whole64))), n,
-                                   floats);
-            return;
-        }
-    }
     for (int32_t i = 0; i < n; ++i)
     {
         // A real is read in place; any other value takes the getter's conversion and its errors.
@@ -364,4 +323,47 @@ void Shader_SetUniformF(int32_t argc, const RValue* args)
     else
         handle = KQGetInt32(args, 0);
     ShaderUniformSetFloats(handle, n, floats);
+}
+} // namespace
+
+void Shader_SetUniformF(int32_t argc, const RValue* args)
+{
+    if (argc < 1) return;
+    Shader_PrepareUniformSet();
+    // Every index read is below argc: the block's own values, unless it is the argument block of
+    // the built-in call in progress and shorter than argc (those read as undefined).
+    const bool whole = args != nullptr && (args != g_BuiltinCallArguments.args || argc <= g_BuiltinCallArguments.count);
+    if (!whole) [[unlikely]]
+        return ShaderUniformSetFConverted(argc, args, whole);
+    // The usual call, a handle and reals: the values read in place with one test of their kinds
+    // (VALUE_REAL is 0) and the handle truncated as KQGetInt32 does; the conversion gives INT64_MIN
+    // for exactly the reals outside the int64 range, which the getter then reads.
+    float floats[4] = {};
+    const int32_t n = std::min(argc - 1, 4);
+    uint32_t kinds = args[0].kind;
+    switch (n)
+    {
+        case 4:
+            kinds |= args[4].kind;
+            floats[3] = static_cast<float>(args[4].val);
+            [[fallthrough]];
+        case 3:
+            kinds |= args[3].kind;
+            floats[2] = static_cast<float>(args[3].val);
+            [[fallthrough]];
+        case 2:
+            kinds |= args[2].kind;
+            floats[1] = static_cast<float>(args[2].val);
+            [[fallthrough]];
+        case 1:
+            kinds |= args[1].kind;
+            floats[0] = static_cast<float>(args[1].val);
+            [[fallthrough]];
+        default:
+            break;
+    }
+    const int64_t whole64 = ShaderUniformTruncated(args[0].val);
+    if ((kinds & KIND_MASK) != VALUE_REAL || whole64 == INT64_MIN) [[unlikely]]
+        return ShaderUniformSetFConverted(argc, args, whole);
+    ShaderUniformSetFloats(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(whole64))), n, floats);
 }
