@@ -52,17 +52,6 @@ CDsGrid* GridArg(const RValue* args, int32_t i = 0)
 #endif
 }
 
-// *cell = *value as a bit copy in two words, the payload and the flags with the kind: the halves a
-// caller writes a value in, so that the loads take them from the store queue (a 16-byte load of
-// two 8-byte stores waits for both to reach the cache, behind the cell writes before it).
-[[gnu::always_inline]] inline void GridCellCopy(RValue* cell, const RValue* value)
-{
-    uint64_t tag = 0;
-    std::memcpy(&tag, &value->flags, sizeof(tag));
-    cell->v64 = value->v64;
-    std::memcpy(&cell->flags, &tag, sizeof(tag));
-}
-
 // A pointer form called for another grid than the last one looked up: the grid is looked up and the
 // form called again, or, when the index names no grid, the accessor in the table. A call of its own,
 // so that the forms keep no registers for the table walk.
@@ -363,7 +352,7 @@ RValue* DS_GridSetPointerForm(QFLObject* self, QFLObject* other, RValue* result,
                 [[likely]]
                 if (g_DsGridLookup.plain || (cell->kind & KIND_MASK) == VALUE_REAL) [[likely]]
                 {
-                    GridCellCopy(cell, value);
+                    std::memcpy(static_cast<void*>(cell), value, sizeof(RValue));
                     result->SetUndefined();
                     return result;
                 }
