@@ -1135,6 +1135,14 @@ TEST_F(DataStructures, GridPointerFormsDoWhatTheAccessorsDo)
         {"ds_grid_get", {grid, R(1), R(-1)}, R(8), R(2)},
         {"ds_grid_get", {grid, RValue(), R(1)}, R(8), R(2)},
         {"ds_grid_get", {grid, R(1)}, R(8), R(2)},
+        // Reals the int32 conversion cannot hold: 2^32 + 1 wraps to 1 as the getters convert it.
+        {"ds_grid_set", {grid, R(4294967297.0), R(1), R(5)}, RValue(), R(2)},
+        {"ds_grid_set", {grid, R(1), R(-4294967295.0), R(5)}, RValue(), R(2)},
+        {"ds_grid_set", {R(IndexOf(grid) + 4294967296.0), R(1), R(1), R(5)}, RValue(), R(2)},
+        {"ds_grid_set", {grid, R(std::numeric_limits<double>::quiet_NaN()), R(1), R(5)}, RValue(), R(2)},
+        {"ds_grid_set", {grid, R(1), R(1e300), R(5)}, RValue(), R(2)},
+        {"ds_grid_set", {grid, R(-0.5), R(1.9), R(5)}, RValue(), R(2)},
+        {"ds_grid_set", {grid, R(2147483648.0), R(1), R(5)}, RValue(), R(2)},
     };
     struct Outcome
     {

@@ -353,6 +353,8 @@ TEST_F(Shaders, UniformsReachTheShaderJustSet)
     Call("shader_set_uniform_f", {RValue::MakeInt32(static_cast<int32_t>(Handle(1, "u_tint"))), RValue::MakeBool(true),
                                   RValue::MakeInt64(5), Str("6"), RValue::MakeInt32(-7)});
     EXPECT_EQ(UniformValues(1, "u_tint"), (std::vector<float>{1, 5, 6, -7}));
+    Call("shader_set_uniform_f", {R(Handle(1, "u_tint") + 4294967296.0), R(4), R(3), R(2), R(1.5)});
+    EXPECT_EQ(UniformValues(1, "u_tint"), (std::vector<float>{4, 3, 2, 1.5})) << "the handle's int64 wraps to int32";
     Call("shader_set_uniform_i", {R(Handle(1, "u_count")), R(7.9)});
     EXPECT_EQ(UniformValues(1, "u_count", 1)[0], 7.0f) << "integers truncate";
     Call("shader_set_uniform_i_array", {R(Handle(1, "u_count")), Arr({R(-3.7), R(5)})});

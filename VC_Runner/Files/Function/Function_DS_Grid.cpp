@@ -40,6 +40,18 @@ CDsGrid* GridArg(const RValue* args, int32_t i = 0)
            DsArg_PlainInt32(args[2], y);
 }
 
+// The cell coordinate of a real argument as DsArg_PlainInt32 gives it, or INT32_MIN, which lies
+// outside every grid, for a real outside the int32 range (or NaN): the call then goes to the
+// accessor, which converts such a value as the argument getters do.
+[[gnu::always_inline]] inline int32_t GridPlainCoordinate(const RValue* arg)
+{
+#if defined(__SSE2__)
+    return _mm_cvttsd_si32(_mm_set_sd(arg->val));
+#else
+    return arg->val > -2147483649.0 && arg->val < 2147483648.0 ? static_cast<int32_t>(arg->val) : INT32_MIN;
+#endif
+}
+
 // A pointer form called for another grid than the last one looked up: the grid is looked up and the
 // form called again, or, when the index names no grid, the accessor in the table. A call of its own,
 // so that the forms keep no registers for the table walk.
@@ -325,24 +337,25 @@ DS_BUILTIN(F_DsGridGetUnchecked)
 RValue* DS_GridSetPointerForm(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, int32_t index,
                               RValue** args)
 {
-    int32_t grid = -1;
-    int32_t x = 0;
-    int32_t y = 0;
-    if (argc >= 4 && !KindIn(result->kind & KIND_MASK, KIND_MASK_OWNS_REF) && GridPlainArgsOf(args, &grid, &x, &y))
-        [[likely]]
+    if (argc >= 4 && !KindIn(result->kind & KIND_MASK, KIND_MASK_OWNS_REF)) [[likely]]
     {
-        if (grid != g_DsGridLookup.index) [[unlikely]]
-            return GridPointerFormLookUp<DS_GridSetPointerForm>(self, other, result, argc, index, args);
-        if (RValue* cell = DsGrid_LastCell(x, y)) [[likely]]
+        const RValue* value = args[3];
+        // The position and the value are reals (VALUE_REAL is 0): one test of the three kinds.
+        if (((args[1]->kind | args[2]->kind | value->kind) & KIND_MASK) == VALUE_REAL) [[likely]]
         {
-            const RValue* value = args[3];
-            if ((value->kind & KIND_MASK) == VALUE_REAL &&
-                (g_DsGridLookup.plain || (cell->kind & KIND_MASK) == VALUE_REAL)) [[likely]]
-            {
-                std::memcpy(static_cast<void*>(cell), value, sizeof(RValue));
-                result->SetUndefined();
-                return result;
-            }
+            int32_t grid = -1;
+            if (!DsArg_PlainNumber(args[0], DS_TYPE_GRID, &grid)) [[unlikely]]
+                return KQCallBuiltinCopied(self, other, result, argc, index, args);
+            if (grid != g_DsGridLookup.index) [[unlikely]]
+                return GridPointerFormLookUp<DS_GridSetPointerForm>(self, other, result, argc, index, args);
+            if (RValue* cell = DsGrid_LastCell(GridPlainCoordinate(args[1]), GridPlainCoordinate(args[2])))
+                [[likely]]
+                if (g_DsGridLookup.plain || (cell->kind & KIND_MASK) == VALUE_REAL) [[likely]]
+                {
+                    std::memcpy(static_cast<void*>(cell), value, sizeof(RValue));
+                    result->SetUndefined();
+                    return result;
+                }
         }
     }
     return KQCallBuiltinCopied(self, other, result, argc, index, args);

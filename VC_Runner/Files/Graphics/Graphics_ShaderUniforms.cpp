@@ -4,6 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Code/Code_Arguments.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Value.h"
@@ -140,6 +144,28 @@ bool Shader_SetUniformInts(int32_t handle, int32_t n, const double values[4])
 
 namespace
 {
+// A real truncated to int64, INT64_MIN for NaN and every real outside the open range (-2^63, 2^63).
+int64_t ShaderUniformTruncated(double value)
+{
+#if defined(__SSE2__)
+    return _mm_cvttsd_si64(_mm_set_sd(value));
+#else
+    return value > -9.2233720368547758e18 && value < 9.2233720368547758e18 ? static_cast<int64_t>(value) : INT64_MIN;
+#endif
+}
+
+// ShaderUniformSetFloats of a uniform that is not the per-vertex one: the value goes to GL. A call
+// of its own, so that the per-vertex case keeps no registers for it.
+[[gnu::noinline]] bool ShaderUniformSetSentFloats(int32_t handle, int32_t n, const float floats[4])
+{
+    GLProgram* program = nullptr;
+    GLUniform* u = ShaderUniformFind(handle, &program);
+    if (u == nullptr) return false;
+    const int32_t k = std::min(u->components, n);
+    if (k < 1 || k > 4) return false;
+    return ShaderUniformSendFloats(program, u, k, floats);
+}
+
 // Shader_SetUniformFloats of values already made floats (missing ones 0).
 bool ShaderUniformSetFloats(int32_t handle, int32_t n, const float floats[4])
 {
@@ -162,12 +188,7 @@ bool ShaderUniformSetFloats(int32_t handle, int32_t n, const float floats[4])
                 shader->perDrawValue[i] = i < k ? floats[i] : 0.0f;
         return true;
     }
-    GLProgram* program = nullptr;
-    GLUniform* u = ShaderUniformFind(handle, &program);
-    if (u == nullptr) return false;
-    const int32_t k = std::min(u->components, n);
-    if (k < 1 || k > 4) return false;
-    return ShaderUniformSendFloats(program, u, k, floats);
+    return ShaderUniformSetSentFloats(handle, n, floats);
 }
 } // namespace
 
@@ -278,19 +299,13 @@ void Shader_UploadLights()
     Shader_SetUniformInts(handles[SHADER_CACHED_LIGHTING_ENABLED], 1, on);
 }
 
-void Shader_PrepareUniformSet()
+namespace
 {
-    // The setters draw the pending batch themselves when a value changes.
-    if (Shader_IsChangePending()) Shader_Commit();
-}
-
-void Shader_SetUniformF(int32_t argc, const RValue* args)
+// Shader_SetUniformF of a call with a value that is no real (or a handle outside the int64 range),
+// or of an argument block shorter than argc: each value as the getters convert it, with their
+// errors, the values before the handle.
+[[gnu::noinline]] void ShaderUniformSetFConverted(int32_t argc, const RValue* args, bool whole)
 {
-    if (argc < 1) return;
-    Shader_PrepareUniformSet();
-    // Every index read is below argc: the block's own values, unless it is the argument block of
-    // the built-in call in progress and shorter than argc (those read as undefined).
-    const bool whole = args != nullptr && (args != g_BuiltinCallArguments.args || argc <= g_BuiltinCallArguments.count);
     float floats[4] = {};
     const int32_t n = std::min(argc - 1, 4);
     for (int32_t i = 0; i < n; ++i)
@@ -308,4 +323,47 @@ void Shader_SetUniformF(int32_t argc, const RValue* args)
     else
         handle = KQGetInt32(args, 0);
     ShaderUniformSetFloats(handle, n, floats);
+}
+} // namespace
+
+void Shader_SetUniformF(int32_t argc, const RValue* args)
+{
+    if (argc < 1) return;
+    Shader_PrepareUniformSet();
+    // Every index read is below argc: the block's own values, unless it is the argument block of
+    // the built-in call in progress and shorter than argc (those read as undefined).
+    const bool whole = args != nullptr && (args != g_BuiltinCallArguments.args || argc <= g_BuiltinCallArguments.count);
+    if (!whole) [[unlikely]]
+        return ShaderUniformSetFConverted(argc, args, whole);
+    // The usual call, a handle and reals: the values read in place with one test of their kinds
+    // (VALUE_REAL is 0) and the handle truncated as KQGetInt32 does; the conversion gives INT64_MIN
+    // for exactly the reals outside the int64 range, which the getter then reads.
+    float floats[4] = {};
+    const int32_t n = std::min(argc - 1, 4);
+    uint32_t kinds = args[0].kind;
+    switch (n)
+    {
+        case 4:
+            kinds |= args[4].kind;
+            floats[3] = static_cast<float>(args[4].val);
+            [[fallthrough]];
+        case 3:
+            kinds |= args[3].kind;
+            floats[2] = static_cast<float>(args[3].val);
+            [[fallthrough]];
+        case 2:
+            kinds |= args[2].kind;
+            floats[1] = static_cast<float>(args[2].val);
+            [[fallthrough]];
+        case 1:
+            kinds |= args[1].kind;
+            floats[0] = static_cast<float>(args[1].val);
+            [[fallthrough]];
+        default:
+            break;
+    }
+    const int64_t whole64 = ShaderUniformTruncated(args[0].val);
+    if ((kinds & KIND_MASK) != VALUE_REAL || whole64 == INT64_MIN) [[unlikely]]
+        return ShaderUniformSetFConverted(argc, args, whole);
+    ShaderUniformSetFloats(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(whole64))), n, floats);
 }

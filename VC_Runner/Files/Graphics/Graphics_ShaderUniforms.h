@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "Graphics_API/CommonOpenGL/Graphics_Shader.h"
+
 struct RValue;
 
 // min(components, n) values truncated toward zero as one integer element.
@@ -22,7 +24,10 @@ bool Shader_SetUniformMatrix(int32_t handle, int32_t count, const float* values)
 // The script form of the light store into the current shader's light uniforms.
 void Shader_UploadLights();
 // Draws what is pending and commits a pending shader change, so that a uniform set next reaches
-// the shader just asked for.
-void Shader_PrepareUniformSet();
+// the shader just asked for. The setters draw the pending batch themselves when a value changes.
+inline void Shader_PrepareUniformSet()
+{
+    if (Shader_IsChangePending()) Shader_Commit();
+}
 // shader_set_uniform_f as compiled code calls it: (handle, up to four values).
 void Shader_SetUniformF(int32_t argc, const RValue* args);

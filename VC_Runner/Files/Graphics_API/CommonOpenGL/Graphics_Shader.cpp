@@ -6,21 +6,11 @@
 #include "Graphics_API/CommonOpenGL/Graphics_Device.h"
 #include "Graphics_API/CommonOpenGL/ShaderManagerM.h"
 
-namespace
-{
-struct CurrentShaderState
-{
-    CShader* current = nullptr;
-    CShader* pending = nullptr;
-    bool changed = false;
-    int32_t baseTextureStage = 0;
-};
-CurrentShaderState g_currentShader;
-} // namespace
+CurrentShaderState g_CurrentShader;
 
 void Shader_SetPending(CShader* shader)
 {
-    CurrentShaderState& s = g_currentShader;
+    CurrentShaderState& s = g_CurrentShader;
     if (shader == s.pending) return;
     s.changed = shader != s.current;
     s.pending = shader;
@@ -28,7 +18,7 @@ void Shader_SetPending(CShader* shader)
 
 void Shader_Commit()
 {
-    CurrentShaderState& s = g_currentShader;
+    CurrentShaderState& s = g_CurrentShader;
     GR_Batch_Flush();
     s.changed = false;
     s.current = s.pending;
@@ -55,29 +45,19 @@ void Shader_SelectProgram(CShader* shader)
     ShaderManager_SetProgram(Shader_DrawProgramIndex(shader));
 }
 
-CShader* Shader_GetCurrent()
-{
-    return g_currentShader.current;
-}
-
 CShader* Shader_GetPending()
 {
-    return g_currentShader.pending;
-}
-
-bool Shader_IsChangePending()
-{
-    return g_currentShader.changed;
+    return g_CurrentShader.pending;
 }
 
 int32_t Shader_GetBaseTextureStage()
 {
-    return g_currentShader.baseTextureStage;
+    return g_CurrentShader.baseTextureStage;
 }
 
 void Shader_ResetCurrent()
 {
-    g_currentShader = CurrentShaderState{};
+    g_CurrentShader = CurrentShaderState{};
 }
 
 int32_t Shader_DrawProgramIndex(const CShader* shader)
@@ -88,7 +68,7 @@ int32_t Shader_DrawProgramIndex(const CShader* shader)
 
 const float* Shader_GetPerDrawValue()
 {
-    const CShader* shader = g_currentShader.current;
+    const CShader* shader = g_CurrentShader.current;
     return shader != nullptr && shader->perDrawHandle >= 0 && shader->drawProgramIndex >= 0
                ? shader->perDrawValue
                : nullptr;

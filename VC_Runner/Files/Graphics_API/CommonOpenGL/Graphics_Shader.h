@@ -50,13 +50,31 @@ struct CShader
     float perDrawValue[4] = {};
 };
 
+// The shader the draws use, the one set for the next draws, whether they differ, and where the
+// batch binds its texture.
+struct CurrentShaderState
+{
+    CShader* current = nullptr;
+    CShader* pending = nullptr;
+    bool changed = false;
+    int32_t baseTextureStage = 0;
+};
+extern CurrentShaderState g_CurrentShader;
+
 void Shader_SetPending(CShader* shader);
 void Shader_Commit();
 void Shader_SelectProgram(CShader* shader);
-CShader* Shader_GetCurrent();
+// Inline, as the uniform setters read it per call.
+inline CShader* Shader_GetCurrent()
+{
+    return g_CurrentShader.current;
+}
 CShader* Shader_GetPending();
 // A pending shader differs from the current one.
-bool Shader_IsChangePending();
+inline bool Shader_IsChangePending()
+{
+    return g_CurrentShader.changed;
+}
 // Where the batch binds its texture: the current shader's base-texture stage, 0 without one.
 int32_t Shader_GetBaseTextureStage();
 // No shader current or pending (device start).

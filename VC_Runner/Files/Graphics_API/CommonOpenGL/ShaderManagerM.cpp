@@ -9,18 +9,11 @@
 
 using host::g_GL;
 
+ShaderManagerState g_ShaderManager;
 bool g_ShaderChangePending = false;
 
 namespace
 {
-struct ShaderManagerState
-{
-    std::vector<GLProgram*> programs;
-    int32_t requested = -1;
-    int32_t applied = -1;
-    uint32_t inUse = 0xFFFFFFFFu;
-};
-ShaderManagerState g_shaderManager;
 
 constexpr const char* kBuiltInUniformNames[GLU_COUNT] = {
     "qf_Matrices",
@@ -134,8 +127,8 @@ int32_t ShaderManager_Add(const char* vertexText, const char* fragmentText, std:
 {
     GLProgram* program = ShaderManager_CreateProgram(vertexText, fragmentText, error, attributeCount, attributeNames);
     if (program == nullptr) return -1;
-    g_shaderManager.programs.push_back(program);
-    return static_cast<int32_t>(g_shaderManager.programs.size()) - 1;
+    g_ShaderManager.programs.push_back(program);
+    return static_cast<int32_t>(g_ShaderManager.programs.size()) - 1;
 }
 
 int32_t ShaderManager_AddDeferred(const char* vertexText, const char* fragmentText)
@@ -145,8 +138,8 @@ int32_t ShaderManager_AddDeferred(const char* vertexText, const char* fragmentTe
     program->vertexSource = vertexText;
     program->fragmentSource = fragmentText;
     program->linkDeferred = true;
-    g_shaderManager.programs.push_back(program);
-    return static_cast<int32_t>(g_shaderManager.programs.size()) - 1;
+    g_ShaderManager.programs.push_back(program);
+    return static_cast<int32_t>(g_ShaderManager.programs.size()) - 1;
 }
 
 GLProgram* ShaderManager_CreateProgram(const char* vertexText, const char* fragmentText, std::string* error,
@@ -279,10 +272,10 @@ void ShaderManager_ReadUniforms(GLProgram* program)
             program->uniforms.push_back(uniform);
         }
     }
-    if (g_shaderManager.inUse != 0xFFFFFFFFu && g_shaderManager.inUse != 0)
+    if (g_ShaderManager.inUse != 0xFFFFFFFFu && g_ShaderManager.inUse != 0)
     {
         g_GL.UseProgram(0);
-        g_shaderManager.inUse = 0;
+        g_ShaderManager.inUse = 0;
     }
 }
 
@@ -315,14 +308,14 @@ void ShaderManager_ReadAttributes(GLProgram* program, int32_t count, const char*
 int32_t ShaderManager_AddProgram(GLProgram* program)
 {
     if (program == nullptr) return -1;
-    g_shaderManager.programs.push_back(program);
-    return static_cast<int32_t>(g_shaderManager.programs.size()) - 1;
+    g_ShaderManager.programs.push_back(program);
+    return static_cast<int32_t>(g_ShaderManager.programs.size()) - 1;
 }
 
-GLProgram* ShaderManager_Get(int32_t index)
+GLProgram* ShaderManager_GetDeferred(int32_t index)
 {
     if (index < 0 || index >= ShaderManager_Count()) return nullptr;
-    GLProgram* program = g_shaderManager.programs[static_cast<size_t>(index)];
+    GLProgram* program = g_ShaderManager.programs[static_cast<size_t>(index)];
     if (program->linkDeferred)
     {
         program->linkDeferred = false;
@@ -339,12 +332,12 @@ GLProgram* ShaderManager_Get(int32_t index)
 
 int32_t ShaderManager_Count()
 {
-    return static_cast<int32_t>(g_shaderManager.programs.size());
+    return static_cast<int32_t>(g_ShaderManager.programs.size());
 }
 
 void ShaderManager_SetProgram(int32_t index)
 {
-    ShaderManagerState& s = g_shaderManager;
+    ShaderManagerState& s = g_ShaderManager;
     if (index == s.requested) return;
     g_ShaderChangePending = s.applied != index;
     s.requested = index;
@@ -352,7 +345,7 @@ void ShaderManager_SetProgram(int32_t index)
 
 void ShaderManager_ApplyChange()
 {
-    ShaderManagerState& s = g_shaderManager;
+    ShaderManagerState& s = g_ShaderManager;
     GLProgram* program = ShaderManager_Get(s.requested);
     if (program != nullptr)
     {
@@ -366,19 +359,19 @@ void ShaderManager_ApplyChange()
 
 int32_t ShaderManager_GetAppliedIndex()
 {
-    return g_shaderManager.applied;
+    return g_ShaderManager.applied;
 }
 
 void ShaderManager_UseProgram(uint32_t name)
 {
-    if (name == g_shaderManager.inUse) return;
+    if (name == g_ShaderManager.inUse) return;
     g_GL.UseProgram(name);
-    g_shaderManager.inUse = name;
+    g_ShaderManager.inUse = name;
 }
 
 uint32_t ShaderManager_GetProgramInUse()
 {
-    return g_shaderManager.inUse;
+    return g_ShaderManager.inUse;
 }
 
 void ShaderManager_UniformFv(int32_t location, int32_t size, int32_t count, const float* values)
@@ -438,7 +431,7 @@ void ShaderManager_UniformMatrixFv(int32_t location, int32_t order, int32_t coun
 
 void ShaderManager_DeleteGLObjects()
 {
-    ShaderManagerState& s = g_shaderManager;
+    ShaderManagerState& s = g_ShaderManager;
     if (s.inUse != 0xFFFFFFFFu && s.inUse != 0 && g_GL.UseProgram != nullptr) g_GL.UseProgram(0);
     s.inUse = 0;
     // A deferred program has no GL objects yet and stays deferred, for the next context to link.
@@ -450,7 +443,7 @@ void ShaderManager_DeleteGLObjects()
 
 void ShaderManager_Relink()
 {
-    ShaderManagerState& s = g_shaderManager;
+    ShaderManagerState& s = g_ShaderManager;
     for (GLProgram* program : s.programs)
         if (program->program == 0xFFFFFFFFu && !program->linkFailed)
         {
@@ -474,7 +467,7 @@ void ShaderManager_Relink()
 
 void ShaderManager_Clear()
 {
-    ShaderManagerState& s = g_shaderManager;
+    ShaderManagerState& s = g_ShaderManager;
     for (GLProgram* program : s.programs)
         ShaderManager_DestroyProgram(program);
     s.programs.clear();

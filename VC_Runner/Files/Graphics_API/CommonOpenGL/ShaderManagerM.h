@@ -114,7 +114,31 @@ void ShaderManager_ReadUniforms(GLProgram* program);
 void ShaderManager_ReadAttributes(GLProgram* program, int32_t count, const char* const* names);
 // Appends a program built with ShaderManager_CreateProgram; its index.
 int32_t ShaderManager_AddProgram(GLProgram* program);
-GLProgram* ShaderManager_Get(int32_t index);
+// The manager's table and the program requested, the one applied and the GL program in use.
+struct ShaderManagerState
+{
+    std::vector<GLProgram*> programs;
+    int32_t requested = -1;
+    int32_t applied = -1;
+    uint32_t inUse = 0xFFFFFFFFu;
+};
+extern ShaderManagerState g_ShaderManager;
+
+// ShaderManager_Get of an index that is out of range or names a program not yet linked: the
+// program is linked first.
+GLProgram* ShaderManager_GetDeferred(int32_t index);
+// The program at the index, linked first when it was added deferred; null for an index out of range
+// or a program that did not link. Inline: the uniform setters look the current program up per call.
+inline GLProgram* ShaderManager_Get(int32_t index)
+{
+    const std::vector<GLProgram*>& programs = g_ShaderManager.programs;
+    if (static_cast<size_t>(static_cast<uint32_t>(index)) >= programs.size()) [[unlikely]]
+        return ShaderManager_GetDeferred(index);
+    GLProgram* program = programs[static_cast<size_t>(index)];
+    if (program->linkDeferred) [[unlikely]]
+        return ShaderManager_GetDeferred(index);
+    return program->linkFailed ? nullptr : program;
+}
 int32_t ShaderManager_Count();
 void ShaderManager_SetProgram(int32_t index);
 // Set while a program change was requested and not yet applied; read inline, as every batch flush
