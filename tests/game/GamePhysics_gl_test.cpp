@@ -212,6 +212,19 @@ class PhysicsWorld
 
     gamefixture::Game game;
 };
+
+// The script's own box tests of hitbox `a` (of `body`) against `b` (of `wall`) over a step of 0.1 s
+// on the record `expected`: an overlap of positive depth, else the swept test.
+bool ScriptKeepsPair(const RValue& a, const RValue& b, const RValue& body, const RValue& wall, const RValue& expected)
+{
+    bool hit = qfl::Truth(PhysicsCall(game::qfl_Script_discrete_aabb, {a, b, expected}));
+    if (hit) hit = qfl::Greater(qfl::Get(expected, game::var::collisionDepth), qfl::Real(0));
+    if (hit) return true;
+    qfl::Set(qfl::ToObject(expected), game::var::collisionDepth, qfl::Real(-1));
+    return qfl::Truth(PhysicsCall(game::qfl_Script_swept_aabb,
+                                  {a, qfl::Get(qfl::ToObject(body), game::var::mVel), b,
+                                   qfl::Get(qfl::ToObject(wall), game::var::mVel), qfl::Real(0.1), expected}));
+}
 } // namespace
 
 TEST(GamePhysics, AFallingBoxRestsJustAboveTheFloorAndKeepsSliding)
@@ -599,17 +612,7 @@ TEST(GamePhysics, ThePairsRecordEndsAsTheBoxTestsLeaveIt)
         // The script's steps on a record of their own, before anything moves.
         const RValue expected = nextRecord(c.change);
         PhysicsCall(game::qfl_Script_get_collision_event);
-        bool hit = qfl::Truth(PhysicsCall(game::qfl_Script_discrete_aabb, {a, b, expected}));
-        if (hit) hit = qfl::Greater(qfl::Get(expected, game::var::collisionDepth), qfl::Real(0));
-        if (!hit)
-        {
-            qfl::Set(qfl::ToObject(expected), game::var::collisionDepth, qfl::Real(-1));
-            hit = qfl::Truth(
-                PhysicsCall(game::qfl_Script_swept_aabb,
-                            {a, qfl::Get(qfl::ToObject(body), game::var::mVel), b,
-                             qfl::Get(qfl::ToObject(wall), game::var::mVel), qfl::Real(0.1), expected}));
-        }
-        EXPECT_EQ(hit, c.kept);
+        EXPECT_EQ(ScriptKeepsPair(a, b, body, wall, expected), c.kept);
 
         const RValue actual = nextRecord(c.change);
         world.Step(0.1);
@@ -707,17 +710,7 @@ TEST(GamePhysics, AWallReadInAnEarlierStepIsReadAgainAfterAChange)
         // The script's own tests of the changed box, on a record of their own.
         const RValue expected = PhysicsCall(game::qfl_Script_get_collision_event);
         const RValue a = PhysicsWorld::Hitbox(body, 0);
-        bool hit = qfl::Truth(PhysicsCall(game::qfl_Script_discrete_aabb, {a, b, expected}));
-        if (hit) hit = qfl::Greater(qfl::Get(expected, game::var::collisionDepth), qfl::Real(0));
-        if (!hit)
-        {
-            qfl::Set(qfl::ToObject(expected), game::var::collisionDepth, qfl::Real(-1));
-            hit = qfl::Truth(
-                PhysicsCall(game::qfl_Script_swept_aabb,
-                            {a, qfl::Get(qfl::ToObject(body), game::var::mVel), b,
-                             qfl::Get(qfl::ToObject(wall), game::var::mVel), qfl::Real(0.1), expected}));
-        }
-        EXPECT_EQ(hit, c.kept);
+        EXPECT_EQ(ScriptKeepsPair(a, b, body, wall, expected), c.kept);
 
         world.Step(0.1);
         ASSERT_EQ(PhysicsLog().size(), c.kept ? 1u : 0u);
