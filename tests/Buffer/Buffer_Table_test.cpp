@@ -113,7 +113,10 @@ TEST(BufferSlots, ARebuiltBufferTakesTheSlotANewOneWould)
         EXPECT_EQ(b->m_phase, 0) << c.name;
         EXPECT_EQ(b->m_users, 0) << c.name;
         EXPECT_FALSE(b->m_ownsMemory) << c.name;
-        if (rebuilt != index) EXPECT_EQ(Buffer_Data(index), nullptr) << c.name;
+        if (rebuilt != index)
+        {
+            EXPECT_EQ(Buffer_Data(index), nullptr) << c.name;
+        }
         const int32_t next = Buffer_Create(1, buffer_fixed, 1);
         EXPECT_EQ(next, c.freedBelow >= 0 ? 3 : 4) << c.name << ": the next new buffer";
     }
