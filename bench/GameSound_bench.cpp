@@ -4,7 +4,8 @@
 // audio_play_sound replaced by a counter; beside it a plain C++ switch over the same ids that calls
 // the same counter through the engine's built-in call. Prints ns per message of both, the ratio
 // (aim: at most 3) and the tracked allocations per unlisted message (aim: 0), and the same path
-// over 16 messages kept in the cache (what of the cost is reading the 10,000 structs). Also the cloud
+// over 16 messages kept in the cache (what of the cost is reading the 10,000 structs), and the id of
+// each message read alone with nothing called (the floor of the path). Also the cloud
 // renderer's Update and Draw with all 500 puffs alive, beside the same 515 draw_circle_color calls
 // made directly into the same surface (aim: at most 1.3). The game is the generated bundle started
 // in this process, headless on EGL's surfaceless platform and on the test clock.
@@ -86,6 +87,15 @@ class SoundGame : public BenchGame
             f.CallMember(sfx, game::var::OnEvent, message);
             f.CallMember(m_fx, game::var::OnEvent, message);
         }
+    }
+    // Only the first read every manager's entry makes, each message's own id cell found at the
+    // name's bucket, summed: what reading the 10,000 structs costs without a call or a switch.
+    double ReadIds(const std::vector<RValue>& messages) const
+    {
+        double sum = 0;
+        for (const RValue& message : messages)
+            if (const RValue* evt = qfl::OwnCellAtBucket(message, game::var::evt)) sum += evt->val;
+        return sum;
     }
     // The same ids through a C++ switch; a listed id calls the counter as the game's code calls a
     // built-in.
@@ -232,6 +242,18 @@ void BM_SoundMessagesCached(benchmark::State& state)
 }
 BENCHMARK(BM_SoundMessagesCached)->Unit(benchmark::kMillisecond);
 
+// The floor of the path above: the id of each of the same 10,000 messages read as the managers'
+// entries read it, with nothing called.
+void BM_SoundReadIds(benchmark::State& state)
+{
+    if (!g_game->Ready()) return state.SkipWithError("the game did not start");
+    const std::vector<RValue> all = g_game->All();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(g_game->ReadIds(all));
+    state.SetItemsProcessed(state.iterations() * kSoundMessages);
+}
+BENCHMARK(BM_SoundReadIds)->Unit(benchmark::kMillisecond);
+
 void BM_SoundSwitch(benchmark::State& state)
 {
     if (!g_game->Ready()) return state.SkipWithError("the game did not start");
@@ -295,6 +317,9 @@ int main(int argc, char** argv)
     const double cached = reporter.NsPerItem("BM_SoundMessagesCached");
     std::printf("  the same path over 16 messages kept in the cache: %.1f ns per message, ratio %.2f\n", cached,
                 plain > 0 ? cached / plain : 0);
+    const double ids = reporter.NsPerItem("BM_SoundReadIds");
+    std::printf("  the id of each message read alone, nothing called: %.1f ns per message, ratio %.2f\n", ids,
+                plain > 0 ? ids / plain : 0);
     const double clouds = reporter.NsPerItem("BM_CloudFrame") / 1000;
     const double circles = reporter.NsPerItem("BM_CloudCircles") / 1000;
     std::printf(
