@@ -328,18 +328,29 @@ TEST(DsMap, FindHashedFindsWhatFindFinds)
     {
         SCOPED_TRACE(filler);
         CDsMap map;
-        std::vector<RValue> stored = {Str("type"), Str("buffer"), RValue::MakeReal(7), RValue::MakeReal(aBits),
-                                      RValue::MakeReal(bBits), Str("")};
+        std::vector<RValue> stored = {
+            Str("type"), Str("buffer"), RValue::MakeReal(7), RValue::MakeReal(aBits), RValue::MakeReal(bBits),
+            Str("")};
         for (int i = 0; i < filler; ++i)
-            stored.push_back(i % 2 == 0 ? RValue::MakeReal(1000 + i) : Str(("key" + std::to_string(i)).c_str()));
+            stored.push_back(i % 2 == 0 ? RValue::MakeReal(1000 + i)
+                                        : Str(("key" + std::to_string(i)).c_str()));
         for (size_t i = 0; i < stored.size(); ++i)
         {
             RValue v = RValue::MakeReal(static_cast<double>(i));
             ASSERT_TRUE(map.Add(&stored[i], &v));
         }
-        std::vector<RValue> looked = {Str("type"), Str("buffer"), Str("typ"), Str("types"), Str(""),
-                                      RValue::MakeInt32(7), RValue::MakeInt64(7), RValue::MakeReal(7.5),
-                                      RValue::MakeReal(aBits), RValue::MakeReal(bBits), Str("key51"), RValue()};
+        std::vector<RValue> looked = {Str("type"),
+                                      Str("buffer"),
+                                      Str("typ"),
+                                      Str("types"),
+                                      Str(""),
+                                      RValue::MakeInt32(7),
+                                      RValue::MakeInt64(7),
+                                      RValue::MakeReal(7.5),
+                                      RValue::MakeReal(aBits),
+                                      RValue::MakeReal(bBits),
+                                      Str("key51"),
+                                      RValue()};
         for (const DsMapEntry* e = map.FindFirst(); e != nullptr; e = map.FindNext(&e->key))
             looked.push_back(e->key); // the stored records themselves
         for (const double precision : {0.0, 1e-3})

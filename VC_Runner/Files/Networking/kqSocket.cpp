@@ -1223,6 +1223,24 @@ bool kqSocket::ReadServerClient(kqServer* server)
             // Every packet of a logged-in client is a data event, which changes neither the client's
             // state nor its slot: the slot's values are read once for them all.
             NetworkDataPoster poster(m_id);
+            if (m_partialLength == 0 && Socket_IsStreamKind(m_type) && !m_raw)
+            {
+                // The usual read: whole framed packets back to back, cut here as UnpackQFS cuts them.
+                // Anything else (another header, a size past the maximum, a packet not whole) is
+                // left to it from there.
+                const uint64_t maxSize = static_cast<uint64_t>(Socket_MaxPacketSize());
+                while (end - begin >= NET_PACKET_HEADER_SIZE)
+                {
+                    const uint64_t size = Socket_GetWord(begin + 8);
+                    if (Socket_GetWord(begin) != NET_PACKET_MAGIC ||
+                        Socket_GetWord(begin + 4) != NET_PACKET_HEADER_SIZE || size > maxSize ||
+                        static_cast<uint64_t>(end - begin) - NET_PACKET_HEADER_SIZE < size)
+                        break;
+                    poster.Post(begin + NET_PACKET_HEADER_SIZE, static_cast<int32_t>(size),
+                                NETWORK_MESSAGE_NONE);
+                    begin += NET_PACKET_HEADER_SIZE + size;
+                }
+            }
             while (m_descriptor >= 0 && UnpackQFS(this, begin, end, &packet, &length))
                 poster.Post(packet, length, NETWORK_MESSAGE_NONE);
             return m_descriptor >= 0;
