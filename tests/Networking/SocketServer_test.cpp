@@ -349,6 +349,47 @@ TEST_F(SocketServerTest, LoggedInClientReadsAreCutAsFramedStreams)
     EXPECT_EQ(ServerTest_Get(id)->m_clientCount, 0);
 }
 
+// Logged-in clients of one server read one after another through the same buffer: each client's
+// packet split over two reads, the halves of two clients sent in turn, arrives whole as its own,
+// also when the second client's read is larger than anything read before it.
+TEST_F(SocketServerTest, LoggedInClientsKeepTheirOwnUnfinishedPackets)
+{
+    const int32_t id = ServerTest_Open(eSocketType_tcp, false, 4);
+    ASSERT_GE(id, 0);
+    const int32_t port = ServerTest_Get(id)->m_listener->m_port;
+    ServerTestClient a(port), b(port);
+    for (ServerTestClient* c : {&a, &b})
+    {
+        ASSERT_EQ(c->Read(18), ServerTest_Greeting());
+        ASSERT_TRUE(c->Send(ServerTest_Login(SOCKET_HANDSHAKE_WORDS_DEFAULT.login1)));
+        ASSERT_EQ(c->Read(12).size(), 12u);
+    }
+    const auto packet = [](const std::string& payload) {
+        return ServerTest_Words({NET_PACKET_MAGIC, 12, static_cast<uint32_t>(payload.size())}) + payload;
+    };
+    const std::string first = packet(std::string(3000, 'a'));
+    const std::string second = packet(std::string(60000, 'b'));
+    const auto sent = [](size_t count)
+    { return [count]() { return ServerTest_Events(NETWORK_EVENT_DATA).size() >= count; }; };
+    ASSERT_TRUE(a.Send(packet("a0") + first.substr(0, 1000)));
+    ASSERT_TRUE(ServerTest_PumpUntil(sent(1)));
+    ASSERT_TRUE(b.Send(packet("b0") + second.substr(0, 100)));
+    ASSERT_TRUE(ServerTest_PumpUntil(sent(2)));
+    ASSERT_TRUE(a.Send(first.substr(1000)));
+    ASSERT_TRUE(ServerTest_PumpUntil(sent(3)));
+    ASSERT_TRUE(b.Send(second.substr(100)));
+    ASSERT_TRUE(ServerTest_PumpUntil(sent(4)));
+    ServerTest_Pump();
+    const std::vector<PostedEvent> data = ServerTest_Events(NETWORK_EVENT_DATA);
+    ASSERT_EQ(data.size(), 4u);
+    const std::string wanted[] = {"a0", "b0", std::string(3000, 'a'), std::string(60000, 'b')};
+    for (size_t i = 0; i < data.size(); ++i)
+        EXPECT_EQ(data[i].refBytes.at("buffer"), wanted[i]) << i;
+    EXPECT_EQ(data[0].reals.at("id"), data[2].reals.at("id"));
+    EXPECT_EQ(data[1].reals.at("id"), data[3].reals.at("id"));
+    EXPECT_NE(data[0].reals.at("id"), data[1].reals.at("id"));
+}
+
 TEST_F(SocketServerTest, WebSocketUpgradeFramesPingAndClose)
 {
     const int32_t id = ServerTest_Open(eSocketType_ws, true, 4);
