@@ -93,10 +93,11 @@ int64_t g_netBenchMostLiveBytes = 0;     // the engine's live bytes after a poll
 int64_t g_netBenchPoolGrowth = 0;        // free bytes the pools held after the messages run, less before
 
 // The value of a key, looked up as a script's async_load[? key] looks it up: compiled code keeps
-// its string constants for the run (qfl::Literal), so the key is not made again for each event.
-double NetBenchMapReal(CDsMap* m, const RValue& key, RValue* out)
+// its constant keys for the run with their hashes (qfl::MapKey), so the key is neither made nor
+// hashed again for each event.
+double NetBenchMapReal(CDsMap* m, const qfl::MapKeyText& key, RValue* out)
 {
-    const DsMapEntry* e = m->Find(&key);
+    const DsMapEntry* e = m->FindHashed(&key.key, key.hash);
     if (e == nullptr) return -1;
     if (out != nullptr) *out = e->value;
     return RValue_ToReal(&e->value);
@@ -107,14 +108,14 @@ void NetBenchObserve(int32_t map, int32_t)
     DsMutexScope lock;
     CDsMap* m = DS_GetMap(map);
     if (m == nullptr) return;
-    const int32_t type = static_cast<int32_t>(NetBenchMapReal(m, qfl::Literal<"type">(), nullptr));
+    const int32_t type = static_cast<int32_t>(NetBenchMapReal(m, qfl::MapKey<"type">(), nullptr));
     if (type == 1) ++g_netBenchEvents.connects;
     if (type == 2) ++g_netBenchEvents.disconnects;
     if (type != 3) return;
     ++g_netBenchEvents.data;
     if (!g_netBenchEvents.checkOrder) return;
     RValue buffer;
-    NetBenchMapReal(m, qfl::Literal<"buffer">(), &buffer);
+    NetBenchMapReal(m, qfl::MapKey<"buffer">(), &buffer);
     IBuffer* b = Buffer_Data(static_cast<int32_t>(buffer.v64 & 0xFFFFFFFF));
     if (b == nullptr || b->m_size < 8)
     {

@@ -448,6 +448,52 @@ TEST_F(DataStructures, DirectMapFind)
     EXPECT_EQ(TextOf(Call("ds_map_find_value", {map, key})), "found");
 }
 
+// A constant key of compiled code (qfl::MapKey) carries the hash the map files its text under and
+// the run's kept record of its text, and finds what ds_map_find_value finds for that text: a key
+// stored under another record of the text too, an absent key, another map argument left to the
+// built-in.
+TEST_F(DataStructures, ConstantKeyMapFind)
+{
+    const qfl::MapKeyText& key = qfl::MapKey<"constant key">();
+    const RValue text = Str("constant key");
+    EXPECT_EQ(key.hash, CDsMap::KeyHash(&text));
+    EXPECT_EQ(key.key.pString, String_KeptRecord("constant key"));
+    EXPECT_EQ(&qfl::MapKey<"constant key">(), &key);
+
+    const RValue map = Call("ds_map_create");
+    Call("ds_map_add", {map, Str("constant key"), Str("found")});
+    RValue kept;
+    RValue_SetKeptString(&kept, String_KeptRecord("kept key"));
+    Call("ds_map_add", {map, kept, R(5)});
+    struct Case
+    {
+        const char* name;
+        RValue map;
+        const qfl::MapKeyText& key;
+        const char* text;
+        bool direct;
+    };
+    const Case cases[] = {
+        {"a key of another record", map, key, "constant key", true},
+        {"a key of the kept record", map, qfl::MapKey<"kept key">(), "kept key", true},
+        {"an absent key", map, qfl::MapKey<"constant">(), "constant", true},
+        {"the map's number", R(IndexOf(map)), key, "constant key", false},
+    };
+    for (const Case& c : cases)
+    {
+        RValue direct = Str("earlier");
+        EXPECT_EQ(qfl::MapFindValue(&direct, c.map, c.key), c.direct) << c.name;
+        if (!c.direct)
+        {
+            EXPECT_EQ(TextOf(direct), "earlier") << c.name;
+            continue;
+        }
+        const RValue builtin = Call("ds_map_find_value", {c.map, Str(c.text)});
+        EXPECT_EQ(direct.kind, builtin.kind) << c.name;
+        EXPECT_EQ(TextOf(direct), TextOf(builtin)) << c.name;
+    }
+}
+
 TEST_F(DataStructures, StacksQueuesAndPriorities)
 {
     const RValue stack = Call("ds_stack_create");

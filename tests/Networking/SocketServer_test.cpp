@@ -294,6 +294,102 @@ TEST_F(SocketServerTest, GreetingAndLogin)
     }
 }
 
+// A logged-in client's reads are cut as any framed stream's: whole packets in one read, a packet
+// split over two reads after them (its head kept), junk after a whole packet (dropped with the
+// warning), and a size past the maximum after a whole packet (the packet before arrives, the client
+// is closed with the message and its disconnect event).
+TEST_F(SocketServerTest, LoggedInClientReadsAreCutAsFramedStreams)
+{
+    Socket_SetMaxPacketSize(4096);
+    const int32_t id = ServerTest_Open(eSocketType_tcp, false, 4);
+    ASSERT_GE(id, 0);
+    ServerTestClient c(ServerTest_Get(id)->m_listener->m_port);
+    ASSERT_EQ(c.Read(18), ServerTest_Greeting());
+    ASSERT_TRUE(c.Send(ServerTest_Login(SOCKET_HANDSHAKE_WORDS_DEFAULT.login1)));
+    ASSERT_EQ(c.Read(12).size(), 12u);
+    const auto packet = [](const std::string& payload) {
+        return ServerTest_Words({NET_PACKET_MAGIC, 12, static_cast<uint32_t>(payload.size())}) + payload;
+    };
+    const auto payloads = []()
+    {
+        std::vector<std::string> out;
+        for (const PostedEvent& e : ServerTest_Events(NETWORK_EVENT_DATA))
+            out.push_back(e.refBytes.at("buffer"));
+        return out;
+    };
+
+    // The split packet's payload is itself a framed packet: the second read starts with a header,
+    // which belongs to the kept head's payload.
+    const std::string inner = packet("inner");
+    const std::string split = packet(inner);
+    ASSERT_TRUE(c.Send(packet("one") + packet("") + packet(std::string(4096, 'm')) + split.substr(0, 12)));
+    ASSERT_TRUE(ServerTest_PumpUntil([&]() { return ServerTest_HasEvents(NETWORK_EVENT_DATA, 3); }));
+    ServerTest_Pump();
+    EXPECT_EQ(payloads(), (std::vector<std::string>{"one", "", std::string(4096, 'm')}));
+    ASSERT_TRUE(c.Send(split.substr(12) + packet("after")));
+    ASSERT_TRUE(ServerTest_PumpUntil([&]() { return ServerTest_HasEvents(NETWORK_EVENT_DATA, 5); }));
+    ServerTest_Pump();
+    EXPECT_EQ(payloads(), (std::vector<std::string>{"one", "", std::string(4096, 'm'), inner, "after"}));
+
+    PostedEvents::Clear();
+    ASSERT_TRUE(c.Send(packet("before junk") + "JUNK" + ServerTest_Words({12, 3}) + "abc"));
+    ASSERT_TRUE(
+        ServerTest_PumpUntil([&]() { return console.Contains("WARNING: Discarding malformed data"); }));
+    ASSERT_TRUE(c.Send(packet("after junk")));
+    ASSERT_TRUE(ServerTest_PumpUntil([&]() { return ServerTest_HasEvents(NETWORK_EVENT_DATA, 2); }));
+    EXPECT_EQ(payloads(), (std::vector<std::string>{"before junk", "after junk"}));
+
+    PostedEvents::Clear();
+    ASSERT_TRUE(c.Send(packet("before the size") + ServerTest_Words({NET_PACKET_MAGIC, 12, 4097})));
+    ASSERT_TRUE(c.ReadsClose());
+    EXPECT_TRUE(console.Contains(
+        "Packet of 4097 bytes is above the maximum of 4096 bytes, closing the connection.\n"));
+    EXPECT_EQ(payloads(), std::vector<std::string>{"before the size"});
+    EXPECT_EQ(ServerTest_Events(NETWORK_EVENT_DISCONNECT).size(), 1u);
+    EXPECT_EQ(ServerTest_Get(id)->m_clientCount, 0);
+}
+
+// Logged-in clients of one server read one after another through the same buffer: each client's
+// packet split over two reads, the halves of two clients sent in turn, arrives whole as its own,
+// also when the second client's read is larger than anything read before it.
+TEST_F(SocketServerTest, LoggedInClientsKeepTheirOwnUnfinishedPackets)
+{
+    const int32_t id = ServerTest_Open(eSocketType_tcp, false, 4);
+    ASSERT_GE(id, 0);
+    const int32_t port = ServerTest_Get(id)->m_listener->m_port;
+    ServerTestClient a(port), b(port);
+    for (ServerTestClient* c : {&a, &b})
+    {
+        ASSERT_EQ(c->Read(18), ServerTest_Greeting());
+        ASSERT_TRUE(c->Send(ServerTest_Login(SOCKET_HANDSHAKE_WORDS_DEFAULT.login1)));
+        ASSERT_EQ(c->Read(12).size(), 12u);
+    }
+    const auto packet = [](const std::string& payload) {
+        return ServerTest_Words({NET_PACKET_MAGIC, 12, static_cast<uint32_t>(payload.size())}) + payload;
+    };
+    const std::string first = packet(std::string(3000, 'a'));
+    const std::string second = packet(std::string(60000, 'b'));
+    const auto sent = [](size_t count)
+    { return [count]() { return ServerTest_Events(NETWORK_EVENT_DATA).size() >= count; }; };
+    ASSERT_TRUE(a.Send(packet("a0") + first.substr(0, 1000)));
+    ASSERT_TRUE(ServerTest_PumpUntil(sent(1)));
+    ASSERT_TRUE(b.Send(packet("b0") + second.substr(0, 100)));
+    ASSERT_TRUE(ServerTest_PumpUntil(sent(2)));
+    ASSERT_TRUE(a.Send(first.substr(1000)));
+    ASSERT_TRUE(ServerTest_PumpUntil(sent(3)));
+    ASSERT_TRUE(b.Send(second.substr(100)));
+    ASSERT_TRUE(ServerTest_PumpUntil(sent(4)));
+    ServerTest_Pump();
+    const std::vector<PostedEvent> data = ServerTest_Events(NETWORK_EVENT_DATA);
+    ASSERT_EQ(data.size(), 4u);
+    const std::string wanted[] = {"a0", "b0", std::string(3000, 'a'), std::string(60000, 'b')};
+    for (size_t i = 0; i < data.size(); ++i)
+        EXPECT_EQ(data[i].refBytes.at("buffer"), wanted[i]) << i;
+    EXPECT_EQ(data[0].reals.at("id"), data[2].reals.at("id"));
+    EXPECT_EQ(data[1].reals.at("id"), data[3].reals.at("id"));
+    EXPECT_NE(data[0].reals.at("id"), data[1].reals.at("id"));
+}
+
 TEST_F(SocketServerTest, WebSocketUpgradeFramesPingAndClose)
 {
     const int32_t id = ServerTest_Open(eSocketType_ws, true, 4);

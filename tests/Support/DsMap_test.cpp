@@ -310,6 +310,63 @@ TEST(DsMap, KeysOfOneHashFindTheFirstInOrder)
     DS_SetPrecision(1e-08);
 }
 
+// A find given the key's hash finds the entry Find finds, for every kind of key, in a map of an
+// event's few entries (chains read in place) and in one large enough for the index, with two real
+// keys of one hash among them: the stored key's own record, another record of its text, a number
+// of another kind, absent keys, and the twins at a loose precision.
+TEST(DsMap, FindHashedFindsWhatFindFinds)
+{
+    const uint64_t change = SameHashChange();
+    ASSERT_NE(change, 0u);
+    const double aBits = 2.5;
+    uint64_t bits = 0;
+    std::memcpy(&bits, &aBits, sizeof(bits));
+    bits ^= change;
+    double bBits = 0;
+    std::memcpy(&bBits, &bits, sizeof(bBits));
+    for (const int filler : {0, 100})
+    {
+        SCOPED_TRACE(filler);
+        CDsMap map;
+        std::vector<RValue> stored = {
+            Str("type"), Str("buffer"), RValue::MakeReal(7), RValue::MakeReal(aBits), RValue::MakeReal(bBits),
+            Str("")};
+        for (int i = 0; i < filler; ++i)
+            stored.push_back(i % 2 == 0 ? RValue::MakeReal(1000 + i)
+                                        : Str(("key" + std::to_string(i)).c_str()));
+        for (size_t i = 0; i < stored.size(); ++i)
+        {
+            RValue v = RValue::MakeReal(static_cast<double>(i));
+            ASSERT_TRUE(map.Add(&stored[i], &v));
+        }
+        std::vector<RValue> looked = {Str("type"),
+                                      Str("buffer"),
+                                      Str("typ"),
+                                      Str("types"),
+                                      Str(""),
+                                      RValue::MakeInt32(7),
+                                      RValue::MakeInt64(7),
+                                      RValue::MakeReal(7.5),
+                                      RValue::MakeReal(aBits),
+                                      RValue::MakeReal(bBits),
+                                      Str("key51"),
+                                      RValue()};
+        for (const DsMapEntry* e = map.FindFirst(); e != nullptr; e = map.FindNext(&e->key))
+            looked.push_back(e->key); // the stored records themselves
+        for (const double precision : {0.0, 1e-3})
+        {
+            DS_SetPrecision(precision);
+            for (const RValue& k : looked)
+                EXPECT_EQ(map.FindHashed(&k, CDsMap::KeyHash(&k)), map.Find(&k))
+                    << TextOf(k) << " at precision " << precision;
+        }
+        DS_SetPrecision(1e-08);
+        const RValue own = map.Find(&looked[0])->key;
+        EXPECT_EQ(map.FindHashed(&own, CDsMap::KeyHash(&own))->value.val, 0);
+        EXPECT_EQ(map.FindHashed(&looked[2], CDsMap::KeyHash(&looked[2])), nullptr);
+    }
+}
+
 // Two real keys equal within the precision whose hashes share their top 16 bits but differ below
 // them: the index tells them apart by the whole hash, so each finds only itself.
 TEST(DsMap, KeysOfOneIndexTagAndTwoHashesStayApart)

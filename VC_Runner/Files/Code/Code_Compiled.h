@@ -878,6 +878,8 @@ template <typename... A> RValue* New(RValue* result, QFLObject* self, StructClas
 // Any other map argument (a number, another kind's or a destroyed map's reference, undefined) gives
 // false with the result untouched, for ds_map_find_value and its errors.
 bool MapFindValue(RValue* result, const RValue& map, const RValue& key);
+// The same for a constant key (qfl::MapKey<"type">()), which is not hashed again.
+bool MapFindValue(RValue* result, const RValue& map, const MapKeyText& key);
 
 // ---- frames --------------------------------------------------------------------------------------
 

@@ -61,6 +61,26 @@ template <LiteralText T> const RValue& Literal()
     static const RValue* const value = new RValue(Text(T.text));
     return *value;
 }
+// A constant text as a map key, with the hash a map files it under worked out once: the key of
+// `map[? "type"]`, looked up again and again without hashing its text each time.
+struct MapKeyText
+{
+    RValue key;
+    uint32_t hash;
+};
+// The key of a constant text (kept for the run): its record is the run's kept record of the text
+// (String_KeptRecord) while the kept table has room, the one the engine's own maps file their fixed
+// keys under (every networking event's), so that a lookup matches such a stored key by its record
+// before reading any text; else a record of its own. The key holds no count of the record.
+const MapKeyText* MakeMapKey(const char* text);
+// The key of a text literal, made on first use and kept for the run as Literal keeps its value:
+// qfl::MapKey<"type">() reads like "type".
+template <LiteralText T> const MapKeyText& MapKey()
+{
+    // Never destroyed, as Literal's value.
+    static const MapKeyText* const key = MakeMapKey(T.text);
+    return *key;
+}
 inline RValue Object(QFLObject* object)
 {
     RValue v;

@@ -198,6 +198,8 @@ kqServer::~kqServer()
     m_socketSet = nullptr;
     MemoryManager::Free(m_datagramBuffer);
     m_datagramBuffer = nullptr;
+    MemoryManager::Free(m_clientReadBuffer);
+    m_clientReadBuffer = nullptr;
 }
 
 int32_t kqServer::Open(int32_t type, int32_t port, int32_t maxClients, bool debuggerMode)

@@ -83,6 +83,11 @@ class kqServer
     SocketSet* m_socketSet = nullptr;
     uint8_t* m_datagramBuffer = nullptr;
     int32_t m_datagramBufferSize = SERVER_DATAGRAM_BUFFER_SIZE;
+    // What its logged-in clients read into, one after another (kqSocket::ReadServerClient): their
+    // packets become events at once, so no client's bytes outlive its read here, and one buffer
+    // stays in the cache from client to client. It grows as a client's own buffer grows.
+    uint8_t* m_clientReadBuffer = nullptr;
+    int32_t m_clientReadCapacity = 0;
     int32_t m_debuggerBufferSize = SERVER_DEBUGGER_BUFFER_SIZE;
     int32_t m_id = -1;
     uint8_t m_reserved = 0;

@@ -1186,43 +1186,74 @@ int32_t kqSocket::ParseWebSocketFrames(const uint8_t*& begin, const uint8_t* end
 
 int32_t kqSocket::ReceiveWaiting()
 {
+    return ReceiveWaitingInto(m_recvBuffer, m_recvCapacity);
+}
+
+int32_t kqSocket::ReceiveWaitingInto(uint8_t*& buffer, int32_t& capacity)
+{
     if (m_recvBuffer == nullptr || m_descriptor < 0) return 0;
     // One read into the whole free buffer takes every waiting byte that fits; only a read that
     // filled it asks how many more wait, and the buffer grows by the shortfall plus the step.
     int32_t held = 0;
     while (true)
     {
-        if (held == m_recvCapacity)
+        if (held == capacity)
         {
             const int32_t waiting = BytesAvailable();
             if (waiting < 1) break;
-            const int64_t grown = static_cast<int64_t>(m_recvCapacity) + waiting + SOCKET_STREAM_GROW;
-            if (!Reserve(m_recvBuffer, m_recvCapacity, grown)) break;
+            const int64_t grown = static_cast<int64_t>(capacity) + waiting + SOCKET_STREAM_GROW;
+            if (!Reserve(buffer, capacity, grown)) break;
         }
         // Never waits, whatever the descriptor's mode: the poll reads client sockets every frame.
-        const int32_t got = Recv(m_recvBuffer + held, m_recvCapacity - held, MSG_DONTWAIT);
+        const int32_t got = Recv(buffer + held, capacity - held, MSG_DONTWAIT);
         if (got <= 0) break;
         held += got;
-        if (held < m_recvCapacity) break;
+        if (held < capacity) break;
     }
     return held;
 }
 
 bool kqSocket::ReadServerClient(kqServer* server)
 {
-    const int32_t held = ReceiveWaiting();
+    // A logged-in client's packets all become data events during the read (a packet not whole is
+    // kept apart), so it reads into its server's client read buffer, made no smaller than its own.
+    const bool posts =
+        m_type != eSocketType_ws && m_state == eSocketState_data && !m_debuggerLink && !Socket_NetworkDebug();
+    const bool shared =
+        posts && (server->m_clientReadCapacity >= m_recvCapacity ||
+                  Reserve(server->m_clientReadBuffer, server->m_clientReadCapacity, m_recvCapacity));
+    const int32_t held = shared ? ReceiveWaitingInto(server->m_clientReadBuffer, server->m_clientReadCapacity)
+                                : ReceiveWaiting();
     if (held == 0) return false;
     if (m_type != eSocketType_ws)
     {
-        const uint8_t* begin = m_recvBuffer;
-        const uint8_t* end = m_recvBuffer + held;
+        const uint8_t* begin = shared ? server->m_clientReadBuffer : m_recvBuffer;
+        const uint8_t* end = begin + held;
         const uint8_t* packet = nullptr;
         int32_t length = 0;
-        if (m_state == eSocketState_data && !m_debuggerLink && !Socket_NetworkDebug())
+        if (posts)
         {
             // Every packet of a logged-in client is a data event, which changes neither the client's
             // state nor its slot: the slot's values are read once for them all.
             NetworkDataPoster poster(m_id);
+            if (m_partialLength == 0 && Socket_IsStreamKind(m_type) && !m_raw)
+            {
+                // The usual read: whole framed packets back to back, cut here as UnpackQFS cuts them.
+                // Anything else (another header, a size past the maximum, a packet not whole) is
+                // left to it from there.
+                const uint64_t maxSize = static_cast<uint64_t>(Socket_MaxPacketSize());
+                while (end - begin >= NET_PACKET_HEADER_SIZE)
+                {
+                    const uint64_t size = Socket_GetWord(begin + 8);
+                    if (Socket_GetWord(begin) != NET_PACKET_MAGIC ||
+                        Socket_GetWord(begin + 4) != NET_PACKET_HEADER_SIZE || size > maxSize ||
+                        static_cast<uint64_t>(end - begin) - NET_PACKET_HEADER_SIZE < size)
+                        break;
+                    poster.Post(begin + NET_PACKET_HEADER_SIZE, static_cast<int32_t>(size),
+                                NETWORK_MESSAGE_NONE);
+                    begin += NET_PACKET_HEADER_SIZE + size;
+                }
+            }
             while (m_descriptor >= 0 && UnpackQFS(this, begin, end, &packet, &length))
                 poster.Post(packet, length, NETWORK_MESSAGE_NONE);
             return m_descriptor >= 0;

@@ -229,6 +229,9 @@ class kqSocket
     // Reads every byte waiting into the receive buffer from its start, growing it as needed; the
     // count read (0 when nothing waits or nothing could be read).
     int32_t ReceiveWaiting();
+    // The same into the given buffer of `capacity` bytes (this socket's receive buffer or its
+    // server's client read buffer), grown as the receive buffer grows.
+    int32_t ReceiveWaitingInto(uint8_t*& buffer, int32_t& capacity);
     // A close frame with the status code, sent as plain bytes.
     void SendWebSocketClose(uint16_t code);
     // Reads every message of the WebSocket client and delivers the packet of each.

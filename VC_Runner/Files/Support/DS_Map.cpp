@@ -103,7 +103,7 @@ uint32_t MapIndexStart(uint32_t hash, uint32_t mask)
     return MapKeyEqualsSlow(stored, key);
 }
 
-bool MapKeysMatch(const CDsMap::Node* node, const RValue* key, uint32_t hash)
+[[gnu::always_inline]] inline bool MapKeysMatch(const CDsMap::Node* node, const RValue* key, uint32_t hash)
 {
     return node->key == hash && MapKeyEquals(&node->value->key, key);
 }
@@ -404,6 +404,21 @@ DsMapEntry* CDsMap::Find(const RValue* key) const
         return n != nullptr ? n->value : nullptr;
     }
     // The index slot holds the entry: a lookup reads neither the node nor its chain.
+    const IndexSlot* slot = IndexFind(key, hash);
+    return slot != nullptr ? slot->Entry() : nullptr;
+}
+
+DsMapEntry* CDsMap::FindHashed(const RValue* key, uint32_t hash) const
+{
+    QF_ASSERT(hash == KeyHash(key));
+    if (m_index == nullptr)
+    {
+        // The chain read in place; a stored key of the key's own record (a constant key and the kept
+        // record an event map files it under) matches without its text being read.
+        for (const Node* n = m_table->FirstOf(hash); n != nullptr; n = n->next)
+            if (MapKeysMatch(n, key, hash)) return n->value;
+        return nullptr;
+    }
     const IndexSlot* slot = IndexFind(key, hash);
     return slot != nullptr ? slot->Entry() : nullptr;
 }

@@ -71,6 +71,9 @@ class CDsMap
 
     // The entry whose key matches, null when none.
     DsMapEntry* Find(const RValue* key) const;
+    // Find of a key whose hash (KeyHash(key)) the caller worked out ahead, as for a constant key
+    // that a lookup names again and again: the key is not hashed here.
+    DsMapEntry* FindHashed(const RValue* key, uint32_t hash) const;
     bool Exists(const RValue* key) const { return Find(key) != nullptr; }
     // False (the map unchanged) when the key is present; else appends the entry.
     bool Add(const RValue* key, const RValue* value);

@@ -83,6 +83,15 @@ class DsMapTable
     {
         return BucketAt(static_cast<int32_t>(key & static_cast<uint32_t>(m_mask)));
     }
+    // The first node of the bucket a key falls in, null when the bucket is empty: BucketOf(key).first
+    // read in place, for a lookup.
+    Node* FirstOf(uint32_t key) const
+    {
+        const uint32_t i = key & static_cast<uint32_t>(m_mask);
+        if (m_buckets != nullptr) return m_buckets[i].first;
+        if (m_mask >= kMostInlineBuckets || !InlineUsed(i)) return nullptr;
+        return m_inline[InlineRank(i)].first;
+    }
     // The first bucket at or after `from` that holds a node; BucketCount() when there is none.
     int32_t NextUsedBucket(int32_t from) const;
     // Whether the full bucket array exists.
