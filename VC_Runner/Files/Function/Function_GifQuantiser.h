@@ -28,7 +28,8 @@ class CGifQuantiser
   private:
     void Contest(double b, double g, double r, int32_t* best);
     void AlterSingle(double alpha, int32_t i, double b, double g, double r);
-    void AlterNeighbours(double alpha, int32_t radius, int32_t i, double b, double g, double r);
+    // The neurons within `radius` of i (not i) moved by moves[radius + their offset from i].
+    void AlterNeighbours(const double* moves, int32_t radius, int32_t i, double b, double g, double r);
     void Fix();
     void BuildIndex();
     // What Map gives, found by a search of eight entries at a time (Map itself where SSE2 is not
