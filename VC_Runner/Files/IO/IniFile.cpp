@@ -438,7 +438,7 @@ IniFile::IniFile(const char* name, bool /*loadEarly*/)
         text = ReadWholeFile(path, &length);
     if (text != nullptr)
     {
-        m_loadedPath = path;
+        m_loadedPath = std::move(path);
         m_texts.emplace_back(text, length);
     }
     Parse(text != nullptr);
@@ -544,9 +544,20 @@ IniSection* IniFile::FindSection(std::string_view name) const
     return section;
 }
 
+void IniSectionEnd::operator()(IniSection* section) const
+{
+    if (section->inArena)
+        section->~IniSection();
+    else
+        delete section;
+}
+
 IniSection* IniFile::AddSection(std::string_view name)
 {
-    auto section = std::make_unique<IniSection>();
+    // Cut from the arena beside the key tables, not a block of its own.
+    void* cut = m_arena.Cut(sizeof(IniSection));
+    std::unique_ptr<IniSection, IniSectionEnd> section(cut != nullptr ? new (cut) IniSection() : new IniSection());
+    section->inArena = cut != nullptr;
     section->name.assign(name);
     section->id = m_nextSectionId++;
     // Room for the sections of most files at once, instead of a table that grows from one.
@@ -569,9 +580,11 @@ bool IniFile::Parse(bool haveText)
         pos = 3;
 
     // A section's keys are stored in its table as they are read, in a table of the previous
-    // section's number; its index is made when the section is first looked up (IniIndexKeys).
+    // section's number (the first section's room for 64, a twentieth of a block of the arena, so
+    // that a section of a few dozen keys does not outgrow it); its index is made when the section
+    // is first looked up (IniIndexKeys).
     IniSection* current = nullptr;
-    size_t room = 16;
+    size_t room = 64;
     auto endSection = [&]()
     {
         if (current == nullptr || current->keys.empty()) return;

@@ -170,8 +170,15 @@ struct IniSection
     // The keys are as a text gave them: equal names not yet taken out, no index, no ids. Made
     // good when the section is first looked up or the INI written.
     bool unindexed = false;
+    bool inArena = false; // cut from the INI's arena, which gives its memory back
     IniKeys keys;
     IniIndex index;
+};
+
+// Ends a section: its destructor, and its block freed unless it was cut from the INI's arena.
+struct IniSectionEnd
+{
+    void operator()(IniSection* section) const;
 };
 
 class IniFile
@@ -229,8 +236,8 @@ class IniFile
     std::deque<IniText> m_texts;
     bool m_dirty = false;
     int32_t m_nextSectionId = 0;
-    IniArena m_arena; // before the sections, whose key tables it may hold
-    std::vector<std::unique_ptr<IniSection>> m_sections; // in insertion order
+    IniArena m_arena; // before the sections, which it may hold with their key tables
+    std::vector<std::unique_ptr<IniSection, IniSectionEnd>> m_sections; // in insertion order
     IniIndex m_sectionIndex;
 };
 
