@@ -462,23 +462,109 @@ int32_t CGifQuantiser::Map(int32_t r, int32_t g, int32_t b) const
     return best;
 }
 
-int32_t CGifQuantiser::MapBlocks(int32_t r, int32_t g, int32_t b) const
+#if defined(QF_GIF_CONTEST_AVX)
+namespace
 {
+// The least key of the block of sixteen sorted entries at `at`: an entry's distance times 32 plus
+// its rank in `ranks`.
+__attribute__((target("avx2"), always_inline)) inline uint32_t GifLeastKeyAvx2(const int16_t* blue,
+                                                                             const int16_t* green,
+                                                                             const int16_t* red, __m256i vb,
+                                                                             __m256i vg, __m256i vr,
+                                                                             __m256i ranks)
+{
+    const __m256i db = _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(blue)), vb);
+    const __m256i dg = _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(green)), vg);
+    const __m256i dr = _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(red)), vr);
+    const __m256i d =
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_abs_epi16(db), _mm256_abs_epi16(dg)), _mm256_abs_epi16(dr));
+    const __m256i k = _mm256_or_si256(_mm256_slli_epi16(d, 5), ranks);
+    const __m128i half = _mm_min_epu16(_mm256_castsi256_si128(k), _mm256_extracti128_si256(k, 1));
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_minpos_epu16(half))) & 0xFFFFu;
+}
+
+// What GifMapBlocksSse2 gives, found with blocks of sixteen entries (an entry's key is its distance
+// times 32 plus its rank), where the processor has AVX2.
+__attribute__((target("avx2"))) int32_t GifMapBlocksAvx2(const int16_t* blue, const int16_t* green,
+                                                         const int16_t* red, int32_t first, int32_t r, int32_t g,
+                                                         int32_t b)
+{
+    constexpr int32_t kBlocks = GIFQUANT_NET_SIZE / 16;
+    const int32_t firstBlock = first / 16;
+    const __m256i vb = _mm256_set1_epi16(static_cast<int16_t>(b)), vg = _mm256_set1_epi16(static_cast<int16_t>(g)),
+                  vr = _mm256_set1_epi16(static_cast<int16_t>(r));
+    const __m256i lanes = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m256i downRanks = _mm256_setr_epi16(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    const __m256i fromFirst =
+        _mm256_sub_epi16(lanes, _mm256_set1_epi16(static_cast<int16_t>(first - firstBlock * 16)));
+    const __m256i firstRanks = _mm256_xor_si256(_mm256_slli_epi16(fromFirst, 1), _mm256_srai_epi16(fromFirst, 15));
+    uint32_t best = GifLeastKeyAvx2(blue + firstBlock * 16, green + firstBlock * 16, red + firstBlock * 16, vb, vg,
+                                    vr, firstRanks);
+    best = (best >> 5) << 9 | (best & 31);
+    int32_t up = firstBlock + 1;
+    int32_t down = firstBlock - 1;
+    while (up < kBlocks || down >= 0)
+    {
+        if (up < kBlocks)
+        {
+            if (green[up * 16] - g > static_cast<int32_t>(best >> 9))
+                up = kBlocks;
+            else
+            {
+                const uint32_t key = GifLeastKeyAvx2(blue + up * 16, green + up * 16, red + up * 16, vb, vg, vr, lanes);
+                const uint32_t turn = 2 * static_cast<uint32_t>(up * 16 + static_cast<int32_t>(key & 31) - first);
+                best = std::min(best, (key >> 5) << 9 | turn);
+                ++up;
+            }
+        }
+        if (down >= 0)
+        {
+            if (g - green[down * 16 + 15] > static_cast<int32_t>(best >> 9))
+                down = -1;
+            else
+            {
+                const uint32_t key =
+                    GifLeastKeyAvx2(blue + down * 16, green + down * 16, red + down * 16, vb, vg, vr, downRanks);
+                const int32_t entry = down * 16 + 15 - static_cast<int32_t>(key & 31);
+                const uint32_t turn = 2 * static_cast<uint32_t>(first - 1 - entry) + 1;
+                best = std::min(best, (key >> 5) << 9 | turn);
+                --down;
+            }
+        }
+    }
+    const int32_t turn = static_cast<int32_t>(best & 511);
+    return turn % 2 == 0 ? first + turn / 2 : first - 1 - turn / 2;
+}
+
+// A test of the processor's feature bits that the run-time library reads at start-up (no guard
+// of a local static, which would make each search save registers for its first-call path).
+bool GifMapHasAvx2()
+{
+    return __builtin_cpu_supports("avx2");
+}
+} // namespace
+#endif
+
 #if defined(__SSE2__)
-    // Map's answer is the entry of the least distance, the first in its order of visits among equal
-    // ones: entries from the green index up (i0, i0 + 1, ...) and down (i0 - 1, i0 - 2, ...) taken in
-    // turn, so that entry i0 + t comes at turn 2t and entry i0 - 1 - t at turn 2t + 1. A direction
-    // ends at an entry whose green alone is at least the least distance so far: no entry past it
-    // (the entries are sorted by green) can be nearer, nor equal and earlier.
-    //
-    // Here the distances of eight entries are worked out at once, for the block of eight holding
-    // the green index's entry and then for the blocks up and down from it, a direction ending at
-    // the first block whose nearest green is more than the least distance so far. Each entry of a
-    // block gets a key, its distance times 16 plus its rank in turn order among the block's
-    // entries, so that the block's least key names its entry of the least distance and the
-    // earliest turn; the answer is the least of (distance, turn) over the blocks.
+namespace
+{
+// Map's answer is the entry of the least distance, the first in its order of visits among equal
+// ones: entries from the green index up (i0, i0 + 1, ...) and down (i0 - 1, i0 - 2, ...) taken in
+// turn, so that entry i0 + t comes at turn 2t and entry i0 - 1 - t at turn 2t + 1. A direction
+// ends at an entry whose green alone is at least the least distance so far: no entry past it
+// (the entries are sorted by green) can be nearer, nor equal and earlier.
+//
+// Here the distances of eight entries are worked out at once, for the block of eight holding
+// the green index's entry and then for the blocks up and down from it, a direction ending at
+// the first block whose nearest green is more than the least distance so far. Each entry of a
+// block gets a key, its distance times 16 plus its rank in turn order among the block's
+// entries, so that the block's least key names its entry of the least distance and the
+// earliest turn; the answer is the least of (distance, turn) over the blocks.
+// Not inlined, so that the choice of the two searches in MapBlocks saves no registers.
+[[gnu::noinline]] int32_t GifMapBlocksSse2(const int16_t* blue, const int16_t* green, const int16_t* red,
+                                          int32_t first, int32_t r, int32_t g, int32_t b)
+{
     constexpr int32_t kBlocks = GIFQUANT_NET_SIZE / 8;
-    const int32_t first = m_index[g & 255];
     const int32_t firstBlock = first / 8;
     const __m128i vb = _mm_set1_epi16(static_cast<int16_t>(b)), vg = _mm_set1_epi16(static_cast<int16_t>(g)),
                   vr = _mm_set1_epi16(static_cast<int16_t>(r));
@@ -491,9 +577,9 @@ int32_t CGifQuantiser::MapBlocks(int32_t r, int32_t g, int32_t b) const
     auto leastKey = [&](int32_t block, __m128i ranks)
     {
         const __m128i zero = _mm_setzero_si128();
-        const __m128i db = _mm_sub_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(m_sortedBlue + block * 8)), vb);
-        const __m128i dg = _mm_sub_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(m_sortedGreen + block * 8)), vg);
-        const __m128i dr = _mm_sub_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(m_sortedRed + block * 8)), vr);
+        const __m128i db = _mm_sub_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(blue + block * 8)), vb);
+        const __m128i dg = _mm_sub_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(green + block * 8)), vg);
+        const __m128i dr = _mm_sub_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(red + block * 8)), vr);
         const __m128i d = _mm_add_epi16(_mm_add_epi16(_mm_max_epi16(db, _mm_sub_epi16(zero, db)),
                                                       _mm_max_epi16(dg, _mm_sub_epi16(zero, dg))),
                                         _mm_max_epi16(dr, _mm_sub_epi16(zero, dr)));
@@ -513,7 +599,7 @@ int32_t CGifQuantiser::MapBlocks(int32_t r, int32_t g, int32_t b) const
         const int32_t least = static_cast<int32_t>(best >> 9);
         if (up < kBlocks)
         {
-            if (m_sortedGreen[up * 8] - g > least)
+            if (green[up * 8] - g > least)
                 up = kBlocks;
             else
             {
@@ -525,7 +611,7 @@ int32_t CGifQuantiser::MapBlocks(int32_t r, int32_t g, int32_t b) const
         }
         if (down >= 0)
         {
-            if (g - m_sortedGreen[down * 8 + 7] > static_cast<int32_t>(best >> 9))
+            if (g - green[down * 8 + 7] > static_cast<int32_t>(best >> 9))
                 down = -1;
             else
             {
@@ -539,6 +625,18 @@ int32_t CGifQuantiser::MapBlocks(int32_t r, int32_t g, int32_t b) const
     }
     const int32_t turn = static_cast<int32_t>(best & 511);
     return turn % 2 == 0 ? first + turn / 2 : first - 1 - turn / 2;
+}
+} // namespace
+#endif
+
+int32_t CGifQuantiser::MapBlocks(int32_t r, int32_t g, int32_t b) const
+{
+#if defined(__SSE2__)
+    const int32_t first = m_index[g & 255];
+#if defined(QF_GIF_CONTEST_AVX)
+    if (GifMapHasAvx2()) return GifMapBlocksAvx2(m_sortedBlue, m_sortedGreen, m_sortedRed, first, r, g, b);
+#endif
+    return GifMapBlocksSse2(m_sortedBlue, m_sortedGreen, m_sortedRed, first, r, g, b);
 #else
     return Map(r, g, b);
 #endif

@@ -32,8 +32,8 @@ class CGifQuantiser
     void AlterNeighbours(const double* moves, int32_t radius, int32_t i, double b, double g, double r);
     void Fix();
     void BuildIndex();
-    // What Map gives, found by a search of eight entries at a time (Map itself where SSE2 is not
-    // there).
+    // What Map gives, found by a search of eight entries at a time, sixteen where the processor has
+    // AVX2 (Map itself where SSE2 is not there).
     int32_t MapBlocks(int32_t r, int32_t g, int32_t b) const;
 
     alignas(32) double m_network[3][GIFQUANT_NET_SIZE] = {}; // blue, green and red of each neuron
