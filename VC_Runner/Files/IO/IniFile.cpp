@@ -181,12 +181,14 @@ struct IniLine
         return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, eq))) |
                static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, eq))) << 16;
     }
-    // The bytes that end a double-quoted value: '"', CR and LF.
+    // The bytes that end a double-quoted value ('"', CR and LF), among those of '"' and 8 to 15 (one
+    // test for CR and LF, which takes a tab or another of those controls for an end as well: the
+    // byte after such an end is not the line end that a key of this form needs).
     uint64_t QuoteEnds() const
     {
-        const __m128i q = _mm_set1_epi8('"'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+        const __m128i q = _mm_set1_epi8('"'), low = _mm_set1_epi8(7), controls = _mm_set1_epi8(15);
         auto ends = [&](__m128i v)
-        { return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, q), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, lf)); };
+        { return _mm_or_si128(_mm_cmpeq_epi8(v, q), _mm_cmpeq_epi8(_mm_or_si128(v, low), controls)); };
         return Mask(ends(a), ends(b), ends(c));
     }
     // The bytes that end an unquoted value: ';', '#', CR and LF.
