@@ -465,8 +465,8 @@ int32_t CGifQuantiser::Map(int32_t r, int32_t g, int32_t b) const
 #if defined(QF_GIF_CONTEST_AVX)
 namespace
 {
-// The least key of the block of sixteen sorted entries at `at`: an entry's distance times 32 plus
-// its rank in `ranks`.
+// The least key of the sixteen sorted entries whose channels start at `blue`, `green` and `red`: an
+// entry's distance times 32 plus its rank in `ranks`.
 __attribute__((target("avx2"), always_inline)) inline uint32_t GifLeastKeyAvx2(const int16_t* blue,
                                                                              const int16_t* green,
                                                                              const int16_t* red, __m256i vb,

@@ -582,9 +582,9 @@ bool IniFile::Parse(bool haveText)
         pos = 3;
 
     // A section's keys are stored in its table as they are read, in a table of the previous
-    // section's number (the first section's room for 64, a twentieth of a block of the arena, so
-    // that a section of a few dozen keys does not outgrow it); its index is made when the section
-    // is first looked up (IniIndexKeys).
+    // section's number (the first section's room for 64 keys, under a fifth of a block of the
+    // arena, so that a section of a few dozen keys does not outgrow it); its index is made when the
+    // section is first looked up (IniIndexKeys).
     IniSection* current = nullptr;
     size_t room = 64;
     auto endSection = [&]()

@@ -55,9 +55,10 @@ template <typename T> struct IniAllocator
     template <typename U> bool operator==(const IniAllocator<U>&) const { return true; }
 };
 
-// Blocks of the memory manager's largest pooled size that the key tables of sections read from a
-// text are cut from, so that such a table is not a block of its own. The cuts are given back
-// with the INI (a table that outgrows its cut or a deleted section leaves it unused until then).
+// Blocks of the memory manager's largest pooled size that the sections and the key tables of
+// sections read from a text are cut from, so that such a section or table is not a block of its
+// own. The cuts are given back with the INI (a table that outgrows its cut or a deleted section
+// leaves it unused until then).
 class IniArena
 {
   public:
