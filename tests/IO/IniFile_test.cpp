@@ -379,6 +379,24 @@ TEST(IniFile, WritingFollowsInsertionOrderWithQuotedValues)
     EXPECT_EQ(Written(empty), "");
 }
 
+// A text of many sections (more than the section index first has room for), each header met again
+// ten sections later: every section keeps the place and the keys of its first header, and the keys
+// under a repeated header are dropped.
+TEST(IniFile, ManySectionsKeepTheirFirstHeader)
+{
+    std::string text, written;
+    for (int32_t i = 0; i < 100; ++i)
+    {
+        const std::string section = "[section" + std::to_string(i) + "]\r\nk=\"" + std::to_string(i) + "\"\r\n";
+        text += section;
+        written += section;
+        if (i >= 10) text += "[section" + std::to_string(i - 10) + "]\r\nk=\"again\"\r\nnew=\"again\"\r\n";
+    }
+    IniFile ini;
+    ASSERT_TRUE(ini.LoadFromString(text.c_str()));
+    EXPECT_EQ(Written(ini), written);
+}
+
 // A section read with many keys, each name met twice (the second value dropped), names of every
 // length up to 20 bytes that differ only in their last byte: each key is found with its first value,
 // keys written later (to the read section and to new ones) go last in their section, and a second

@@ -556,6 +556,35 @@ void IniSectionEnd::operator()(IniSection* section) const
 
 IniSection* IniFile::AddSection(std::string_view name)
 {
+    IniSection* section = AppendSection(name);
+    IniAdd(&m_sectionIndex, static_cast<int32_t>(m_sections.size()),
+           [this](int32_t i) { return std::string_view(m_sections[i]->name); });
+    return section;
+}
+
+IniSection* IniFile::FindOrAddSection(std::string_view name, bool* made)
+{
+    auto nameAt = [this](int32_t i) { return std::string_view(m_sections[static_cast<size_t>(i)]->name); };
+    if (!m_sectionIndex.slots.empty())
+    {
+        const size_t slot = IniSlotOf(m_sectionIndex, name, nameAt);
+        const int32_t at = m_sectionIndex.slots[slot];
+        *made = at < 0;
+        if (at >= 0) return m_sections[static_cast<size_t>(at)].get();
+        // The empty slot takes the new section unless the index grows for it (IniAdd).
+        if ((m_sections.size() + 1) * 2 <= m_sectionIndex.slots.size())
+        {
+            IniSection* section = AppendSection(name);
+            m_sectionIndex.slots[slot] = static_cast<int32_t>(m_sections.size()) - 1;
+            return section;
+        }
+    }
+    *made = true;
+    return AddSection(name);
+}
+
+IniSection* IniFile::AppendSection(std::string_view name)
+{
     // Cut from the arena beside the key tables, not a block of its own.
     void* cut = m_arena.Cut(sizeof(IniSection));
     std::unique_ptr<IniSection, IniSectionEnd> section(cut != nullptr ? new (cut) IniSection() : new IniSection());
@@ -565,8 +594,6 @@ IniSection* IniFile::AddSection(std::string_view name)
     // Room for the sections of most files at once, instead of a table that grows from one.
     if (m_sections.empty()) m_sections.reserve(16);
     m_sections.push_back(std::move(section));
-    IniAdd(&m_sectionIndex, static_cast<int32_t>(m_sections.size()),
-           [this](int32_t i) { return std::string_view(m_sections[i]->name); });
     return m_sections.back().get();
 }
 
@@ -606,7 +633,9 @@ bool IniFile::Parse(bool haveText)
         const std::string_view sectionName(t + start, pos - start);
         ++pos;
         endSection();
-        if (FindSection(sectionName) != nullptr)
+        bool made = false;
+        IniSection* section = FindOrAddSection(sectionName, &made);
+        if (!made)
         {
             // A second header of a known section: the keys under it are dropped.
             ++m_nextSectionId;
@@ -614,7 +643,7 @@ bool IniFile::Parse(bool haveText)
         }
         else
         {
-            current = AddSection(sectionName);
+            current = section;
             // A key takes at least two bytes of the text ('=' and the byte that makes it kept).
             const size_t capacity = std::min(room, (len - pos) / 2 + 1);
             if (void* cut = m_arena.Cut(capacity * sizeof(IniEntry)))

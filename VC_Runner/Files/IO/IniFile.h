@@ -231,6 +231,11 @@ class IniFile
     bool Parse(bool haveText);
     IniSection* FindSection(std::string_view name) const;
     IniSection* AddSection(std::string_view name);
+    // The section of the name as it stands (not indexed here), or a new one added at the end when
+    // there is none (*made set), found and placed by one probe of the index where it has room.
+    IniSection* FindOrAddSection(std::string_view name, bool* made);
+    // A new section at the end of m_sections, not yet in the index.
+    IniSection* AppendSection(std::string_view name);
 
     std::string m_name;
     std::string m_loadedPath;
