@@ -642,6 +642,15 @@ int32_t CGifQuantiser::MapBlocks(int32_t r, int32_t g, int32_t b) const
 #endif
 }
 
+int32_t CGifQuantiser::MapByEights(int32_t r, int32_t g, int32_t b) const
+{
+#if defined(__SSE2__)
+    return GifMapBlocksSse2(m_sortedBlue, m_sortedGreen, m_sortedRed, m_index[g & 255], r, g, b);
+#else
+    return Map(r, g, b);
+#endif
+}
+
 void CGifQuantiser::MapAll(const uint8_t* rgba, int64_t count, uint8_t* indices) const
 {
     // The search's answer depends on the colour alone: answers are remembered in a table of

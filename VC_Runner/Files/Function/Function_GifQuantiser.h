@@ -24,6 +24,9 @@ class CGifQuantiser
     // Map of `count` RGBA pixels into `indices` (a run of one colour is searched once, and a colour
     // seen before is mostly looked up rather than searched again).
     void MapAll(const uint8_t* rgba, int64_t count, uint8_t* indices) const;
+    // What Map gives, by the search of eight entries at a time that MapAll takes where the processor
+    // has SSE2 but not AVX2, whatever this one has (Map itself where SSE2 is not there).
+    int32_t MapByEights(int32_t r, int32_t g, int32_t b) const;
 
   private:
     void Contest(double b, double g, double r, int32_t* best);
