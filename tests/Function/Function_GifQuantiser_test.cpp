@@ -27,7 +27,8 @@ std::vector<uint8_t> GifQuantiserPixels(int32_t count, uint32_t seed)
 } // namespace
 
 // Mapping a whole frame gives every pixel the palette entry the search gives its colour, for frames
-// below and above the size that remembers answers.
+// below and above the size that remembers answers; the eight-entry search (the one processors
+// without AVX2 take) gives the same entries.
 TEST(GifQuantiser, MapAllMatchesTheSearchForEveryPixel)
 {
     for (int32_t count : {600, 4095, 4096, 200000})
@@ -37,13 +38,16 @@ TEST(GifQuantiser, MapAllMatchesTheSearchForEveryPixel)
         ASSERT_TRUE(quantiser.Learn(rgba.data(), count, 10)) << count;
         std::vector<uint8_t> indices(static_cast<size_t>(count), 0xAA);
         quantiser.MapAll(rgba.data(), count, indices.data());
-        int32_t wrong = 0;
+        int32_t wrong = 0, wrongByEights = 0;
         for (int32_t k = 0; k < count; ++k)
         {
             const uint8_t* p = &rgba[static_cast<size_t>(k) * 4];
-            wrong += indices[k] != quantiser.Map(p[0], p[1], p[2]);
+            const int32_t searched = quantiser.Map(p[0], p[1], p[2]);
+            wrong += indices[k] != searched;
+            wrongByEights += quantiser.MapByEights(p[0], p[1], p[2]) != searched;
         }
         EXPECT_EQ(wrong, 0) << count << " pixels";
+        EXPECT_EQ(wrongByEights, 0) << count << " pixels";
     }
 }
 

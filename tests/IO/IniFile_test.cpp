@@ -228,6 +228,30 @@ TEST(IniFile, KeyLinesAmongLongerTextsReadAsShortOnes)
     EXPECT_EQ(Value(ini, "u", "last"), std::string(60, 'l'));
 }
 
+// Quoted values holding a control byte near CR and LF (backspace, tab, vertical tab, form feed,
+// shift out and in) at any place of a line long and short: the byte is part of the value, and the
+// keys around it are read whole.
+TEST(IniFile, QuotedValuesHoldingControlBytesAreReadWhole)
+{
+    const std::string after = "next=\"" + std::string(60, 'n') + "\"\r\n" + "last=" + std::string(60, 'l') + "\r\n";
+    for (const char control : {'\b', '\t', '\v', '\f', '\x0e', '\x0f'})
+        for (size_t length : {1, 20, 45})
+            for (size_t at = 0; at < length; ++at)
+            {
+                SCOPED_TRACE("byte " + std::to_string(control) + ", value " + std::to_string(length) + ", at " +
+                             std::to_string(at));
+                std::string value(length, 'v');
+                value[at] = control;
+                const std::string text = "[s]\r\nfirst=\"1\"\r\nkey=\"" + value + "\"\r\n" + after;
+                IniFile ini;
+                ASSERT_TRUE(ini.LoadFromString(text.c_str()));
+                EXPECT_EQ(Value(ini, "s", "first"), "1");
+                EXPECT_EQ(Value(ini, "s", "key"), value);
+                EXPECT_EQ(Value(ini, "s", "next"), std::string(60, 'n'));
+                EXPECT_EQ(Value(ini, "s", "last"), std::string(60, 'l'));
+            }
+}
+
 TEST(IniFile, LongAndMalformedTextIsReadWithinItsBounds)
 {
     const std::string longValue(1 << 20, 'v');
@@ -353,6 +377,24 @@ TEST(IniFile, WritingFollowsInsertionOrderWithQuotedValues)
     EXPECT_FALSE(ini.SetKey("s", nullptr, "v"));
     IniFile empty;
     EXPECT_EQ(Written(empty), "");
+}
+
+// A text of many sections (more than the section index first has room for), each header met again
+// ten sections later: every section keeps the place and the keys of its first header, and the keys
+// under a repeated header are dropped.
+TEST(IniFile, ManySectionsKeepTheirFirstHeader)
+{
+    std::string text, written;
+    for (int32_t i = 0; i < 100; ++i)
+    {
+        const std::string section = "[section" + std::to_string(i) + "]\r\nk=\"" + std::to_string(i) + "\"\r\n";
+        text += section;
+        written += section;
+        if (i >= 10) text += "[section" + std::to_string(i - 10) + "]\r\nk=\"again\"\r\nnew=\"again\"\r\n";
+    }
+    IniFile ini;
+    ASSERT_TRUE(ini.LoadFromString(text.c_str()));
+    EXPECT_EQ(Written(ini), written);
 }
 
 // A section read with many keys, each name met twice (the second value dropped), names of every

@@ -74,6 +74,18 @@ bool CGifQuantiser::Learn(const uint8_t* rgba, int32_t count, int32_t sampleFact
             break;
         }
 
+    // The neighbours' moves, alpha * (r^2 - d^2) / r^2 at distance d, at radius + d and radius - d:
+    // worked out again when the schedule steps, not for each sample.
+    double moves[2 * kQuantInitRadius + 1];
+    auto makeMoves = [&]()
+    {
+        const double a = static_cast<double>(alpha) / kQuantInitAlpha;
+        const double r2 = static_cast<double>(radius) * radius;
+        for (int32_t d = 1; d < radius; ++d)
+            moves[radius + d] = moves[radius - d] = a * (r2 - static_cast<double>(d) * d) / r2;
+    };
+    makeMoves();
+
     int64_t pos = 0;
     for (int32_t i = 0; i < samples;)
     {
@@ -93,7 +105,7 @@ bool CGifQuantiser::Learn(const uint8_t* rgba, int32_t count, int32_t sampleFact
         {
             const double a = static_cast<double>(alpha) / kQuantInitAlpha;
             AlterSingle(a, j, b, g, r);
-            if (radius > 0) AlterNeighbours(a, radius, j, b, g, r);
+            if (radius > 0) AlterNeighbours(moves, radius, j, b, g, r);
         }
         pos += step;
         while (pos >= count)
@@ -105,6 +117,7 @@ bool CGifQuantiser::Learn(const uint8_t* rgba, int32_t count, int32_t sampleFact
             biasRadius -= biasRadius / kQuantRadiusDec;
             radius = biasRadius >> kQuantRadiusBiasShift;
             if (radius <= 1) radius = 0;
+            makeMoves();
         }
     }
     Fix();
@@ -181,15 +194,17 @@ __attribute__((target("avx"))) void GifContestAvx(const double (*network)[GIFQUA
             _mm256_add_pd(_mm256_andnot_pd(sign, _mm256_sub_pd(_mm256_loadu_pd(network[0] + i), vb)),
                           _mm256_andnot_pd(sign, _mm256_sub_pd(_mm256_loadu_pd(network[1] + i), vg))),
             _mm256_andnot_pd(sign, _mm256_sub_pd(_mm256_loadu_pd(network[2] + i), vr)));
+        // The minimum takes its first operand only when it is the smaller, so a lane keeps its
+        // first closest neuron as the strict comparison does. A lane's position only grows: the
+        // larger of it and the index where closer (0 elsewhere) is the index where closer.
         const __m256d closer = _mm256_cmp_pd(distance, laneDistance, _CMP_LT_OQ);
-        laneDistance = _mm256_or_pd(_mm256_and_pd(closer, distance), _mm256_andnot_pd(closer, laneDistance));
-        lanePos = _mm256_or_pd(_mm256_and_pd(closer, index), _mm256_andnot_pd(closer, lanePos));
+        laneDistance = _mm256_min_pd(distance, laneDistance);
+        lanePos = _mm256_max_pd(lanePos, _mm256_and_pd(closer, index));
         __m256d laneBias = _mm256_loadu_pd(bias + i);
         const __m256d biasDistance = _mm256_sub_pd(distance, laneBias);
         const __m256d biasCloser = _mm256_cmp_pd(biasDistance, laneBiasDistance, _CMP_LT_OQ);
-        laneBiasDistance =
-            _mm256_or_pd(_mm256_and_pd(biasCloser, biasDistance), _mm256_andnot_pd(biasCloser, laneBiasDistance));
-        laneBiasPos = _mm256_or_pd(_mm256_and_pd(biasCloser, index), _mm256_andnot_pd(biasCloser, laneBiasPos));
+        laneBiasDistance = _mm256_min_pd(biasDistance, laneBiasDistance);
+        laneBiasPos = _mm256_max_pd(laneBiasPos, _mm256_and_pd(biasCloser, index));
         __m256d laneFreq = _mm256_loadu_pd(freq + i);
         laneFreq = _mm256_sub_pd(laneFreq, _mm256_mul_pd(beta, laneFreq));
         laneBias = _mm256_add_pd(laneBias, _mm256_mul_pd(betaGamma, laneFreq));
@@ -289,21 +304,55 @@ void CGifQuantiser::AlterSingle(double alpha, int32_t i, double b, double g, dou
     m_network[2][i] -= alpha * (m_network[2][i] - r);
 }
 
-void CGifQuantiser::AlterNeighbours(double alpha, int32_t radius, int32_t i, double b, double g, double r)
+namespace
 {
+// Neurons [from, to) moved towards (b, g, r) as AlterSingle moves one, neuron n by moves[n - from].
+void GifMoveRun(double (*network)[GIFQUANT_NET_SIZE], const double* moves, int32_t from, int32_t to, double b,
+                double g, double r)
+{
+    for (int32_t n = from; n < to; ++n)
+    {
+        const double a = moves[n - from];
+        network[0][n] -= a * (network[0][n] - b);
+        network[1][n] -= a * (network[1][n] - g);
+        network[2][n] -= a * (network[2][n] - r);
+    }
+}
+
+#if defined(QF_GIF_CONTEST_AVX)
+// The same four neurons at a time, where the processor has AVX.
+__attribute__((target("avx"))) void GifMoveRunAvx(double (*network)[GIFQUANT_NET_SIZE], const double* moves,
+                                                  int32_t from, int32_t to, double b, double g, double r)
+{
+    const __m256d vb = _mm256_set1_pd(b), vg = _mm256_set1_pd(g), vr = _mm256_set1_pd(r);
+    int32_t n = from;
+    for (; n + 4 <= to; n += 4)
+    {
+        const __m256d a = _mm256_loadu_pd(moves + (n - from));
+        const __m256d nb = _mm256_loadu_pd(network[0] + n), ng = _mm256_loadu_pd(network[1] + n),
+                      nr = _mm256_loadu_pd(network[2] + n);
+        _mm256_storeu_pd(network[0] + n, _mm256_sub_pd(nb, _mm256_mul_pd(a, _mm256_sub_pd(nb, vb))));
+        _mm256_storeu_pd(network[1] + n, _mm256_sub_pd(ng, _mm256_mul_pd(a, _mm256_sub_pd(ng, vg))));
+        _mm256_storeu_pd(network[2] + n, _mm256_sub_pd(nr, _mm256_mul_pd(a, _mm256_sub_pd(nr, vr))));
+    }
+    GifMoveRun(network, moves + (n - from), n, to, b, g, r);
+}
+#endif
+} // namespace
+
+void CGifQuantiser::AlterNeighbours(const double* moves, int32_t radius, int32_t i, double b, double g, double r)
+{
+    // The neurons within the radius, below and above i, each moved by the move at its distance.
     int32_t lo = i - radius;
     if (lo < kQuantSpecials - 1) lo = kQuantSpecials - 1;
     int32_t hi = i + radius;
     if (hi > GIFQUANT_NET_SIZE) hi = GIFQUANT_NET_SIZE;
-    const double r2 = static_cast<double>(radius) * radius;
-    int32_t j = i + 1;
-    int32_t k = i - 1;
-    for (int32_t d = 1; j < hi || k > lo; ++d)
-    {
-        const double a = alpha * (r2 - static_cast<double>(d) * d) / r2;
-        if (j < hi) AlterSingle(a, j++, b, g, r);
-        if (k > lo) AlterSingle(a, k--, b, g, r);
-    }
+    auto run = GifMoveRun;
+#if defined(QF_GIF_CONTEST_AVX)
+    if (GifContestHasAvx()) run = GifMoveRunAvx;
+#endif
+    run(m_network, moves + radius + (lo + 1 - i), lo + 1, i, b, g, r);
+    run(m_network, moves + radius + 1, i + 1, hi, b, g, r);
 }
 
 void CGifQuantiser::Fix()
@@ -413,87 +462,190 @@ int32_t CGifQuantiser::Map(int32_t r, int32_t g, int32_t b) const
     return best;
 }
 
-int32_t CGifQuantiser::MapBlocks(int32_t r, int32_t g, int32_t b) const
+#if defined(QF_GIF_CONTEST_AVX)
+namespace
 {
-#if defined(__SSE2__)
-    // Map's answer is the entry of the least distance, the first in its order of visits among equal
-    // ones: entries from the green index up (i0, i0 + 1, ...) and down (i0 - 1, i0 - 2, ...) taken in
-    // turn, so that entry i0 + t comes at turn 2t and entry i0 - 1 - t at turn 2t + 1. A direction
-    // ends at an entry whose green alone is at least the least distance so far: no entry past it
-    // (the entries are sorted by green) can be nearer, nor equal and earlier.
-    //
-    // Here the distances of eight entries are worked out at once, for the block of eight holding
-    // the green index's entry and then for the blocks up and down from it, a direction ending at
-    // the first block whose nearest green is more than the least distance so far; of the entries
-    // at the least distance, the one of the earliest turn is the answer.
-    constexpr int32_t kBlocks = GIFQUANT_NET_SIZE / 8;
-    const int32_t first = m_index[g & 255];
-    const __m128i vb = _mm_set1_epi16(static_cast<int16_t>(b)), vg = _mm_set1_epi16(static_cast<int16_t>(g)),
-                  vr = _mm_set1_epi16(static_cast<int16_t>(r));
-    auto distances = [&](int32_t block)
-    {
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i db = _mm_sub_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(m_sortedBlue + block * 8)), vb);
-        const __m128i dg = _mm_sub_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(m_sortedGreen + block * 8)), vg);
-        const __m128i dr = _mm_sub_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(m_sortedRed + block * 8)), vr);
-        return _mm_add_epi16(_mm_add_epi16(_mm_max_epi16(db, _mm_sub_epi16(zero, db)),
-                                           _mm_max_epi16(dg, _mm_sub_epi16(zero, dg))),
-                             _mm_max_epi16(dr, _mm_sub_epi16(zero, dr)));
-    };
-    int32_t visited[kBlocks];
-    int32_t blockLeast[kBlocks];
-    int32_t count = 0;
-    auto visit = [&](int32_t block)
-    {
-        __m128i d = distances(block);
-        d = _mm_min_epi16(d, _mm_shuffle_epi32(d, _MM_SHUFFLE(1, 0, 3, 2)));
-        d = _mm_min_epi16(d, _mm_shuffle_epi32(d, _MM_SHUFFLE(2, 3, 0, 1)));
-        d = _mm_min_epi16(d, _mm_shufflelo_epi16(d, _MM_SHUFFLE(2, 3, 0, 1)));
-        const int32_t least = static_cast<int16_t>(_mm_cvtsi128_si32(d));
-        visited[count] = block;
-        blockLeast[count++] = least;
-        return least;
-    };
-    int32_t least = visit(first / 8);
-    int32_t up = first / 8 + 1;
-    int32_t down = first / 8 - 1;
+// The least key of the sixteen sorted entries whose channels start at `blue`, `green` and `red`: an
+// entry's distance times 32 plus its rank in `ranks`.
+__attribute__((target("avx2"), always_inline)) inline uint32_t GifLeastKeyAvx2(const int16_t* blue,
+                                                                             const int16_t* green,
+                                                                             const int16_t* red, __m256i vb,
+                                                                             __m256i vg, __m256i vr,
+                                                                             __m256i ranks)
+{
+    const __m256i db = _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(blue)), vb);
+    const __m256i dg = _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(green)), vg);
+    const __m256i dr = _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(red)), vr);
+    const __m256i d =
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_abs_epi16(db), _mm256_abs_epi16(dg)), _mm256_abs_epi16(dr));
+    const __m256i k = _mm256_or_si256(_mm256_slli_epi16(d, 5), ranks);
+    const __m128i half = _mm_min_epu16(_mm256_castsi256_si128(k), _mm256_extracti128_si256(k, 1));
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_minpos_epu16(half))) & 0xFFFFu;
+}
+
+// What GifMapBlocksSse2 gives, found with blocks of sixteen entries (an entry's key is its distance
+// times 32 plus its rank), where the processor has AVX2.
+__attribute__((target("avx2"))) int32_t GifMapBlocksAvx2(const int16_t* blue, const int16_t* green,
+                                                         const int16_t* red, int32_t first, int32_t r, int32_t g,
+                                                         int32_t b)
+{
+    constexpr int32_t kBlocks = GIFQUANT_NET_SIZE / 16;
+    const int32_t firstBlock = first / 16;
+    const __m256i vb = _mm256_set1_epi16(static_cast<int16_t>(b)), vg = _mm256_set1_epi16(static_cast<int16_t>(g)),
+                  vr = _mm256_set1_epi16(static_cast<int16_t>(r));
+    const __m256i lanes = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m256i downRanks = _mm256_setr_epi16(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    const __m256i fromFirst =
+        _mm256_sub_epi16(lanes, _mm256_set1_epi16(static_cast<int16_t>(first - firstBlock * 16)));
+    const __m256i firstRanks = _mm256_xor_si256(_mm256_slli_epi16(fromFirst, 1), _mm256_srai_epi16(fromFirst, 15));
+    uint32_t best = GifLeastKeyAvx2(blue + firstBlock * 16, green + firstBlock * 16, red + firstBlock * 16, vb, vg,
+                                    vr, firstRanks);
+    best = (best >> 5) << 9 | (best & 31);
+    int32_t up = firstBlock + 1;
+    int32_t down = firstBlock - 1;
     while (up < kBlocks || down >= 0)
     {
         if (up < kBlocks)
         {
-            if (m_sortedGreen[up * 8] - g > least)
+            if (green[up * 16] - g > static_cast<int32_t>(best >> 9))
                 up = kBlocks;
             else
-                least = std::min(least, visit(up++));
+            {
+                const uint32_t key = GifLeastKeyAvx2(blue + up * 16, green + up * 16, red + up * 16, vb, vg, vr, lanes);
+                const uint32_t turn = 2 * static_cast<uint32_t>(up * 16 + static_cast<int32_t>(key & 31) - first);
+                best = std::min(best, (key >> 5) << 9 | turn);
+                ++up;
+            }
         }
         if (down >= 0)
         {
-            if (g - m_sortedGreen[down * 8 + 7] > least)
+            if (g - green[down * 16 + 15] > static_cast<int32_t>(best >> 9))
                 down = -1;
             else
-                least = std::min(least, visit(down--));
-        }
-    }
-    int32_t best = 0;
-    int32_t bestTurn = INT32_MAX;
-    const __m128i target = _mm_set1_epi16(static_cast<int16_t>(least));
-    for (int32_t k = 0; k < count; ++k)
-    {
-        if (blockLeast[k] != least) continue;
-        // Two mask bits per entry; the even ones.
-        uint32_t hits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(distances(visited[k]), target))) & 0x5555u;
-        for (; hits != 0; hits &= hits - 1)
-        {
-            const int32_t entry = visited[k] * 8 + std::countr_zero(hits) / 2;
-            const int32_t turn = entry >= first ? 2 * (entry - first) : 2 * (first - 1 - entry) + 1;
-            if (turn < bestTurn)
             {
-                bestTurn = turn;
-                best = entry;
+                const uint32_t key =
+                    GifLeastKeyAvx2(blue + down * 16, green + down * 16, red + down * 16, vb, vg, vr, downRanks);
+                const int32_t entry = down * 16 + 15 - static_cast<int32_t>(key & 31);
+                const uint32_t turn = 2 * static_cast<uint32_t>(first - 1 - entry) + 1;
+                best = std::min(best, (key >> 5) << 9 | turn);
+                --down;
             }
         }
     }
-    return best;
+    const int32_t turn = static_cast<int32_t>(best & 511);
+    return turn % 2 == 0 ? first + turn / 2 : first - 1 - turn / 2;
+}
+
+// A test of the processor's feature bits that the run-time library reads at start-up (no guard
+// of a local static, which would make each search save registers for its first-call path).
+bool GifMapHasAvx2()
+{
+    return __builtin_cpu_supports("avx2");
+}
+} // namespace
+#endif
+
+#if defined(__SSE2__)
+namespace
+{
+// Map's answer is the entry of the least distance, the first in its order of visits among equal
+// ones: entries from the green index up (i0, i0 + 1, ...) and down (i0 - 1, i0 - 2, ...) taken in
+// turn, so that entry i0 + t comes at turn 2t and entry i0 - 1 - t at turn 2t + 1. A direction
+// ends at an entry whose green alone is at least the least distance so far: no entry past it
+// (the entries are sorted by green) can be nearer, nor equal and earlier.
+//
+// Here the distances of eight entries are worked out at once, for the block of eight holding
+// the green index's entry and then for the blocks up and down from it, a direction ending at
+// the first block whose nearest green is more than the least distance so far. Each entry of a
+// block gets a key, its distance times 16 plus its rank in turn order among the block's
+// entries, so that the block's least key names its entry of the least distance and the
+// earliest turn; the answer is the least of (distance, turn) over the blocks.
+// Not inlined, so that the choice of the two searches in MapBlocks saves no registers.
+[[gnu::noinline]] int32_t GifMapBlocksSse2(const int16_t* blue, const int16_t* green, const int16_t* red,
+                                          int32_t first, int32_t r, int32_t g, int32_t b)
+{
+    constexpr int32_t kBlocks = GIFQUANT_NET_SIZE / 8;
+    const int32_t firstBlock = first / 8;
+    const __m128i vb = _mm_set1_epi16(static_cast<int16_t>(b)), vg = _mm_set1_epi16(static_cast<int16_t>(g)),
+                  vr = _mm_set1_epi16(static_cast<int16_t>(r));
+    const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    // Up from the index an entry's rank is its lane, down from it the lanes are taken from the
+    // top, and in the index's own block the rank is the entry's turn (0 to 15).
+    const __m128i downRanks = _mm_setr_epi16(7, 6, 5, 4, 3, 2, 1, 0);
+    const __m128i fromFirst = _mm_sub_epi16(lanes, _mm_set1_epi16(static_cast<int16_t>(first - firstBlock * 8)));
+    const __m128i firstRanks = _mm_xor_si128(_mm_slli_epi16(fromFirst, 1), _mm_srai_epi16(fromFirst, 15));
+    auto leastKey = [&](int32_t block, __m128i ranks)
+    {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i db = _mm_sub_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(blue + block * 8)), vb);
+        const __m128i dg = _mm_sub_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(green + block * 8)), vg);
+        const __m128i dr = _mm_sub_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(red + block * 8)), vr);
+        const __m128i d = _mm_add_epi16(_mm_add_epi16(_mm_max_epi16(db, _mm_sub_epi16(zero, db)),
+                                                      _mm_max_epi16(dg, _mm_sub_epi16(zero, dg))),
+                                        _mm_max_epi16(dr, _mm_sub_epi16(zero, dr)));
+        __m128i k = _mm_or_si128(_mm_slli_epi16(d, 4), ranks);
+        k = _mm_min_epi16(k, _mm_shuffle_epi32(k, _MM_SHUFFLE(1, 0, 3, 2)));
+        k = _mm_min_epi16(k, _mm_shuffle_epi32(k, _MM_SHUFFLE(2, 3, 0, 1)));
+        k = _mm_min_epi16(k, _mm_shufflelo_epi16(k, _MM_SHUFFLE(2, 3, 0, 1)));
+        return static_cast<uint32_t>(_mm_cvtsi128_si32(k)) & 0xFFFFu;
+    };
+    // The best so far as its distance times 512 plus its turn (at most 511).
+    uint32_t best = leastKey(firstBlock, firstRanks);
+    best = (best >> 4) << 9 | (best & 15);
+    int32_t up = firstBlock + 1;
+    int32_t down = firstBlock - 1;
+    while (up < kBlocks || down >= 0)
+    {
+        const int32_t least = static_cast<int32_t>(best >> 9);
+        if (up < kBlocks)
+        {
+            if (green[up * 8] - g > least)
+                up = kBlocks;
+            else
+            {
+                const uint32_t key = leastKey(up, lanes);
+                const uint32_t turn = 2 * static_cast<uint32_t>(up * 8 + static_cast<int32_t>(key & 15) - first);
+                best = std::min(best, (key >> 4) << 9 | turn);
+                ++up;
+            }
+        }
+        if (down >= 0)
+        {
+            if (g - green[down * 8 + 7] > static_cast<int32_t>(best >> 9))
+                down = -1;
+            else
+            {
+                const uint32_t key = leastKey(down, downRanks);
+                const int32_t entry = down * 8 + 7 - static_cast<int32_t>(key & 15);
+                const uint32_t turn = 2 * static_cast<uint32_t>(first - 1 - entry) + 1;
+                best = std::min(best, (key >> 4) << 9 | turn);
+                --down;
+            }
+        }
+    }
+    const int32_t turn = static_cast<int32_t>(best & 511);
+    return turn % 2 == 0 ? first + turn / 2 : first - 1 - turn / 2;
+}
+} // namespace
+#endif
+
+int32_t CGifQuantiser::MapBlocks(int32_t r, int32_t g, int32_t b) const
+{
+#if defined(__SSE2__)
+    const int32_t first = m_index[g & 255];
+#if defined(QF_GIF_CONTEST_AVX)
+    if (GifMapHasAvx2()) return GifMapBlocksAvx2(m_sortedBlue, m_sortedGreen, m_sortedRed, first, r, g, b);
+#endif
+    return GifMapBlocksSse2(m_sortedBlue, m_sortedGreen, m_sortedRed, first, r, g, b);
+#else
+    return Map(r, g, b);
+#endif
+}
+
+int32_t CGifQuantiser::MapByEights(int32_t r, int32_t g, int32_t b) const
+{
+#if defined(__SSE2__)
+    return GifMapBlocksSse2(m_sortedBlue, m_sortedGreen, m_sortedRed, m_index[g & 255], r, g, b);
 #else
     return Map(r, g, b);
 #endif
@@ -502,17 +654,23 @@ int32_t CGifQuantiser::MapBlocks(int32_t r, int32_t g, int32_t b) const
 void CGifQuantiser::MapAll(const uint8_t* rgba, int64_t count, uint8_t* indices) const
 {
     // The search's answer depends on the colour alone: answers are remembered in a table of
-    // colours seen (each slot holds the last colour hashed to it, with the bit above the colour set
+    // colours seen (each slot holds the last colour hashed to it, with a bit outside the colour set
     // so that an empty slot matches none), and a colour already searched is looked up, not searched.
     constexpr int32_t kSlotBits = 16;
     std::vector<uint32_t> seen(count >= 4096 ? size_t(1) << kSlotBits : 0);
     std::vector<uint8_t> answer(seen.size());
+    // A pixel's colour is its word without the alpha byte, with that byte's low bit set.
+    constexpr bool kLittle = std::endian::native == std::endian::little;
+    constexpr uint32_t kRgbBits = kLittle ? 0xFFFFFFu : 0xFFFFFF00u;
+    constexpr uint32_t kSeenBit = kLittle ? 0x1000000u : 0x1u;
     uint32_t last = 0;
     uint8_t lastIndex = 0;
     for (int64_t k = 0; k < count; ++k)
     {
         const uint8_t* p = rgba + k * 4;
-        const uint32_t colour = static_cast<uint32_t>(p[0]) | (p[1] << 8) | (p[2] << 16) | 0x1000000u;
+        uint32_t word;
+        std::memcpy(&word, p, sizeof word);
+        const uint32_t colour = (word & kRgbBits) | kSeenBit;
         if (colour != last)
         {
             last = colour;

@@ -24,15 +24,19 @@ class CGifQuantiser
     // Map of `count` RGBA pixels into `indices` (a run of one colour is searched once, and a colour
     // seen before is mostly looked up rather than searched again).
     void MapAll(const uint8_t* rgba, int64_t count, uint8_t* indices) const;
+    // What Map gives, by the search of eight entries at a time that MapAll takes where the processor
+    // has SSE2 but not AVX2, whatever this one has (Map itself where SSE2 is not there).
+    int32_t MapByEights(int32_t r, int32_t g, int32_t b) const;
 
   private:
     void Contest(double b, double g, double r, int32_t* best);
     void AlterSingle(double alpha, int32_t i, double b, double g, double r);
-    void AlterNeighbours(double alpha, int32_t radius, int32_t i, double b, double g, double r);
+    // The neurons within `radius` of i (not i) moved by moves[radius + their offset from i].
+    void AlterNeighbours(const double* moves, int32_t radius, int32_t i, double b, double g, double r);
     void Fix();
     void BuildIndex();
-    // What Map gives, found by a search of eight entries at a time (Map itself where SSE2 is not
-    // there).
+    // What Map gives, found by a search of eight entries at a time, sixteen where the processor has
+    // AVX2 (Map itself where SSE2 is not there).
     int32_t MapBlocks(int32_t r, int32_t g, int32_t b) const;
 
     alignas(32) double m_network[3][GIFQUANT_NET_SIZE] = {}; // blue, green and red of each neuron

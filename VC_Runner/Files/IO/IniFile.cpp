@@ -181,12 +181,14 @@ struct IniLine
         return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, eq))) |
                static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, eq))) << 16;
     }
-    // The bytes that end a double-quoted value: '"', CR and LF.
+    // The bytes that end a double-quoted value ('"', CR and LF), among those of '"' and 8 to 15 (one
+    // test for CR and LF, which takes a tab or another of those controls for an end as well: the
+    // byte after such an end is not the line end that a key of this form needs).
     uint64_t QuoteEnds() const
     {
-        const __m128i q = _mm_set1_epi8('"'), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+        const __m128i q = _mm_set1_epi8('"'), low = _mm_set1_epi8(7), controls = _mm_set1_epi8(15);
         auto ends = [&](__m128i v)
-        { return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, q), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, lf)); };
+        { return _mm_or_si128(_mm_cmpeq_epi8(v, q), _mm_cmpeq_epi8(_mm_or_si128(v, low), controls)); };
         return Mask(ends(a), ends(b), ends(c));
     }
     // The bytes that end an unquoted value: ';', '#', CR and LF.
@@ -438,7 +440,7 @@ IniFile::IniFile(const char* name, bool /*loadEarly*/)
         text = ReadWholeFile(path, &length);
     if (text != nullptr)
     {
-        m_loadedPath = path;
+        m_loadedPath = std::move(path);
         m_texts.emplace_back(text, length);
     }
     Parse(text != nullptr);
@@ -544,16 +546,54 @@ IniSection* IniFile::FindSection(std::string_view name) const
     return section;
 }
 
+void IniSectionEnd::operator()(IniSection* section) const
+{
+    if (section->inArena)
+        section->~IniSection();
+    else
+        delete section;
+}
+
 IniSection* IniFile::AddSection(std::string_view name)
 {
-    auto section = std::make_unique<IniSection>();
+    IniSection* section = AppendSection(name);
+    IniAdd(&m_sectionIndex, static_cast<int32_t>(m_sections.size()),
+           [this](int32_t i) { return std::string_view(m_sections[i]->name); });
+    return section;
+}
+
+IniSection* IniFile::FindOrAddSection(std::string_view name, bool* made)
+{
+    auto nameAt = [this](int32_t i) { return std::string_view(m_sections[static_cast<size_t>(i)]->name); };
+    if (!m_sectionIndex.slots.empty())
+    {
+        const size_t slot = IniSlotOf(m_sectionIndex, name, nameAt);
+        const int32_t at = m_sectionIndex.slots[slot];
+        *made = at < 0;
+        if (at >= 0) return m_sections[static_cast<size_t>(at)].get();
+        // The empty slot takes the new section unless the index grows for it (IniAdd).
+        if ((m_sections.size() + 1) * 2 <= m_sectionIndex.slots.size())
+        {
+            IniSection* section = AppendSection(name);
+            m_sectionIndex.slots[slot] = static_cast<int32_t>(m_sections.size()) - 1;
+            return section;
+        }
+    }
+    *made = true;
+    return AddSection(name);
+}
+
+IniSection* IniFile::AppendSection(std::string_view name)
+{
+    // Cut from the arena beside the key tables, not a block of its own.
+    void* cut = m_arena.Cut(sizeof(IniSection));
+    std::unique_ptr<IniSection, IniSectionEnd> section(cut != nullptr ? new (cut) IniSection() : new IniSection());
+    section->inArena = cut != nullptr;
     section->name.assign(name);
     section->id = m_nextSectionId++;
     // Room for the sections of most files at once, instead of a table that grows from one.
     if (m_sections.empty()) m_sections.reserve(16);
     m_sections.push_back(std::move(section));
-    IniAdd(&m_sectionIndex, static_cast<int32_t>(m_sections.size()),
-           [this](int32_t i) { return std::string_view(m_sections[i]->name); });
     return m_sections.back().get();
 }
 
@@ -569,9 +609,11 @@ bool IniFile::Parse(bool haveText)
         pos = 3;
 
     // A section's keys are stored in its table as they are read, in a table of the previous
-    // section's number; its index is made when the section is first looked up (IniIndexKeys).
+    // section's number (the first section's room for 64 keys, under a fifth of a block of the
+    // arena, so that a section of a few dozen keys does not outgrow it); its index is made when the
+    // section is first looked up (IniIndexKeys).
     IniSection* current = nullptr;
-    size_t room = 16;
+    size_t room = 64;
     auto endSection = [&]()
     {
         if (current == nullptr || current->keys.empty()) return;
@@ -591,7 +633,9 @@ bool IniFile::Parse(bool haveText)
         const std::string_view sectionName(t + start, pos - start);
         ++pos;
         endSection();
-        if (FindSection(sectionName) != nullptr)
+        bool made = false;
+        IniSection* section = FindOrAddSection(sectionName, &made);
+        if (!made)
         {
             // A second header of a known section: the keys under it are dropped.
             ++m_nextSectionId;
@@ -599,7 +643,7 @@ bool IniFile::Parse(bool haveText)
         }
         else
         {
-            current = AddSection(sectionName);
+            current = section;
             // A key takes at least two bytes of the text ('=' and the byte that makes it kept).
             const size_t capacity = std::min(room, (len - pos) / 2 + 1);
             if (void* cut = m_arena.Cut(capacity * sizeof(IniEntry)))

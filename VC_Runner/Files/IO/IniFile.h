@@ -55,9 +55,10 @@ template <typename T> struct IniAllocator
     template <typename U> bool operator==(const IniAllocator<U>&) const { return true; }
 };
 
-// Blocks of the memory manager's largest pooled size that the key tables of sections read from a
-// text are cut from, so that such a table is not a block of its own. The cuts are given back
-// with the INI (a table that outgrows its cut or a deleted section leaves it unused until then).
+// Blocks of the memory manager's largest pooled size that the sections and the key tables of
+// sections read from a text are cut from, so that such a section or table is not a block of its
+// own. The cuts are given back with the INI (a table that outgrows its cut or a deleted section
+// leaves it unused until then).
 class IniArena
 {
   public:
@@ -170,8 +171,15 @@ struct IniSection
     // The keys are as a text gave them: equal names not yet taken out, no index, no ids. Made
     // good when the section is first looked up or the INI written.
     bool unindexed = false;
+    bool inArena = false; // cut from the INI's arena, which gives its memory back
     IniKeys keys;
     IniIndex index;
+};
+
+// Ends a section: its destructor, and its block freed unless it was cut from the INI's arena.
+struct IniSectionEnd
+{
+    void operator()(IniSection* section) const;
 };
 
 class IniFile
@@ -223,14 +231,19 @@ class IniFile
     bool Parse(bool haveText);
     IniSection* FindSection(std::string_view name) const;
     IniSection* AddSection(std::string_view name);
+    // The section of the name as it stands (not indexed here), or a new one added at the end when
+    // there is none (*made set), found and placed by one probe of the index where it has room.
+    IniSection* FindOrAddSection(std::string_view name, bool* made);
+    // A new section at the end of m_sections, not yet in the index.
+    IniSection* AppendSection(std::string_view name);
 
     std::string m_name;
     std::string m_loadedPath;
     std::deque<IniText> m_texts;
     bool m_dirty = false;
     int32_t m_nextSectionId = 0;
-    IniArena m_arena; // before the sections, whose key tables it may hold
-    std::vector<std::unique_ptr<IniSection>> m_sections; // in insertion order
+    IniArena m_arena; // before the sections, which it may hold with their key tables
+    std::vector<std::unique_ptr<IniSection, IniSectionEnd>> m_sections; // in insertion order
     IniIndex m_sectionIndex;
 };
 
