@@ -3,9 +3,11 @@
 // animation, clearing tracks, rewinding through written times, the mixes set, the listener's
 // notifications and listeners that change the state while being notified, entries queued with
 // delays, entry listeners, holding the previous entry and the thresholds of an entry mixing out,
-// the keys an entry remembers giving the searched pose, and the state's appliers of each bone and
-// colour timeline, and of timelines of the same keys together, giving the pose the timelines give
-// applied alone, also on a skeleton that lacks some of the bones and slots they key.
+// the end of a middle entry of a chain that shows nothing, the keys an entry remembers giving the
+// searched pose, and the state's appliers of each bone and colour timeline, and of timelines of the
+// same keys together, giving the pose the timelines give applied alone, also on a skeleton that
+// lacks some of the bones and slots they key.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -634,6 +636,50 @@ TEST_F(SkelAnimationStateTest, HoldPreviousAndThresholdsOfTheEntryMixingOut)
         bool fired = false;
         for (const std::string& line : g_StateLog.lines) fired |= line.rfind("event walk step", 0) == 0;
         EXPECT_EQ(fired, c.stepFired);
+    }
+}
+
+// In a chain of three entries (old mixing out to mid, mid to new), once new has mixed in fully the
+// middle entry ends at once when it shows nothing any more (what it keys, new does not: it has
+// mixed out to the setup pose), and stays while it still holds a value under new (both key the
+// rotation, which mid keys first), until old has mixed out too.
+TEST_F(SkelAnimationStateTest, AMiddleEntryThatShowsNothingEndsOnceTheNewestHasMixedIn)
+{
+    const struct
+    {
+        const char* name;
+        const char* middleKeys;
+        bool middleEnds;
+    } cases[] = {
+        {"mid keys what new does not", R"("scale": [{"time": 0, "x": 2, "y": 2}])", true},
+        {"mid holds the rotation under new", R"("rotate": [{"time": 0, "angle": 40}])", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Start(std::string(R"({"skeleton": {"spine": "3.8.99"}, "bones": [{"name": "root"}, {"name": "b", "parent": "root"}],
+"animations": {"old": {"bones": {"b": {"shear": [{"time": 0, "x": 10, "y": 5}]}}},
+  "mid": {"bones": {"b": {)") + c.middleKeys + R"(}}},
+  "new": {"bones": {"b": {"rotate": [{"time": 0, "angle": -20}]}}}}})");
+        ASSERT_TRUE(stateData_->SetMixByName("old", "mid", 8));
+        ASSERT_TRUE(stateData_->SetMixByName("mid", "new", 0.5f));
+        state_->SetAnimationByName(0, "old", true);
+        Step(0.25f);
+        SkelTrackEntry* mid = state_->SetAnimationByName(0, "mid", true);
+        Step(0.25f);
+        SkelTrackEntry* next = state_->SetAnimationByName(0, "new", true);
+        // Half way in, then fully in: mid is applied at full mix.
+        Step(0.25f);
+        Step(0.25f);
+        ASSERT_EQ(next->mixingFrom, mid);
+        g_StateLog.lines.clear();
+        Step(0.25f);
+        const bool ended = std::find(g_StateLog.lines.begin(), g_StateLog.lines.end(), "end mid") !=
+                           g_StateLog.lines.end();
+        EXPECT_EQ(ended, c.middleEnds);
+        ASSERT_NE(next->mixingFrom, nullptr);
+        // Old still mixes out either way: to new once mid has gone, else to mid.
+        EXPECT_STREQ(next->mixingFrom->animation->name, c.middleEnds ? "old" : "mid");
     }
 }
 

@@ -176,15 +176,36 @@ template <int Curve> struct AnimationRunKeys
     float time;
     int frame;
     float fraction;
+};
+// A run member's keys on its run's key: its values in the run's rows (`key` in the key's row, the
+// next key's `row` floats on), or for a Bezier key the timeline's own.
+template <int Curve> struct AnimationMemberKeys
+{
+    const AnimationRunKeys<Curve>& run;
+    const float* key;
+    ptrdiff_t row;
     template <int C> [[gnu::always_inline]] bool Values(const SkelTimeline* t, float* out) const
     {
         if constexpr (Curve < 0)
             return false;
+        else if constexpr (Curve == SKEL_CURVE_LINEAR)
+        {
+            const float f = run.fraction;
+#pragma GCC unroll 4
+            for (int ch = 0; ch < C; ++ch) out[ch] = key[ch] + (key[row + ch] - key[ch]) * f;
+            return true;
+        }
+        else if constexpr (Curve == SKEL_CURVE_STEPPED)
+        {
+#pragma GCC unroll 4
+            for (int ch = 0; ch < C; ++ch) out[ch] = key[ch];
+            return true;
+        }
         else
         {
-            if (frame < 0) __builtin_unreachable();
-            const SkelKeySpan span = {t, -1, frame, fraction, static_cast<SkelCurveType>(Curve)};
-            return AnimationSpanValues<C>(t, span, time, out);
+            if (run.frame < 0) __builtin_unreachable();
+            const SkelKeySpan span = {t, -1, run.frame, run.fraction, static_cast<SkelCurveType>(Curve)};
+            return AnimationSpanValues<C>(t, span, run.time, out);
         }
     }
 };
@@ -809,47 +830,53 @@ struct AnimationRunTargets
 
 // Applies a run's members of `kind` by the blend `Blend` (as the step loop would, one by one), on
 // their span's key of curve `Curve` (-1: before the first key). Every member's target is one of the
-// skeleton's bones (or slots, for colours): the caller has checked. Its values come by value, so that
-// the bone values it writes leave them in registers.
+// skeleton's bones (or slots, for colours): the caller has checked. `rows` holds the first member's
+// values at the key in the run's values, the next key's `row` floats on. Its values come by value,
+// so that the bone values it writes leave them in registers.
 template <SkelMixBlend Blend, int Curve>
 void AnimationApplyRun(SkelStepKind kind, const SkelRunMember* first, const SkelRunMember* last,
-                       AnimationRunTargets targets, float alpha, AnimationRunKeys<Curve> keys)
+                       AnimationRunTargets targets, float alpha, AnimationRunKeys<Curve> keys, const float* rows,
+                       ptrdiff_t row)
 {
     SkelBone* const* bones = targets.bones;
     switch (kind)
     {
         case SKEL_STEP_COLOR4:
-            for (const SkelRunMember* m = first; m != last; ++m)
+            for (const SkelRunMember* m = first; m != last; ++m, rows += 4)
             {
                 SkelSlot* slot = targets.slots[m->target];
                 // Before the first key the colour goes back toward the setup (or stays).
-                if (!AnimationApplyColor4(m->timeline, slot, alpha, Blend, keys))
+                const AnimationMemberKeys<Curve> values = {keys, rows, row};
+                if (!AnimationApplyColor4(m->timeline, slot, alpha, Blend, values))
                     AnimationApplySlot(m->timeline, slot, keys.time, alpha, Blend, false, nullptr);
             }
             break;
         case SKEL_STEP_ROTATE:
-            for (const SkelRunMember* m = first; m != last; ++m)
-                AnimationApplyRotate(m->timeline, bones[m->target], alpha, Blend, keys);
+            for (const SkelRunMember* m = first; m != last; ++m, ++rows)
+                AnimationApplyRotate(m->timeline, bones[m->target], alpha, Blend,
+                                     AnimationMemberKeys<Curve>{keys, rows, row});
             break;
         case SKEL_STEP_TRANSLATE:
-            for (const SkelRunMember* m = first; m != last; ++m)
+            for (const SkelRunMember* m = first; m != last; ++m, rows += 2)
                 AnimationApplyBothAxes<&SkelBone::x, &SkelBone::y, &SkelBoneData::x, &SkelBoneData::y, false>(
-                    m->timeline, bones[m->target], alpha, Blend, keys);
+                    m->timeline, bones[m->target], alpha, Blend, AnimationMemberKeys<Curve>{keys, rows, row});
             break;
         case SKEL_STEP_SCALE:
-            for (const SkelRunMember* m = first; m != last; ++m)
+            for (const SkelRunMember* m = first; m != last; ++m, rows += 2)
                 AnimationApplyBothAxes<&SkelBone::scaleX, &SkelBone::scaleY, &SkelBoneData::scaleX,
-                                       &SkelBoneData::scaleY, true>(m->timeline, bones[m->target], alpha, Blend, keys);
+                                       &SkelBoneData::scaleY, true>(m->timeline, bones[m->target], alpha, Blend,
+                                                                    AnimationMemberKeys<Curve>{keys, rows, row});
             break;
         case SKEL_STEP_SHEAR:
-            for (const SkelRunMember* m = first; m != last; ++m)
+            for (const SkelRunMember* m = first; m != last; ++m, rows += 2)
                 AnimationApplyBothAxes<&SkelBone::shearX, &SkelBone::shearY, &SkelBoneData::shearX,
                                        &SkelBoneData::shearY, false>(m->timeline, bones[m->target], alpha, Blend,
-                                                                     keys);
+                                                                     AnimationMemberKeys<Curve>{keys, rows, row});
             break;
         case SKEL_STEP_AXIS:
-            for (const SkelRunMember* m = first; m != last; ++m)
-                AnimationApplyBoneAxes<1>(m->timeline, m->timeline->type, bones[m->target], alpha, Blend, keys);
+            for (const SkelRunMember* m = first; m != last; ++m, ++rows)
+                AnimationApplyBoneAxes<1>(m->timeline, m->timeline->type, bones[m->target], alpha, Blend,
+                                          AnimationMemberKeys<Curve>{keys, rows, row});
             break;
         default: // the other timelines go one by one
             break;
@@ -863,6 +890,7 @@ void SkelTimelinePlan::Clear()
     spans.Clear();
     runs.Clear();
     members.Clear();
+    runValues.Clear();
     mixOrder.Clear();
     mixCount = 0;
 }
@@ -893,6 +921,7 @@ void SkelTimelinePlan::Group()
 {
     runs.Clear();
     members.Clear();
+    runValues.Clear();
     // Bone timelines touch nothing but their bone's values, which no other kind of timeline sets:
     // they may go before the rest, and in any order among themselves unless two set one value. A
     // four-channel colour touches nothing but its slot's colour: it may go in a run unless another
@@ -927,7 +956,7 @@ void SkelTimelinePlan::Group()
         while (r < runs.Size() &&
                !(runs[r].kind == step.kind && runs[r].mix == step.mix && runs[r].span == step.span))
             ++r;
-        if (r == runs.Size()) runs.Push({step.kind, step.mix, step.span, 0, 0, step.target});
+        if (r == runs.Size()) runs.Push({step.kind, step.mix, step.span, 0, 0, step.target, 0, 0});
         ++runs[r].count;
         if (step.target > runs[r].highTarget) runs[r].highTarget = step.target;
         ++count;
@@ -957,6 +986,24 @@ void SkelTimelinePlan::Group()
             }
     }
     steps.Resize(kept);
+    // Each run's key values, key by key (its members share their key times, so their key count).
+    for (SkelTimelineRun& run : runs)
+    {
+        // A rotation and one axis have a value a key, both axes two, a colour four.
+        const bool single = run.kind == SKEL_STEP_ROTATE || run.kind == SKEL_STEP_AXIS;
+        const int channels = run.kind == SKEL_STEP_COLOR4 ? 4 : single ? 1 : 2;
+        const int keys = members[run.first].timeline->frameCount;
+        run.values = runValues.Size();
+        run.channels = channels;
+        runValues.Resize(run.values + keys * run.count * channels);
+        float* values = runValues.Data() + run.values;
+        for (int k = 0; k < keys; ++k)
+            for (int i = 0; i < run.count; ++i)
+            {
+                const float* key = members[run.first + i].timeline->frames.Data() + k * (channels + 1);
+                for (int ch = 0; ch < channels; ++ch) *values++ = key[1 + ch];
+            }
+    }
 }
 
 float SkelTimeline_ApplyPlan(SkelTimelinePlan* plan, SkelSkeleton* skeleton, float time,
@@ -986,15 +1033,21 @@ float SkelTimeline_ApplyPlan(SkelTimelinePlan* plan, SkelSkeleton* skeleton, flo
             constexpr SkelMixBlend Blend = decltype(blend)::value;
             const int frame = span.frame;
             const float f = span.fraction;
+            // The key's row of the run's values (none before the first key).
+            const ptrdiff_t row = static_cast<ptrdiff_t>(run.count) * run.channels;
+            const float* rows = frame >= 0 ? plan->runValues.Data() + run.values + frame * row : nullptr;
             auto apply = [&](auto curve) {
                 constexpr int Curve = decltype(curve)::value;
                 const AnimationRunKeys<Curve> keys = {time, frame, f};
                 if (whole)
-                    AnimationApplyRun<Blend, Curve>(run.kind, first, last, targets, mix.alpha, keys);
+                    AnimationApplyRun<Blend, Curve>(run.kind, first, last, targets, mix.alpha, keys, rows, row);
                 else
                     for (const SkelRunMember* m = first; m != last; ++m)
+                    {
+                        const float* own = rows != nullptr ? rows + (m - first) * run.channels : nullptr;
                         if (m->target < targetCount)
-                            AnimationApplyRun<Blend, Curve>(run.kind, m, m + 1, targets, mix.alpha, keys);
+                            AnimationApplyRun<Blend, Curve>(run.kind, m, m + 1, targets, mix.alpha, keys, own, row);
+                    }
             };
             if (frame < 0)
                 apply(std::integral_constant<int, -1>());

@@ -240,7 +240,9 @@ struct SkelTimelineStep
 };
 // Bone timelines of one kind, or four-channel colours, that take the same mix and read the same key
 // span, applied together: `count` members from `first` in the plan's members, of targets up to
-// `highTarget`.
+// `highTarget`. Their key values are copied from `values` in the plan's runValues, key by key: the
+// values of every member at the first key, then at the next, ... (`channels` floats a member), so
+// that the run reads two rows of them, the key's and the next key's.
 struct SkelTimelineRun
 {
     SkelStepKind kind;
@@ -249,6 +251,8 @@ struct SkelTimelineRun
     int first;
     int count;
     int highTarget;
+    int values;
+    int channels;
 };
 struct SkelRunMember
 {
@@ -266,6 +270,7 @@ struct SkelTimelinePlan
     SkelArray<SkelKeySpan> spans;
     SkelArray<SkelTimelineRun> runs;
     SkelArray<SkelRunMember> members;
+    SkelArray<float> runValues; // the runs' key values, copied (a timeline's keys never change once read)
     SkelArray<int> mixOrder; // every timeline's mix, in the timelines' order
     int mixCount = 0;        // one more than the highest of them
 

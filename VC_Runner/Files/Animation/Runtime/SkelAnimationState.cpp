@@ -265,7 +265,10 @@ float StateApplyMixingFrom(SkelAnimationState* state, SkelTrackEntry* to, SkelSk
         }
         mixes[kStateModeMixes + k] = m;
     }
-    from->totalAlpha = SkelTimeline_ApplyPlan(&from->timelinePlan, skeleton, time, mixes.Data(), true);
+    // The total is read once the entry has been applied at full mix (see StateUpdateMixingFrom): it
+    // is summed from then on.
+    const bool total = mix >= 1 || from->appliedAtFullMix;
+    from->totalAlpha = SkelTimeline_ApplyPlan(&from->timelinePlan, skeleton, time, mixes.Data(), total);
     if (mix < from->eventThreshold) StateQueueEvents(state, from);
     StateMarkApplied(from);
     if (mix >= 1) from->appliedAtFullMix = true;

@@ -97,6 +97,8 @@ struct SkelTrackEntry
     // Kept by the state.
     float trackLast = -1; // the track time events and completions were last fired up to
     float interruptAlpha = 1;
+    // Mixing out, the sum of the alphas its last application applied its timelines by, once it has
+    // been applied at full mix (0 before: the state reads it only then).
     float totalAlpha = 0;
     bool applied = false;
     bool appliedAtFullMix = false;
