@@ -61,7 +61,9 @@ struct InstanceIterator
     // array of its nodes and their items gives while no removal happened since the walk started.
     // A step to an entry before the end the walk last read (`trustedEnd`) needs no look at the
     // array's length or at walk.place; the step past that end goes through NextSlow, which reads
-    // the end again. Outside the object's list the end is 0 and the state decides.
+    // the end again. The instance kFetchAhead entries on is fetched then (its flags, box and
+    // position line) while that entry is before the trusted end, so that a long walk does not wait
+    // for each instance in turn. Outside the object's list the end is 0 and the state decides.
     void Next(Position* at)
     {
         const size_t next = at->entryOffset + sizeof(Entry);
@@ -73,6 +75,8 @@ struct InstanceIterator
                 *reinterpret_cast<const Entry*>(reinterpret_cast<const char*>(list->order) + next);
             if (e.item != nullptr) [[likely]]
             {
+                if (next + kFetchAhead * sizeof(Entry) < at->trustedEnd)
+                    __builtin_prefetch(&(&e)[kFetchAhead].item->m_instanceFlags);
                 at->node = e.node;
                 at->item = e.item;
                 at->entryOffset = next;
@@ -123,6 +127,9 @@ struct InstanceIterator
     // a walk holds there.
     static const SLinkedList<Instance> kNoList;
     static constexpr uint64_t kNoWalk = ~uint64_t{0};
+    // Far enough ahead that a line comes from memory while a visit that reads an instance's position
+    // runs 32 times (12 were too few on the benchmark's walk).
+    static constexpr size_t kFetchAhead = 32;
 
     // In the active list walk.item is the cursor.
     SLinkedList<Instance>::Walk walk = {nullptr, nullptr, 0, kNoWalk};
