@@ -215,11 +215,11 @@ void BM_IteratorWalk(benchmark::State& state)
     {
         float sum = 0;
         InstanceIterator it;
-        it.Init(objects.parent, nullptr, nullptr, false);
-        for (QFLObject* o = it.Current(); o != nullptr; o = it.Current())
+        InstanceIterator::Position at = it.Start(objects.parent, nullptr, nullptr, false);
+        for (QFLObject* o = it.Current(at); o != nullptr; o = it.Current(at))
         {
             sum += static_cast<Instance*>(o)->x;
-            it.Next();
+            it.Next(&at);
         }
         benchmark::DoNotOptimize(sum);
     }

@@ -133,8 +133,8 @@ int32_t Rollback_OnSessionEvent(const RollbackEvent* event)
         {
             Random_SetSeed(static_cast<uint32_t>(state.randomSeed));
             InstanceIterator it;
-            it.Init(-3, nullptr, nullptr, false);
-            for (QFLObject* object = it.Current(); object != nullptr; it.Next(), object = it.Current())
+            InstanceIterator::Position at = it.Start(-3, nullptr, nullptr, false);
+            for (QFLObject* object = it.Current(at); object != nullptr; it.Next(&at), object = it.Current(at))
             {
                 Instance* instance = Instance_From(object);
                 if (instance != nullptr && (instance->m_instanceFlags & INSTANCE_MANAGED) != 0 &&

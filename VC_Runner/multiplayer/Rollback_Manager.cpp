@@ -318,8 +318,8 @@ void Rollback_CheckPersistentReferences()
     std::vector<Instance*> kept;
     RoomReferenceCheck check;
     InstanceIterator it;
-    it.Init(-3, nullptr, nullptr, false);
-    for (QFLObject* object = it.Current(); object != nullptr; it.Next(), object = it.Current())
+    InstanceIterator::Position at = it.Start(-3, nullptr, nullptr, false);
+    for (QFLObject* object = it.Current(at); object != nullptr; it.Next(&at), object = it.Current(at))
     {
         Instance* instance = Instance_From(object);
         if (instance == nullptr || (instance->m_instanceFlags & 0x300001u) != INSTANCE_MANAGED) continue;

@@ -548,8 +548,8 @@ bool Rollback_WriteInstances(IBuffer* buffer, std::vector<int32_t>* ids)
     static std::vector<Instance*> kept;
     kept.clear();
     InstanceIterator it;
-    it.Init(-3, nullptr, nullptr, false);
-    for (QFLObject* object = it.Current(); object != nullptr; it.Next(), object = it.Current())
+    InstanceIterator::Position at = it.Start(-3, nullptr, nullptr, false);
+    for (QFLObject* object = it.Current(at); object != nullptr; it.Next(&at), object = it.Current(at))
         if (Instance* instance = Instance_From(object); instance != nullptr && Rollback_IsSavedInstance(instance))
             kept.push_back(instance);
     ids->clear();

@@ -772,8 +772,8 @@ bool Rollback_ReadInstances(RollbackReader& in, const std::vector<int32_t>* ids,
         return true;
     };
     InstanceIterator it;
-    it.Init(-3, nullptr, nullptr, false);
-    for (QFLObject* object = it.Current(); object != nullptr; it.Next(), object = it.Current())
+    InstanceIterator::Position at = it.Start(-3, nullptr, nullptr, false);
+    for (QFLObject* object = it.Current(at); object != nullptr; it.Next(&at), object = it.Current(at))
     {
         Instance* instance = Instance_From(object);
         if (instance == nullptr || (instance->m_instanceFlags & INSTANCE_MANAGED) == 0) continue;

@@ -623,6 +623,117 @@ TEST_F(InstanceTest, AWalkReachesWhatItsVisitsMakeWhileTheListsArrayGrows)
     }
 }
 
+// A walk whose position its caller keeps (Start, Current(at), Next(&at)) meets what the iterator's own
+// Current and Next meet, visit for visit, while the second visit takes an instance out of the list
+// (the visited one, the next, the first), makes one, walks the list again or changes an o_solid
+// into the walked object; over an object's list and over the room's. Each walk makes six instances (1 to 6 after its
+// base id) and an o_solid (7), changed into o_solid at its end.
+TEST_F(InstanceTest, AWalkOnTheCallersPositionMeetsWhatTheIteratorsOwnMeets)
+{
+    enum class Visit
+    {
+        Nothing,
+        LeaveCurrent,
+        LeaveNext,
+        LeaveFirst,
+        Make,
+        WalkAgain,
+        ChangeInto,
+    };
+    struct Case
+    {
+        int32_t target;
+        Visit visit;
+        std::vector<int32_t> expected;
+    } cases[] = {
+        {kParent, Visit::Nothing, {1, 2, 3, 4, 5, 6}},
+        {kParent, Visit::LeaveCurrent, {1, 2, 3, 4, 5, 6}},
+        {kParent, Visit::LeaveNext, {1, 2, 4, 5, 6}},
+        {kParent, Visit::LeaveFirst, {1, 2, 3, 4, 5, 6}},
+        {kParent, Visit::Make, {1, 2, 3, 4, 5, 6, 8}},
+        {kParent, Visit::WalkAgain, {1, 2, 3, 4, 5, 6}},
+        {kParent, Visit::ChangeInto, {1, 2, 3, 4, 5, 6, 7}},
+        {VARIABLE_TARGET_ALL, Visit::Nothing, {1, 2, 3, 4, 5, 6, 7}},
+        {VARIABLE_TARGET_ALL, Visit::LeaveNext, {1, 2, 3, 4, 5, 6, 7}},
+        {VARIABLE_TARGET_ALL, Visit::Make, {1, 2, 3, 4, 5, 6, 7, 8}},
+    };
+    int32_t base = 100000;
+    for (const Case& c : cases)
+    {
+        std::vector<int32_t> seen[2];
+        for (int form = 0; form < 2; ++form)
+        {
+            for (int32_t n = 1; n <= 6; ++n)
+                Make(base + n, n % 2 != 0 ? kParent : kChild);
+            Make(base + 7, kSolid);
+            auto leave = [&](int32_t n)
+            {
+                Instance* leaving = Instance_From(InstanceIdMap_Find(base + n));
+                leaving->ChangeObject(kSolid);
+                leaving->ApplyObjectChange();
+            };
+            auto visit = [&](QFLObject* o)
+            {
+                const int32_t n = Instance_From(o)->m_id - base;
+                if (n < 1 || n > 9) return; // an instance of an earlier walk, still in the room
+                seen[form].push_back(n);
+                if (seen[form].size() != 2) return;
+                switch (c.visit)
+                {
+                    case Visit::Nothing:
+                        break;
+                    case Visit::LeaveCurrent:
+                        leave(2);
+                        break;
+                    case Visit::LeaveNext:
+                        leave(3);
+                        break;
+                    case Visit::LeaveFirst:
+                        leave(1);
+                        break;
+                    case Visit::Make:
+                        Make(base + 8, kChild);
+                        break;
+                    case Visit::WalkAgain:
+                        EXPECT_EQ(Walk(kParent).size(), 6u);
+                        break;
+                    case Visit::ChangeInto:
+                        Instance_From(InstanceIdMap_Find(base + 7))->ChangeObject(kParent);
+                        break;
+                }
+            };
+            InstanceIterator it;
+            if (form == 0)
+            {
+                it.Init(c.target, nullptr, nullptr, false);
+                for (QFLObject* o = it.Current(); o != nullptr && seen[form].size() < 20; o = it.Current())
+                {
+                    visit(o);
+                    it.Next();
+                }
+            }
+            else
+            {
+                InstanceIterator::Position at = it.Start(c.target, nullptr, nullptr, false);
+                for (QFLObject* o = it.Current(at); o != nullptr && seen[form].size() < 20; o = it.Current(at))
+                {
+                    visit(o);
+                    it.Next(&at);
+                }
+            }
+            for (int32_t n = 1; n <= 8; ++n)
+                if (Instance* i = Instance_From(InstanceIdMap_Find(base + n)))
+                {
+                    i->ChangeObject(kSolid);
+                    i->ApplyObjectChange();
+                }
+            base += 10;
+        }
+        EXPECT_EQ(seen[1], seen[0]) << static_cast<int>(c.visit) << " on " << c.target;
+        EXPECT_EQ(seen[0], c.expected) << static_cast<int>(c.visit) << " on " << c.target;
+    }
+}
+
 // ---- with ------------------------------------------------------------------------------------------
 
 namespace

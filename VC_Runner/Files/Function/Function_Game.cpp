@@ -66,8 +66,8 @@ void GameSetFound(RValue* result, const Instance* instance)
 template <typename F> void GameForEachLive(QFLObject* self, QFLObject* other, int32_t target, F&& f)
 {
     InstanceIterator it;
-    it.Init(target, self, other, false);
-    for (QFLObject* object = it.Current(); object != nullptr; it.Next(), object = it.Current())
+    InstanceIterator::Position at = it.Start(target, self, other, false);
+    for (QFLObject* object = it.Current(at); object != nullptr; it.Next(&at), object = it.Current(at))
     {
         Instance* instance = Instance_From(object);
         if (instance != nullptr && Instance_IsLive(instance) && !f(instance)) return;

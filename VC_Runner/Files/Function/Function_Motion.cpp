@@ -317,8 +317,8 @@ void F_DistanceToObject(RValue* result, QFLObject* self, QFLObject* other, int32
     bool found = false;
     double best = 0;
     InstanceIterator it;
-    it.Init(target, self, other, false);
-    for (QFLObject* object = it.Current(); object != nullptr; it.Next(), object = it.Current())
+    InstanceIterator::Position at = it.Start(target, self, other, false);
+    for (QFLObject* object = it.Current(at); object != nullptr; it.Next(&at), object = it.Current(at))
     {
         Instance* candidate = Instance_From(object);
         if (candidate == nullptr || candidate == instance || !Instance_IsLive(candidate)) continue;
@@ -510,8 +510,8 @@ void F_MpGridAddInstances(RValue*, QFLObject* self, QFLObject* other, int32_t, R
     const bool precise = KQGetBool(args, 2);
     if (MPGrid_Get(grid) == nullptr) return;
     InstanceIterator it;
-    it.Init(target, self, other, false);
-    for (QFLObject* object = it.Current(); object != nullptr; it.Next(), object = it.Current())
+    InstanceIterator::Position at = it.Start(target, self, other, false);
+    for (QFLObject* object = it.Current(at); object != nullptr; it.Next(&at), object = it.Current(at))
     {
         Instance* instance = Instance_From(object);
         if (instance != nullptr && Instance_IsLive(instance)) MPGrid_AddInstances(grid, instance, precise);

@@ -103,8 +103,8 @@ bool Skipped(const Instance* instance)
 template <typename F> void ForEachTarget(int32_t target, QFLObject* self, QFLObject* other, F&& f)
 {
     InstanceIterator it;
-    it.Init(target, self, other, false);
-    for (QFLObject* o = it.Current(); o != nullptr; it.Next(), o = it.Current())
+    InstanceIterator::Position at = it.Start(target, self, other, false);
+    for (QFLObject* o = it.Current(at); o != nullptr; it.Next(&at), o = it.Current(at))
     {
         Instance* instance = Instance_From(o);
         if (instance == nullptr || Skipped(instance)) continue;

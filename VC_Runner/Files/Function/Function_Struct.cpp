@@ -39,8 +39,8 @@ template <typename Visit> void StructWalkTargets(const RValue* target, QFLObject
         return;
     }
     InstanceIterator it;
-    it.Init(KQGetInt32(target, 0), self, other, false);
-    for (QFLObject* object = it.Current(); object != nullptr; it.Next(), object = it.Current())
+    InstanceIterator::Position at = it.Start(KQGetInt32(target, 0), self, other, false);
+    for (QFLObject* object = it.Current(at); object != nullptr; it.Next(&at), object = it.Current(at))
         if (!visit(object)) return;
 }
 

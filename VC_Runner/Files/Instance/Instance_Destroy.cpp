@@ -52,8 +52,8 @@ void Instance_DestroyTarget(QFLObject* self, QFLObject* other, int32_t target, b
     // instances are gathered first.
     std::vector<Instance*> found;
     InstanceIterator it;
-    it.Init(target, self, other, false);
-    for (QFLObject* object = it.Current(); object != nullptr; it.Next(), object = it.Current())
+    InstanceIterator::Position at = it.Start(target, self, other, false);
+    for (QFLObject* object = it.Current(at); object != nullptr; it.Next(&at), object = it.Current(at))
         if (Instance* instance = Instance_From(object)) found.push_back(instance);
     for (Instance* instance : found)
         Instance_Destroy(instance, runDestroyEvent, immediate);

@@ -33,7 +33,7 @@ void InstanceIterator::Init(int32_t t, QFLObject* self, QFLObject* other, bool d
 {
     walk = SLinkedList<Instance>::Walk();
     LeaveList();
-    allCursor = inactiveCursor = nullptr;
+    inactiveCursor = nullptr;
     object = nullptr;
     single = nullptr;
     target = t;
@@ -48,7 +48,7 @@ void InstanceIterator::Init(int32_t t, QFLObject* self, QFLObject* other, bool d
         case -3:
             if (Run_Room != nullptr)
             {
-                allCursor = Run_Room->m_activeInstances.first;
+                walk.item = Run_Room->m_activeInstances.first;
                 state = kIterActive;
             }
             return;
@@ -97,14 +97,27 @@ void InstanceIterator::TrustArray()
     }
 }
 
-QFLObject* InstanceIterator::CurrentSlow()
+QFLObject* InstanceIterator::CurrentSlow(Position at)
+{
+    Hold(at);
+    return CurrentHeld();
+}
+
+InstanceIterator::Position InstanceIterator::NextSlow(Position at)
+{
+    Hold(at);
+    NextHeld();
+    return Held();
+}
+
+QFLObject* InstanceIterator::CurrentHeld()
 {
     switch (state)
     {
         case kIterSingle:
             return single;
         case kIterActive:
-            return allCursor;
+            return walk.item;
         case kIterObject:
             return walk.node != nullptr ? list->WalkItem(walk) : nullptr;
         default:
@@ -145,7 +158,7 @@ QFLObject* InstanceIterator::CurrentSlow()
     return nullptr;
 }
 
-void InstanceIterator::NextSlow()
+void InstanceIterator::NextHeld()
 {
     switch (state)
     {
@@ -153,7 +166,7 @@ void InstanceIterator::NextSlow()
             single = nullptr;
             break;
         case kIterActive:
-            if (allCursor != nullptr) allCursor = allCursor->nextActive;
+            if (walk.item != nullptr) walk.item = walk.item->nextActive;
             break;
         case kIterObject:
             // The steps through trusted entries kept the place in entryOffset alone.
@@ -231,16 +244,16 @@ class WalkListedScope
 template <typename Visit> void WalkTargetInstancesWith(int32_t target, bool activations, Visit&& visit)
 {
     InstanceIterator it;
-    it.Init(target, nullptr, nullptr, false);
+    InstanceIterator::Position at = it.Start(target, nullptr, nullptr, false);
     // An object's listed instances, which the pending lists may repeat.
     WalkListedScope scope;
     std::vector<QFLObject*>& listed = scope.List();
     bool listedSorted = false;
-    for (QFLObject* o = it.Current(); o != nullptr; o = it.Current())
+    for (QFLObject* o = it.Current(at); o != nullptr; o = it.Current(at))
     {
         const int32_t from = it.state == kIterObjectChanges ? 1 : it.state == kIterActivations ? 2 : 0;
         if (from == 2 && !activations) return;
-        it.Next();
+        it.Next(&at);
         if (it.state != kIterActive && target >= 0)
         {
             if (from == 0)
