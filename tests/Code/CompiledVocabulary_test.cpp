@@ -202,19 +202,21 @@ constexpr double kWideCases[] = {0, 5000, 7};
 constexpr double kInfiniteCases[] = {3, std::numeric_limits<double>::infinity()};
 
 // The table form gives the index the scan gives, for every value kind, whole and near-whole numbers
-// inside and outside the span, fractions within 1 of its ends and farther out, and math epsilons
+// inside and outside the span (past int64's range too, and -2^63, which the truncation of such a
+// number also gives), fractions within 1 of its ends and farther out, and math epsilons
 // that keep the table (0, 0.5 and 0.9) or do not (1 and above, and below 0, which matches nothing).
 TEST(CompiledVocabulary, MatchNumberOverAConstantListFindsWhatTheScanFinds)
 {
     const double inf = std::numeric_limits<double>::infinity();
     const RValue values[] = {
-        qfl::Real(9),    qfl::Real(9.0000001),    qfl::Real(9.4),        qfl::Real(9.5),
-        qfl::Real(-1),   qfl::Real(-0.0),         qfl::Real(0.6),        qfl::Real(31),
-        qfl::Real(-2),   qfl::Real(5000),         qfl::Real(1e12),       qfl::Real(inf),
-        qfl::Real(-inf), qfl::Real(std::nan("")), RValue::MakeInt64(30), RValue::MakeInt32(4),
-        qfl::Text("30"), qfl::Bool(true),         qfl::Undefined(),      qfl::Real(30.5),
-        qfl::Real(30.9), qfl::Real(-1.5),         qfl::Real(-1.95),      qfl::Real(31.5),
-        qfl::Real(-2.5), qfl::Real(5000.5),       qfl::Real(4999.5),     qfl::Real(-0.5)};
+        qfl::Real(9),       qfl::Real(9.0000001),    qfl::Real(9.4),        qfl::Real(9.5),
+        qfl::Real(-1),      qfl::Real(-0.0),         qfl::Real(0.6),        qfl::Real(31),
+        qfl::Real(-2),      qfl::Real(5000),         qfl::Real(1e12),       qfl::Real(inf),
+        qfl::Real(-inf),    qfl::Real(std::nan("")), RValue::MakeInt64(30), RValue::MakeInt32(4),
+        qfl::Text("30"),    qfl::Bool(true),         qfl::Undefined(),      qfl::Real(30.5),
+        qfl::Real(30.9),    qfl::Real(-1.5),         qfl::Real(-1.95),      qfl::Real(31.5),
+        qfl::Real(-2.5),    qfl::Real(5000.5),       qfl::Real(4999.5),     qfl::Real(-0.5),
+        qfl::Real(-0x1p63), qfl::Real(0x1p63),       qfl::Real(1e300),      qfl::Real(-1e19)};
     const double saved = g_MathEpsilon;
     for (const double epsilon : {1e-5, 0.0, 0.5, 0.9, 1.0, 2.5, -1.0})
     {

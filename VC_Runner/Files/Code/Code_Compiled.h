@@ -794,9 +794,10 @@ RValue* CallMember(QFLObject* object, const VariableNameRecord& method, QFLObjec
 }
 namespace detail
 {
-// object.method(argv...) as CallMember below calls it, every way but the common one.
-[[gnu::noinline]] inline void CallMemberFull(QFLObject* object, const MemberName& method, QFLObject* self,
-                                             RValue* result, int32_t argc, RValue** argv)
+// object.method(argv...) as CallMember below calls it, every way but the common one; its arguments
+// in CallMemberArgs's order.
+[[gnu::noinline]] inline void CallMemberFull(QFLObject* object, QFLObject* self, RValue* result, int32_t argc,
+                                             RValue** argv, const MemberName& method)
 {
     const RValue* known = method.KnownInherited(object);
     const RValue& callee = known != nullptr ? *known : Get(object, method);
@@ -832,29 +833,31 @@ template <bool kFresh>
 {
     const QFLObject* known = method.KnownMethod(object);
     if (known == nullptr) return nullptr;
-    if (g_GCEnabled && GC_CurrentContext() != nullptr) return nullptr;
+    if (GC_CurrentContext() != nullptr && g_GCEnabled) return nullptr; // most calls push no context
     if (!kFresh && KindIn(result->kind & KIND_MASK, KIND_MASK_OWNS_REF)) return nullptr;
     QFLMethod* direct = static_cast<QFLMethod*>(const_cast<QFLObject*>(known));
     return direct->m_compiled != nullptr ? direct : nullptr;
 }
 // object.method(argv...) with the argument pointers made by the caller: a DirectMethod called here,
 // the result cleared unless `kFresh`, the bound self and other as CallMethod sets them; anything
-// else through CallMemberFull. The method's own return value is what this gives, which the callers
-// do not read.
+// else through CallMemberFull. The first five arguments are the compiled function's own, in its
+// order (self = the object, other = the caller's self), and the name comes last: the common call
+// (no bound self) is a jump into the method with every argument where it already is. The method's
+// own return value is what this gives, which the callers do not read.
 template <bool kFresh>
-[[gnu::noinline]] inline RValue* CallMemberArgs(QFLObject* object, const MemberName& method, QFLObject* self,
-                                                RValue* result, int32_t argc, RValue** argv)
+[[gnu::noinline]] inline RValue* CallMemberArgs(QFLObject* object, QFLObject* self, RValue* result, int32_t argc,
+                                                RValue** argv, const MemberName& method)
 {
     if (QFLMethod* direct = DirectMethod<kFresh>(object, method, result))
     {
         if (!kFresh) result->SetUndefined();
         const CompiledFunction compiled = direct->m_compiled;
         const RValue& bound = direct->m_boundSelf;
-        if (bound.Kind() == VALUE_OBJECT && bound.pObj != nullptr)
+        if (bound.Kind() == VALUE_OBJECT && bound.pObj != nullptr) [[unlikely]]
             return compiled(bound.pObj, g_MethodCallOption ? object : self, result, argc, argv);
         return compiled(object, self, result, argc, argv);
     }
-    CallMemberFull(object, method, self, result, argc, argv);
+    CallMemberFull(object, self, result, argc, argv, method);
     return result;
 }
 } // namespace detail
@@ -865,8 +868,8 @@ RValue* CallMember(QFLObject* object, const MemberName& method, QFLObject* self,
     // A method is most often the class's: the object's own lookup is skipped while the name's cache
     // knows it misses.
     auto pointers = detail::Pointers<A...>(args...);
-    detail::CallMemberArgs<false>(object, method, self, result, static_cast<int32_t>(sizeof...(A)),
-                                  sizeof...(A) > 0 ? pointers.data() : nullptr);
+    detail::CallMemberArgs<false>(object, self, result, static_cast<int32_t>(sizeof...(A)),
+                                  sizeof...(A) > 0 ? pointers.data() : nullptr, method);
     return result;
 }
 
@@ -960,8 +963,8 @@ class Frame
     void CallMemberInto(RValue* result, QFLObject* object, const MemberName& method, const A&... args) const
     {
         auto pointers = detail::Pointers<A...>(args...);
-        detail::CallMemberArgs<true>(object, method, m_self, result, static_cast<int32_t>(sizeof...(A)),
-                                     sizeof...(A) > 0 ? pointers.data() : nullptr);
+        detail::CallMemberArgs<true>(object, m_self, result, static_cast<int32_t>(sizeof...(A)),
+                                     sizeof...(A) > 0 ? pointers.data() : nullptr, method);
     }
 
     StackTraceScope m_trace;

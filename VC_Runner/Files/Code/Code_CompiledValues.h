@@ -14,6 +14,9 @@
 #include <cstdint>
 #include <iterator>
 #include <type_traits>
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 #include "Code/Code_Convert.h"
 #include "Code/Code_Error.h"
@@ -293,6 +296,17 @@ namespace detail
 // A case list of whole numbers spanning at most this many values is switched through a table.
 constexpr int64_t kNumberSwitchSpan = 1024;
 
+// The whole part of `v` toward zero as the processor's truncation gives it, defined for every double:
+// a NaN or a value past int64's range gives INT64_MIN, which is -2^63 again only for -2^63 itself.
+[[gnu::always_inline]] inline int64_t NumberTruncated(double v)
+{
+#if defined(__SSE2__) && defined(__x86_64__)
+    return _mm_cvttsd_si64(_mm_set_sd(v));
+#else
+    return v > -0x1p63 && v < 0x1p63 ? static_cast<int64_t>(v) : INT64_MIN;
+#endif
+}
+
 constexpr bool NumberCaseIsWhole(double c)
 {
     return c >= -1e9 && c <= 1e9 && c == static_cast<double>(static_cast<int64_t>(c));
@@ -359,15 +373,16 @@ template <const auto& Cases> [[gnu::always_inline]] inline int32_t MatchNumberTa
         if (value.Kind() == VALUE_REAL &&
             std::bit_cast<uint64_t>(g_MathEpsilon) < std::bit_cast<uint64_t>(1.0))
         {
+            // A whole number is a case only when it is one; one past the span is none. The index is
+            // the truncation's less the lowest case, taken unsigned so that one compare bounds it.
             const double v = value.val;
-            if (v >= static_cast<double>(Switch::kLow) && v <= static_cast<double>(Switch::kHigh))
+            const int64_t whole = detail::NumberTruncated(v);
+            if (static_cast<double>(whole) == v)
             {
-                const int64_t whole = static_cast<int64_t>(v);
-                if (static_cast<double>(whole) == v)
-                    return Switch::kTable[static_cast<size_t>(whole - Switch::kLow)];
+                const uint64_t at = static_cast<uint64_t>(whole) - static_cast<uint64_t>(Switch::kLow);
+                return at < Switch::kTable.size() ? Switch::kTable[at] : -1;
             }
-            else if (v <= static_cast<double>(Switch::kLow) - 1 ||
-                     v >= static_cast<double>(Switch::kHigh) + 1)
+            if (v <= static_cast<double>(Switch::kLow) - 1 || v >= static_cast<double>(Switch::kHigh) + 1)
                 return -1; // every case is at least 1 away, farther than the epsilon
         }
     }
