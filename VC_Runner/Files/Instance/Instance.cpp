@@ -80,8 +80,9 @@ void ApplyInstanceSolidity(Instance* instance, const CObject* object)
 
 // SetObjectIndex for the constructor: a new instance is on no object's lists and in no collision
 // tree or list yet, so there is nothing to leave, and the object's flags go into the instance's in
-// one store. Its collision update is queued once, at the end: a second push of the same links puts
-// them where the first did, at the head of their lists.
+// one store. Its collision update is queued once, at the end (a second push of the same links puts
+// them where the first did, at the head of their lists), and only when the queue takes it: an
+// instance that is not solid, of an object without collisions, goes on neither list.
 void LinkNewInstanceToObject(Instance* instance, int32_t objectIndex, bool joinLists)
 {
     instance->m_objectIndex = objectIndex == -1 ? 0 : objectIndex;
@@ -104,7 +105,8 @@ void LinkNewInstanceToObject(Instance* instance, int32_t objectIndex, bool joinL
     if ((objectFlags & OBJECT_MANAGED) != 0) flags |= INSTANCE_MANAGED;
     instance->m_instanceFlags = flags | INSTANCE_BBOX_DIRTY;
     instance->SetSpriteIndex(object->m_spriteIndex);
-    Instance_QueueCollisionUpdate(instance);
+    if ((objectFlags & (OBJECT_COLLISION | OBJECT_COLLISION_TARGET)) != 0 || (flags & INSTANCE_SOLID) != 0)
+        Instance_QueueCollisionUpdate(instance);
 }
 
 void MarkBothListsDirty()
