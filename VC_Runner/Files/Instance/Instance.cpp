@@ -207,12 +207,13 @@ Instance::Instance(int32_t id, int32_t objectIndex, bool joinLists, float px, fl
 #pragma GCC unroll 3
     for (InstanceListLink& link : collisionLinks)
         link = InstanceListLink{&link, &link, nullptr, this};
-    LinkNewInstanceToObject(this, objectIndex, joinLists);
+    // Set before the first call, so that the compiler drops the fields' initial stores.
     m_id = id;
     x = xstart = xprevious = px;
     y = ystart = yprevious = py;
     m_objectKind = OBJECT_KIND_INSTANCE;
     m_className = "instance";
+    LinkNewInstanceToObject(this, objectIndex, joinLists);
     m_prototype = Instance_GetPrototype();
     Register();
     GC_WriteBarrier(this, m_prototype);
