@@ -2,7 +2,7 @@
 
 #include "Platform/ConsoleOutput.h"
 
-constinit thread_local unsigned t_quillfireMainThreadMarker = 0;
+constinit thread_local unsigned t_quillfireMainThreadMarker QF_MAIN_THREAD_TLS_MODEL = 0;
 
 void Quillfire_MarkMainThread()
 {

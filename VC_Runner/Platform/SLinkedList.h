@@ -84,26 +84,34 @@ template <typename T> struct SLinkedList
     {
         Node* front = first;
         Node* back = last;
-        for (int32_t step = 0; front != nullptr; ++step)
+        if (front == nullptr) return false;
+        // The first and the last node, the search's first step, unlink knowing which end they are.
+        if (front->item == item)
         {
+            first = front->next;
+            (first != nullptr ? first->prev : last) = nullptr;
+            Retire(front, 0);
+            return true;
+        }
+        if (back->item == item)
+        {
+            last = back->prev;
+            last->next = nullptr;
+            Retire(back, count - 1);
+            return true;
+        }
+        for (int32_t step = 1; front != back && front->next != back; ++step)
+        {
+            front = front->next;
+            back = back->prev;
             Node* n = front->item == item ? front : back->item == item ? back : nullptr;
             if (n != nullptr)
             {
-                const int32_t place = n == front ? step : count - 1 - step;
-                if (place < ordered) ordered = place;
-                ++removals;
-                (n->prev != nullptr ? n->prev->next : first) = n->next;
-                (n->next != nullptr ? n->next->prev : last) = n->prev;
-                // Kept through prev: next and item stay as they were, so that a walk standing on
-                // the node when it goes still steps on to what followed it.
-                n->prev = spare;
-                spare = n;
-                --count;
+                n->prev->next = n->next;
+                n->next->prev = n->prev;
+                Retire(n, n == front ? step : count - 1 - step);
                 return true;
             }
-            if (front == back || front->next == back) return false;
-            front = front->next;
-            back = back->prev;
         }
         return false;
     }
@@ -201,6 +209,17 @@ template <typename T> struct SLinkedList
     T* WalkItem(const Walk& walk) const { return walk.removals == removals ? walk.item : walk.node->item; }
 
   private:
+    // The end of a removal: the unlinked node at `place` goes onto the spare nodes, kept through
+    // prev: next and item stay as they were, so that a walk standing on the node when it goes still
+    // steps on to what followed it.
+    void Retire(Node* n, int32_t place)
+    {
+        if (place < ordered) ordered = place;
+        ++removals;
+        n->prev = spare;
+        spare = n;
+        --count;
+    }
     void GrowOrder()
     {
         const int32_t capacity = orderCapacity < 8 ? 8 : orderCapacity * 2;

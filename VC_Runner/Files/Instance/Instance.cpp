@@ -78,6 +78,37 @@ void ApplyInstanceSolidity(Instance* instance, const CObject* object)
         CollisionTree_Remove(instance);
 }
 
+// SetObjectIndex for the constructor: a new instance is on no object's lists and in no collision
+// tree or list yet, so there is nothing to leave, and the object's flags go into the instance's in
+// one store. Its collision update is queued once, at the end (a second push of the same links puts
+// them where the first did, at the head of their lists), and only when the queue takes it: an
+// instance that is not solid, of an object without collisions, goes on neither list.
+void LinkNewInstanceToObject(Instance* instance, int32_t objectIndex, bool joinLists)
+{
+    instance->m_objectIndex = objectIndex == -1 ? 0 : objectIndex;
+    CObject* object = Object_Get(objectIndex);
+    instance->objectRecord = object;
+    if (object == nullptr) return;
+    if (joinLists)
+    {
+        object->AddInstance(instance);
+        instance->listedObject = object;
+    }
+    instance->mask_index = object->m_maskIndex;
+    instance->depth = static_cast<float>(object->m_depth);
+    const int32_t objectFlags = object->m_flags;
+    uint32_t flags = instance->m_instanceFlags & ~(INSTANCE_SOLID | INSTANCE_VISIBLE | INSTANCE_PERSISTENT |
+                                                    INSTANCE_MANAGED);
+    if ((objectFlags & OBJECT_SOLID) != 0) flags |= INSTANCE_SOLID;
+    if ((objectFlags & OBJECT_VISIBLE) != 0) flags |= INSTANCE_VISIBLE;
+    if ((objectFlags & OBJECT_PERSISTENT) != 0) flags |= INSTANCE_PERSISTENT;
+    if ((objectFlags & OBJECT_MANAGED) != 0) flags |= INSTANCE_MANAGED;
+    instance->m_instanceFlags = flags | INSTANCE_BBOX_DIRTY;
+    instance->SetSpriteIndex(object->m_spriteIndex);
+    if ((objectFlags & (OBJECT_COLLISION | OBJECT_COLLISION_TARGET)) != 0 || (flags & INSTANCE_SOLID) != 0)
+        Instance_QueueCollisionUpdate(instance);
+}
+
 void MarkBothListsDirty()
 {
     g_InstanceLists.activeListDirty = true;
@@ -176,12 +207,13 @@ Instance::Instance(int32_t id, int32_t objectIndex, bool joinLists, float px, fl
 #pragma GCC unroll 3
     for (InstanceListLink& link : collisionLinks)
         link = InstanceListLink{&link, &link, nullptr, this};
-    SetObjectIndex(objectIndex, joinLists);
+    // Set before the first call, so that the compiler drops the fields' initial stores.
     m_id = id;
     x = xstart = xprevious = px;
     y = ystart = yprevious = py;
     m_objectKind = OBJECT_KIND_INSTANCE;
     m_className = "instance";
+    LinkNewInstanceToObject(this, objectIndex, joinLists);
     m_prototype = Instance_GetPrototype();
     Register();
     GC_WriteBarrier(this, m_prototype);

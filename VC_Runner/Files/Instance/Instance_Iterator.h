@@ -163,7 +163,12 @@ void Instance_InstallTargetHooks();
 // or ceases to be one that `with` visits (created, destroyed, deactivated, activated, its flags
 // copied or read back).
 void Instance_SettleWithWalksNow();
+// True while some `with` walk is in progress, that is, when Instance_SettleWithWalks has work.
+inline bool Instance_WithWalksInProgress()
+{
+    return g_VariableWithWalks != nullptr;
+}
 inline void Instance_SettleWithWalks()
 {
-    if (g_VariableWithWalks != nullptr) Instance_SettleWithWalksNow();
+    if (Instance_WithWalksInProgress()) Instance_SettleWithWalksNow();
 }

@@ -50,14 +50,33 @@ bool InstanceList::Contains(const Instance* instance) const
     return InstanceListHolds(*this, instance);
 }
 
+namespace
+{
+// Remove's unlink of an instance the list holds.
+inline void UnlinkListedInstance(InstanceList& list, Instance* instance)
+{
+    (instance->prevActive != nullptr ? instance->prevActive->nextActive : list.first) = instance->nextActive;
+    (instance->nextActive != nullptr ? instance->nextActive->prevActive : list.last) = instance->prevActive;
+    instance->nextActive = instance->prevActive = nullptr;
+    --list.count;
+}
+
+// Remove while `with` walks are in progress: they collect their rest before the list changes. A
+// call of its own, so that the usual removal keeps nothing in saved registers across the settling.
+[[gnu::noinline]] void SettleWalksAndUnlink(InstanceList& list, Instance* instance)
+{
+    Instance_SettleWithWalksNow();
+    UnlinkListedInstance(list, instance);
+}
+} // namespace
+
 bool InstanceList::Remove(Instance* instance)
 {
     if (!InstanceListHolds(*this, instance)) return false;
-    Instance_SettleWithWalks();
-    (instance->prevActive != nullptr ? instance->prevActive->nextActive : first) = instance->nextActive;
-    (instance->nextActive != nullptr ? instance->nextActive->prevActive : last) = instance->prevActive;
-    instance->nextActive = instance->prevActive = nullptr;
-    --count;
+    if (Instance_WithWalksInProgress()) [[unlikely]]
+        SettleWalksAndUnlink(*this, instance);
+    else
+        UnlinkListedInstance(*this, instance);
     return true;
 }
 

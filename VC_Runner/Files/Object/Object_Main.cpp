@@ -16,21 +16,13 @@
 int32_t Object_Count = 0;
 int32_t Object_InternalIndex = 0;
 bool g_ObjectAnyManaged = false;
+ObjectIndexTable g_objectsByIndex;
 
 namespace
 {
 constexpr const char* kInternalPrefix = "__KQInternalObject__";
 
 Hash<CObject>* g_objects = nullptr;
-// The record the map finds first for each index, by index, so that a lookup is one array read: the
-// event passes, the instance constructor and every event performed look objects up by index.
-// Trivially destructible, so that a lookup during the process's exit still finds it whole.
-struct ObjectIndexTable
-{
-    CObject** records = nullptr;
-    int32_t count = 0;
-};
-ObjectIndexTable g_objectsByIndex;
 
 void Add(CObject* object)
 {
@@ -149,12 +141,6 @@ bool Object_Prepare()
 {
     g_NullOutput.Output("Preparing %d objects:\n", Object_Count);
     return true;
-}
-
-CObject* Object_Get(int32_t index)
-{
-    if (index < 0 || index >= g_objectsByIndex.count) return nullptr;
-    return g_objectsByIndex.records[index];
 }
 
 bool Object_Exists(int32_t index)

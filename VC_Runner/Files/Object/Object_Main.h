@@ -30,8 +30,23 @@ void Object_LinkAll();
 int32_t Object_AddInternalObject();
 bool Object_Prepare();
 
+// The record the map finds first for each index, by index, so that a lookup is one array read: the
+// event passes, the instance constructor and destroy and every event performed look objects up by
+// index. Trivially destructible, so that a lookup during the process's exit still finds it whole.
+// Written by the table's own functions only.
+struct ObjectIndexTable
+{
+    CObject** records = nullptr;
+    int32_t count = 0;
+};
+extern ObjectIndexTable g_objectsByIndex;
+
 // The record of an index; null when none.
-CObject* Object_Get(int32_t index);
+inline CObject* Object_Get(int32_t index)
+{
+    if (index < 0 || index >= g_objectsByIndex.count) return nullptr;
+    return g_objectsByIndex.records[index];
+}
 bool Object_Exists(int32_t index);
 // The name, "<undefined>" when there is no record.
 const char* Object_GetName(int32_t index);

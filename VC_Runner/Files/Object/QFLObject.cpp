@@ -147,30 +147,41 @@ void QFLObject::operator delete(void* p)
     MemoryManager::Free(p);
 }
 
-QFLObject::~QFLObject()
+namespace
 {
-    MoveCellEpoch();
-    if (m_members != nullptr)
+// The destructor's release of the members an object still holds, out of line: most objects reach
+// their destructor with none (an instance's were cleared as it was freed), and the destructor then
+// saves no registers for these loops.
+[[gnu::noinline]] void ReleaseMembersAtDestruction(QFLObject* object)
+{
+    if (QFLMemberHash* members = object->m_members)
     {
-        for (int32_t i = 0; i < m_members->capacity; ++i)
+        for (int32_t i = 0; i < members->capacity; ++i)
         {
-            QFLMemberEntry& e = m_members->entries[i];
+            QFLMemberEntry& e = members->entries[i];
             if (e.hash == 0 || e.cell == nullptr) continue;
             e.cell->DropForRetire();
             GC_LinkFreeValue(e.cell);
         }
-        FreeMemberHash(m_members);
-        m_members = nullptr;
-        m_memberEntries = nullptr;
-        m_memberMask = 0;
+        FreeMemberHash(members);
+        object->m_members = nullptr;
+        object->m_memberEntries = nullptr;
+        object->m_memberMask = 0;
     }
-    if (m_fixed != nullptr)
+    if (object->m_fixed != nullptr)
     {
-        for (int32_t i = 0; i < m_fixedCount; ++i)
-            m_fixed[i].DropForRetire();
-        MEM_FREE(m_fixed);
-        m_fixed = nullptr;
+        for (int32_t i = 0; i < object->m_fixedCount; ++i)
+            object->m_fixed[i].DropForRetire();
+        MEM_FREE(object->m_fixed);
+        object->m_fixed = nullptr;
     }
+}
+} // namespace
+
+QFLObject::~QFLObject()
+{
+    MoveCellEpoch();
+    if (m_members != nullptr || m_fixed != nullptr) ReleaseMembersAtDestruction(this);
     m_weakRefs.Free();
     m_prototype = nullptr;
 }
