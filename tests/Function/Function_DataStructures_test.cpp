@@ -10,6 +10,7 @@
 #include "SaveArea.h"
 #include "ScriptTest.h"
 
+#include <bit>
 #include <functional>
 #include <limits>
 #include <string>
@@ -1244,6 +1245,64 @@ TEST_F(DataStructures, GridPointerFormsDoWhatTheAccessorsDo)
     Code_Function_Find("ds_grid_get", &getId);
     ASSERT_LT(getId, g_BuiltinPointerFormCount);
     EXPECT_NE(g_BuiltinPointerForms[getId], nullptr);
+}
+
+// The grid pointer forms know the last grid by the grid argument that named it (its kind and
+// payload): every form of argument naming one of two grids, taken in turn, writes the grid it names
+// and becomes the key; a grid made in a destroyed grid's slot is found anew through the old key.
+TEST_F(DataStructures, GridPointerFormsKnowTheLastGridByItsArgument)
+{
+    const RValue first = Call("ds_grid_create", {R(3), R(2)});
+    const RValue second = Call("ds_grid_create", {R(4), R(4)});
+    ASSERT_EQ(IndexOf(first), 0);
+    RValue marked = first;
+    marked.kind |= 0x01000000u; // a mark in the kind's top byte
+    struct Case
+    {
+        const char* name;
+        RValue grid;
+        const RValue& names;
+    };
+    const Case cases[] = {
+        {"reference", first, first},
+        {"index", R(IndexOf(first)), first},
+        {"other grid's reference", second, second},
+        // A real with the payload of that reference is a number near 0, naming the first grid.
+        {"real of the reference's bits", R(std::bit_cast<double>(second.v64)), first},
+        {"fraction of its index", R(IndexOf(second) + 0.75), second},
+        {"marked reference", marked, first},
+        {"other grid's index", R(IndexOf(second)), second},
+        {"reference again", first, first},
+    };
+    int32_t setId = -1;
+    Code_Function_Find("ds_grid_set", &setId);
+    auto set = [&](RValue grid, double x, double y, double value)
+    {
+        RValue rx = R(x);
+        RValue ry = R(y);
+        RValue rv = R(value);
+        RValue* args[4] = {&grid, &rx, &ry, &rv};
+        RValue result = R(-1);
+        KQCallBuiltin(nullptr, nullptr, &result, 4, setId, args);
+        EXPECT_EQ(result.Kind(), VALUE_UNDEFINED);
+    };
+    double written = 10;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        set(c.grid, 1, 1, ++written);
+        EXPECT_EQ(g_DsGridLookup.argumentKind, c.grid.Kind());
+        EXPECT_EQ(g_DsGridLookup.argumentPayload, c.grid.v64);
+        EXPECT_EQ(Call("ds_grid_get", {c.names, R(1), R(1)}).val, written);
+        const RValue& other = &c.names == &first ? second : first;
+        EXPECT_NE(Call("ds_grid_get", {other, R(1), R(1)}).val, written);
+    }
+
+    Call("ds_grid_destroy", {first});
+    const RValue reused = Call("ds_grid_create", {R(2), R(3)});
+    ASSERT_EQ(IndexOf(reused), IndexOf(first));
+    set(first, 1, 2, 99);
+    EXPECT_EQ(Call("ds_grid_get", {reused, R(1), R(2)}).val, 99);
 }
 
 TEST_F(DataStructures, EventMapHelpers)

@@ -55,10 +55,12 @@ constexpr uint32_t VALUE_FLAG_CONFIGURABLE = 0x2u;
 constexpr uint32_t VALUE_FLAG_WRITABLE = 0x4u;
 constexpr uint32_t VALUE_FLAG_OWNED_PTR = 0x8u;
 
-// True when `kind` (a kind number) is in the set `mask`.
+// True when `kind` (a kind number) is in the set `mask`. The bit of the kind's low five bits is
+// tested first: for most kinds outside the set that one test decides, and only a kind whose bit is
+// set is then tested for the range.
 inline bool KindIn(uint32_t kind, uint32_t mask)
 {
-    return kind < 32 && ((mask >> kind) & 1u) != 0;
+    return ((mask >> (kind & 31u)) & 1u) != 0 && kind < 32;
 }
 
 // Base of native objects that a ptr value can own (flag bit 3): RValue::Release deletes them.

@@ -32,37 +32,98 @@ CDsGrid* GridArg(const RValue* args, int32_t i = 0)
     return grid->Contains(*x, *y) ? grid : nullptr;
 }
 
-// The grid index and the cell that the caller's argument pointers 0 to 2 name, when all three are
-// plain (the pointer forms).
-[[gnu::always_inline]] inline bool GridPlainArgsOf(RValue* const* args, int32_t* index, int32_t* x, int32_t* y)
-{
-    return DsArg_PlainNumber(args[0], DS_TYPE_GRID, index) && DsArg_PlainInt32(args[1], x) &&
-           DsArg_PlainInt32(args[2], y);
-}
-
-// The cell coordinate of a real argument as DsArg_PlainInt32 gives it, or INT32_MIN, which lies
-// outside every grid, for a real outside the int32 range (or NaN): the call then goes to the
-// accessor, which converts such a value as the argument getters do.
-[[gnu::always_inline]] inline int32_t GridPlainCoordinate(const RValue* arg)
+// Cell (x, y) of the last grid looked up for real coordinates truncated as DsArg_PlainInt32 reads
+// them, null when they name no cell of it. A coordinate is truncated to 64 bits and compared
+// unsigned: a negative one, NaN and a real outside the int64 range (INT64_MIN) all lie outside,
+// and so does one that DsArg_PlainInt32 would cut to 32 bits, which the accessor then converts.
+[[gnu::always_inline]] inline RValue* GridLastCellOfReals(double x, double y)
 {
 #if defined(__SSE2__)
-    return _mm_cvttsd_si32(_mm_set_sd(arg->val));
+    const uint64_t column = static_cast<uint64_t>(_mm_cvttsd_si64(_mm_set_sd(x)));
+    const uint64_t row = static_cast<uint64_t>(_mm_cvttsd_si64(_mm_set_sd(y)));
 #else
-    return arg->val > -2147483649.0 && arg->val < 2147483648.0 ? static_cast<int32_t>(arg->val) : INT32_MIN;
+    const bool inRange = x > -1.0 && x < 2147483648.0 && y > -1.0 && y < 2147483648.0;
+    const uint64_t column = inRange ? static_cast<uint64_t>(x) : UINT64_MAX;
+    const uint64_t row = inRange ? static_cast<uint64_t>(y) : UINT64_MAX;
 #endif
+    return DsGrid_LastCellAt(column, row);
 }
 
-// A pointer form called for another grid than the last one looked up: the grid is looked up and the
-// form called again, or, when the index names no grid, the accessor in the table. A call of its own,
-// so that the forms keep no registers for the table walk.
-template <BuiltinPointerForm Form>
+// The grid argument of a pointer form has the kind and payload of the one that named the last grid
+// looked up.
+[[gnu::always_inline]] inline bool GridArgumentIsLast(const RValue* arg)
+{
+    return (arg->kind & KIND_MASK) == g_DsGridLookup.argumentKind && arg->v64 == g_DsGridLookup.argumentPayload;
+}
+
+// A pointer form called with reals for the `reals` arguments after the grid and another grid
+// argument than the last one: the grid it names is looked up, keyed by that argument, and the form
+// called again; anything else (an argument that is not real, an argument naming no grid) goes to
+// the accessor in the table. A call of its own, so that the forms keep no registers for the table
+// walk.
+template <BuiltinPointerForm Form, int32_t reals>
 [[gnu::noinline]] RValue* GridPointerFormLookUp(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
                                                 int32_t index, RValue** args)
 {
+    uint32_t kinds = 0;
+    for (int32_t i = 1; i <= reals; ++i)
+        kinds |= args[i]->kind;
     int32_t grid = -1;
-    DsArg_PlainNumber(args[0], DS_TYPE_GRID, &grid);
-    if (DsGrid_LookUp(grid)) return Form(self, other, result, argc, index, args);
+    if ((kinds & KIND_MASK) == VALUE_REAL && !GridArgumentIsLast(args[0]) &&
+        DsArg_PlainNumber(args[0], DS_TYPE_GRID, &grid) && DsGrid_LookUp(grid))
+    {
+        g_DsGridLookup.argumentPayload = args[0]->v64;
+        g_DsGridLookup.argumentKind = args[0]->kind & KIND_MASK;
+        return Form(self, other, result, argc, index, args);
+    }
     return KQCallBuiltinCopied(self, other, result, argc, index, args);
+}
+
+// A result that a pointer form may set without a release: undefined (the usual one, told by one
+// compare) or another value that owns nothing.
+[[gnu::always_inline]] inline bool GridResultOwnsNothing(const RValue* result)
+{
+    return result->kind == VALUE_UNDEFINED || !KindIn(result->kind & KIND_MASK, KIND_MASK_OWNS_REF);
+}
+
+// A value's sixteen bytes, held while the form tests its arguments (in a vector register, which
+// the tests do not need).
+#if defined(__SSE2__)
+using GridValueBits = __m128i;
+[[gnu::always_inline]] inline GridValueBits GridValueBits_Of(const RValue* value)
+{
+    const __m128i payload = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(value));
+    return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(payload), reinterpret_cast<const double*>(&value->flags)));
+}
+[[gnu::always_inline]] inline void GridValueBits_Store(RValue* cell, GridValueBits bits)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cell), bits);
+}
+#else
+struct GridValueBits
+{
+    unsigned char bytes[sizeof(RValue)];
+};
+inline GridValueBits GridValueBits_Of(const RValue* value)
+{
+    GridValueBits bits;
+    std::memcpy(bits.bytes, static_cast<const void*>(value), sizeof(RValue));
+    return bits;
+}
+inline void GridValueBits_Store(RValue* cell, GridValueBits bits)
+{
+    std::memcpy(static_cast<void*>(cell), bits.bytes, sizeof(RValue));
+}
+#endif
+
+// result->SetUndefined() in one 16-byte store.
+[[gnu::always_inline]] inline void GridResultUndefined(RValue* result)
+{
+#if defined(__SSE2__)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(result), _mm_set_epi32(VALUE_UNDEFINED, 0, 0, 0));
+#else
+    result->SetUndefined();
+#endif
 }
 
 // *result = *cell, a real cell into a result that owns nothing as a bit copy.
@@ -337,26 +398,30 @@ DS_BUILTIN(F_DsGridGetUnchecked)
 RValue* DS_GridSetPointerForm(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, int32_t index,
                               RValue** args)
 {
-    if (argc >= 4 && !KindIn(result->kind & KIND_MASK, KIND_MASK_OWNS_REF)) [[likely]]
+    if (argc >= 4 && GridResultOwnsNothing(result)) [[likely]]
     {
-        const RValue* value = args[3];
-        // The position and the value are reals (VALUE_REAL is 0): one test of the three kinds.
-        if (((args[1]->kind | args[2]->kind | value->kind) & KIND_MASK) == VALUE_REAL) [[likely]]
-        {
-            int32_t grid = -1;
-            if (!DsArg_PlainNumber(args[0], DS_TYPE_GRID, &grid)) [[unlikely]]
-                return KQCallBuiltinCopied(self, other, result, argc, index, args);
-            if (grid != g_DsGridLookup.index) [[unlikely]]
-                return GridPointerFormLookUp<DS_GridSetPointerForm>(self, other, result, argc, index, args);
-            if (RValue* cell = DsGrid_LastCell(GridPlainCoordinate(args[1]), GridPlainCoordinate(args[2])))
-                [[likely]]
-                if (g_DsGridLookup.plain || (cell->kind & KIND_MASK) == VALUE_REAL) [[likely]]
-                {
-                    std::memcpy(static_cast<void*>(cell), value, sizeof(RValue));
-                    result->SetUndefined();
-                    return result;
-                }
-        }
+        // Each argument is read once, in turn, into what the store needs of it (its kind, and its
+        // real or bits in a vector register), so that the form keeps few general registers besides
+        // the call's own.
+        uint32_t kinds = args[1]->kind;
+        const double x = args[1]->val;
+        kinds |= args[2]->kind;
+        const double y = args[2]->val;
+        kinds |= args[3]->kind;
+        const GridValueBits value = GridValueBits_Of(args[3]);
+        const RValue* grid = args[0];
+        // The position and the value are reals (VALUE_REAL is 0) and the grid argument has the kind
+        // of the last one: one test of the four kinds.
+        if ((((grid->kind ^ g_DsGridLookup.argumentKind) | kinds) & KIND_MASK) != 0 ||
+            grid->v64 != g_DsGridLookup.argumentPayload) [[unlikely]]
+            return GridPointerFormLookUp<DS_GridSetPointerForm, 3>(self, other, result, argc, index, args);
+        if (RValue* cell = GridLastCellOfReals(x, y)) [[likely]]
+            if (g_DsGridLookup.plain || (cell->kind & KIND_MASK) == VALUE_REAL) [[likely]]
+            {
+                GridValueBits_Store(cell, value);
+                GridResultUndefined(result);
+                return result;
+            }
     }
     return KQCallBuiltinCopied(self, other, result, argc, index, args);
 }
@@ -364,15 +429,17 @@ RValue* DS_GridSetPointerForm(QFLObject* self, QFLObject* other, RValue* result,
 RValue* DS_GridGetPointerForm(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, int32_t index,
                               RValue** args)
 {
-    int32_t grid = -1;
-    int32_t x = 0;
-    int32_t y = 0;
-    if (argc >= 3 && !KindIn(result->kind & KIND_MASK, KIND_MASK_OWNS_REF) && GridPlainArgsOf(args, &grid, &x, &y))
-        [[likely]]
+    if (argc >= 3 && GridResultOwnsNothing(result)) [[likely]]
     {
-        if (grid != g_DsGridLookup.index) [[unlikely]]
-            return GridPointerFormLookUp<DS_GridGetPointerForm>(self, other, result, argc, index, args);
-        if (const RValue* cell = DsGrid_LastCell(x, y)) [[likely]]
+        uint32_t kinds = args[1]->kind;
+        const double x = args[1]->val;
+        kinds |= args[2]->kind;
+        const double y = args[2]->val;
+        const RValue* grid = args[0];
+        if ((((grid->kind ^ g_DsGridLookup.argumentKind) | kinds) & KIND_MASK) != 0 ||
+            grid->v64 != g_DsGridLookup.argumentPayload) [[unlikely]]
+            return GridPointerFormLookUp<DS_GridGetPointerForm, 2>(self, other, result, argc, index, args);
+        if (const RValue* cell = GridLastCellOfReals(x, y)) [[likely]]
             if ((cell->kind & KIND_MASK) == VALUE_REAL) [[likely]]
             {
                 std::memcpy(static_cast<void*>(result), cell, sizeof(RValue));

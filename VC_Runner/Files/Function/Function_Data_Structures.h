@@ -42,27 +42,36 @@ void DsGrid_SetCellSlow(int32_t index, int32_t x, int32_t y, const RValue* value
 void DsGrid_SetPlainCellSlow(int32_t index, int32_t x, int32_t y, int64_t payload, uint32_t flags, uint32_t kind);
 RValue* DsGrid_GetCellSlow(RValue* result, int32_t index, int32_t x, int32_t y);
 
-// Makes the grid at the index the last grid looked up (g_DsGridLookup); false, with the lookup
-// unchanged, when the index names no grid.
+// Makes the grid at the index the last grid looked up (g_DsGridLookup), keyed by the reference of
+// its slot; false, with the lookup unchanged, when the index names no grid.
 inline bool DsGrid_LookUp(int32_t index)
 {
     const CDsGrid* grid = DsTable_Get(&g_DsGridTable, index);
     if (grid == nullptr) return false;
-    g_DsGridLookup = DsGridLookup{index, grid->m_width, grid->m_height, !grid->HoldsCounted(), grid->m_cells};
+    g_DsGridLookup = DsGridLookup{.index = index,
+                                  .width = static_cast<uint32_t>(grid->m_width),
+                                  .height = static_cast<uint32_t>(grid->m_height),
+                                  .plain = !grid->HoldsCounted(),
+                                  .cells = grid->m_cells,
+                                  .argumentPayload = RValue::MakeRef(DS_TYPE_GRID, index).v64,
+                                  .argumentKind = VALUE_REF};
     return true;
 }
 
-// Cell (x, y) of the last grid looked up, null when it is not one of its cells.
-inline RValue* DsGrid_LastCell(int32_t x, int32_t y)
+// Cell (column, row) of the last grid looked up, null when it is not one of its cells.
+inline RValue* DsGrid_LastCellAt(uint64_t column, uint64_t row)
 {
     const DsGridLookup& last = g_DsGridLookup;
-    if (static_cast<uint32_t>(x) >= static_cast<uint32_t>(last.width) ||
-        static_cast<uint32_t>(y) >= static_cast<uint32_t>(last.height))
-        return nullptr;
+    if (column >= last.width || row >= last.height) return nullptr;
     // A grid with a cell has its block, so that the callers need not test the cell for null.
-    RValue* cell = &last.cells[x + static_cast<int64_t>(y) * last.width];
+    RValue* cell = &last.cells[column + row * last.width];
     if (cell == nullptr) __builtin_unreachable();
     return cell;
+}
+// The same for int32 coordinates: a negative one is taken unsigned, beyond every grid's size.
+inline RValue* DsGrid_LastCell(int32_t x, int32_t y)
+{
+    return DsGrid_LastCellAt(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
 }
 
 // The cells of the grid at the index when (x, y) is one of its cells, else null: through the last

@@ -154,13 +154,21 @@ class CDsGrid
 // store of a number there writes the cell without reading it. Every change of a grid's block, size
 // or counted flag and every grid's destruction forgets it: index -1 and a size of no cells, so that
 // index -1 itself finds no cell there.
+// The pointer forms of ds_grid_set and ds_grid_get find it by the grid argument itself: the kind and
+// payload of the argument that named it last (a reference of the grid's slot after a direct-call
+// lookup), so that an argument with both is known to name it without its conversion. The forgotten
+// lookup's key is the unset kind, which names no grid: an argument that has it finds no cell.
+// The size is held in 64 bits, so that a coordinate truncated to 64 bits is compared with it and
+// multiplied by it in memory.
 struct DsGridLookup
 {
     int32_t index = -1;
-    int32_t width = 0;
-    int32_t height = 0;
+    uint64_t width = 0;
+    uint64_t height = 0;
     bool plain = false;
     RValue* cells = nullptr;
+    int64_t argumentPayload = 0;
+    uint32_t argumentKind = VALUE_UNSET;
 };
 extern DsGridLookup g_DsGridLookup;
 inline void DsGrid_ForgetLookup()
