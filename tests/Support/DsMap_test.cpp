@@ -53,6 +53,16 @@ uint64_t SameHashChange()
     }
     return 0;
 }
+// The real whose bits are `a`'s changed by `change`: another real of a's hash.
+double SameHashTwin(double a, uint64_t change)
+{
+    uint64_t bits = 0;
+    std::memcpy(&bits, &a, sizeof(bits));
+    bits ^= change;
+    double twin = 0;
+    std::memcpy(&twin, &bits, sizeof(twin));
+    return twin;
+}
 } // namespace
 
 // Numbers of different kinds that are equal meet in one key, reals that differ in their last bits
@@ -265,11 +275,7 @@ TEST(DsMap, KeysOfOneHashFindTheFirstInOrder)
     const uint64_t change = SameHashChange();
     ASSERT_NE(change, 0u);
     const double aBits = 1.5;
-    uint64_t bits = 0;
-    std::memcpy(&bits, &aBits, sizeof(bits));
-    bits ^= change;
-    double bBits = 0;
-    std::memcpy(&bBits, &bits, sizeof(bBits));
+    const double bBits = SameHashTwin(aBits, change);
     RValue a = RValue::MakeReal(aBits);
     RValue b = RValue::MakeReal(bBits);
     ASSERT_EQ(CDsMap::KeyHash(&a), CDsMap::KeyHash(&b));
@@ -319,11 +325,7 @@ TEST(DsMap, FindHashedFindsWhatFindFinds)
     const uint64_t change = SameHashChange();
     ASSERT_NE(change, 0u);
     const double aBits = 2.5;
-    uint64_t bits = 0;
-    std::memcpy(&bits, &aBits, sizeof(bits));
-    bits ^= change;
-    double bBits = 0;
-    std::memcpy(&bBits, &bits, sizeof(bBits));
+    const double bBits = SameHashTwin(aBits, change);
     for (const int filler : {0, 100})
     {
         SCOPED_TRACE(filler);
