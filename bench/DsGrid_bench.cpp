@@ -91,6 +91,18 @@ void DirectGet(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kCells);
 }
 
+// A built-in that takes four arguments and does nothing but leave its result undefined, given a
+// pointer form as ds_grid_set has: the calling layer's own cost of one call of the loop below.
+RValue* NothingPointerForm(QFLObject*, QFLObject*, RValue* result, int32_t, int32_t, RValue**)
+{
+    result->SetUndefined();
+    return result;
+}
+void Nothing(RValue* result, QFLObject*, QFLObject*, int32_t, RValue*)
+{
+    result->SetUndefined();
+}
+
 // ds_grid_set and ds_grid_get through the calling layer, checked (0) or, in release mode, unchecked.
 void BuiltinSet(benchmark::State& state)
 {
@@ -108,6 +120,24 @@ void BuiltinSet(benchmark::State& state)
                 KQCallBuiltin(nullptr, nullptr, &result, 4, id, args);
             }
     Quillfire_SetFastVertexFunctions(false);
+    state.SetItemsProcessed(state.iterations() * kCells);
+}
+
+// The loop of BuiltinSet calling the built-in that does nothing: the floor of a built-in's cell.
+void BuiltinNothing(benchmark::State& state)
+{
+    const int32_t id = BuiltinId("bench_grid_nothing");
+    RValue grid = RValue::MakeReal(g_grid);
+    for (auto _ : state)
+        for (int32_t y = 0; y < kSide; ++y)
+            for (int32_t x = 0; x < kSide; ++x)
+            {
+                RValue rx = RValue::MakeReal(x);
+                RValue ry = RValue::MakeReal(y);
+                RValue* args[4] = {&grid, &rx, &ry, &rx};
+                RValue result;
+                KQCallBuiltin(nullptr, nullptr, &result, 4, id, args);
+            }
     state.SetItemsProcessed(state.iterations() * kCells);
 }
 
@@ -135,6 +165,7 @@ void BuiltinGet(benchmark::State& state)
 BENCHMARK(VectorSet)->Unit(benchmark::kMillisecond);
 BENCHMARK(DirectSet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BuiltinSet)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BuiltinNothing)->Unit(benchmark::kMillisecond);
 BENCHMARK(VectorGet)->Unit(benchmark::kMillisecond);
 BENCHMARK(DirectGet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BuiltinGet)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -145,6 +176,8 @@ int main(int argc, char** argv)
     MemoryManager_Init();
     Quillfire_MarkMainThread();
     InitDSFunctions();
+    Code_Function_Add("bench_grid_nothing", Nothing, 4);
+    Code_Function_SetPointerForm("bench_grid_nothing", NothingPointerForm);
     RValue grid;
     DsGrid_Create(&grid, kSide, kSide);
     g_grid = static_cast<int32_t>(grid.v64);
@@ -154,6 +187,7 @@ int main(int argc, char** argv)
     std::printf("\nGrid access time per cell / std::vector<RValue> time per cell:\n");
     const char* rows[][2] = {
         {"DirectSet", "VectorSet"},       {"BuiltinSet/0", "VectorSet"}, {"BuiltinSet/1", "VectorSet"},
+        {"BuiltinNothing", "VectorSet"},
         {"DirectGet", "VectorGet"},       {"BuiltinGet/0", "VectorGet"}, {"BuiltinGet/1", "VectorGet"},
     };
     for (const auto& row : rows)
@@ -161,9 +195,13 @@ int main(int argc, char** argv)
         auto form = reporter.itemsPerSecond.find(row[0]);
         auto peer = reporter.itemsPerSecond.find(row[1]);
         if (form == reporter.itemsPerSecond.end() || peer == reporter.itemsPerSecond.end()) continue;
-        const bool direct = std::string(row[0]).rfind("Direct", 0) == 0;
-        std::printf("  %-14s %7.2f ns/cell, vector %7.2f ns/cell, ratio %.2f (aim <= %s)\n", row[0],
-                    1e9 / form->second, 1e9 / peer->second, peer->second / form->second, direct ? "1.5" : "4");
+        const std::string name = row[0];
+        const bool direct = name.rfind("Direct", 0) == 0;
+        std::printf("  %-14s %7.2f ns/cell, vector %7.2f ns/cell, ratio %.2f %s\n", row[0], 1e9 / form->second,
+                    1e9 / peer->second, peer->second / form->second,
+                    name == "BuiltinNothing" ? "(the floor: the same call to a built-in that does nothing)"
+                    : direct                 ? "(aim <= 1.5)"
+                                             : "(aim <= 4)");
     }
     return 0;
 }
