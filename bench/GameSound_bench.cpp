@@ -4,7 +4,8 @@
 // audio_play_sound replaced by a counter; beside it a plain C++ switch over the same ids that calls
 // the same counter through the engine's built-in call. Prints ns per message of both, the ratio
 // (aim: at most 3) and the tracked allocations per unlisted message (aim: 0), and the same path
-// over 16 messages kept in the cache (what of the cost is reading the 10,000 structs), and the id of
+// over 16 messages kept in the cache (what of the cost is reading the 10,000 structs), the same
+// messages handed to three classes' empty OnEvent (what the calling layer costs), and the id of
 // each message read alone with nothing called (the floor of the path). Also the cloud
 // renderer's Update and Draw with all 500 puffs alive, beside the same 515 draw_circle_color calls
 // made directly into the same surface (aim: at most 1.3). The game is the generated bundle started
@@ -53,6 +54,9 @@ class SoundGame : public BenchGame
             (i % 2 == 0 ? m_listed : m_unlisted).push_back(message);
             m_ids.push_back(static_cast<int>(evt));
         }
+        m_empty[0] = KeepValue(f.New(game::cls::DebugConsoleState));
+        m_empty[1] = KeepValue(f.New(game::cls::PreSplashState));
+        m_empty[2] = KeepValue(f.New(game::cls::ScreenCaptureState));
         m_clouds = KeepValue(f.New(game::cls::CloudRenderer));
         const RValue particles = qfl::Get(qfl::ToObject(m_clouds), game::var::particleArray);
         for (int i = 0; i < 500; ++i)
@@ -86,6 +90,18 @@ class SoundGame : public BenchGame
             f.CallMember(ingame, game::var::OnEvent, message);
             f.CallMember(sfx, game::var::OnEvent, message);
             f.CallMember(m_fx, game::var::OnEvent, message);
+        }
+    }
+    // Every message handed on three times as above, to states of three classes whose static OnEvent
+    // is empty: what the calling layer's hand-offs cost with nothing done in them.
+    void DispatchToEmpty(const std::vector<RValue>& messages)
+    {
+        auto& f = *m_frame;
+        for (const RValue& message : messages)
+        {
+            f.CallMember(m_empty[0], game::var::OnEvent, message);
+            f.CallMember(m_empty[1], game::var::OnEvent, message);
+            f.CallMember(m_empty[2], game::var::OnEvent, message);
         }
     }
     // Only the first read every manager's entry makes, each message's own id cell found at the
@@ -178,6 +194,7 @@ class SoundGame : public BenchGame
     }
 
     RValue m_fx, m_clouds;
+    RValue m_empty[3];
     std::vector<RValue> m_listed, m_unlisted;
     std::vector<int> m_ids;
     int32_t m_circle = -1, m_setTarget = -1, m_resetTarget = -1, m_clear = -1, m_drawSurface = -1;
@@ -241,6 +258,19 @@ void BM_SoundMessagesCached(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kSoundMessages);
 }
 BENCHMARK(BM_SoundMessagesCached)->Unit(benchmark::kMillisecond);
+
+// The calling layer's floor of the path above: the same 10,000 messages handed to the empty static
+// OnEvent of three classes.
+void BM_SoundHandOffs(benchmark::State& state)
+{
+    if (!g_game->Ready()) return state.SkipWithError("the game did not start");
+    const std::vector<RValue> all = g_game->All();
+    g_game->DispatchToEmpty(all);
+    for (auto _ : state)
+        g_game->DispatchToEmpty(all);
+    state.SetItemsProcessed(state.iterations() * kSoundMessages);
+}
+BENCHMARK(BM_SoundHandOffs)->Unit(benchmark::kMillisecond);
 
 // The floor of the path above: the id of each of the same 10,000 messages read as the managers'
 // entries read it, with nothing called.
@@ -317,6 +347,10 @@ int main(int argc, char** argv)
     const double cached = reporter.NsPerItem("BM_SoundMessagesCached");
     std::printf("  the same path over 16 messages kept in the cache: %.1f ns per message, ratio %.2f\n", cached,
                 plain > 0 ? cached / plain : 0);
+    const double handOffs = reporter.NsPerItem("BM_SoundHandOffs");
+    std::printf(
+        "  the same messages handed to three classes' empty OnEvent: %.1f ns per message, ratio %.2f\n",
+        handOffs, plain > 0 ? handOffs / plain : 0);
     const double ids = reporter.NsPerItem("BM_SoundReadIds");
     std::printf("  the id of each message read alone, nothing called: %.1f ns per message, ratio %.2f\n", ids,
                 plain > 0 ? ids / plain : 0);

@@ -696,6 +696,58 @@ TEST_F(SampleGame, AMemberCallIsMadeDirectlyOnlyForAKnownCompiledClassMethodAndS
     }
 }
 
+// The structs of one class called in turn (a pool's) are each called directly once the class's
+// method has been called on one of them: each has its own lookup made first, so a struct that holds
+// a member of the name calls its own, and one that gains any other member still calls the class's.
+TEST_F(SampleGame, MemberCallsOnStructsOfOneClassInTurnAreDirectUnlessTheStructHidesTheMethod)
+{
+    ASSERT_TRUE(LoadSample());
+    QFLObject* caller = NewStruct("caller");
+    qfl::EventFrame frame(sample::info::qfl_Object_o_Player_Create_0, caller, caller);
+    const qfl::MemberName& name = sample::var::length_sq;
+    const RValue script = qfl::Real(sample::IdOf(sample::code::qfl_Script_hurt_all));
+    QFLObject* bound = NewStruct("bound");
+    QFLObject* prototype = NewStruct("prototype");
+    qfl::Set(prototype, name, frame.Call(sample::fn::method, qfl::Undefined(), script));
+    QFLObject* a = NewStruct("a");
+    QFLObject* b = NewStruct("b");
+    QFLObject* c = NewStruct("c");
+    for (QFLObject* o : {a, b, c})
+        o->m_prototype = prototype;
+    // A method of the object's own, bound to `bound`.
+    const auto hide = [&](QFLObject* o)
+    { qfl::Set(o, name, frame.Call(sample::fn::method, qfl::Object(bound), script)); };
+    frame.CallMember(a, name); // the class's method seen once, on `a`
+    struct Step
+    {
+        const char* name;
+        std::function<void()> arrange;
+        QFLObject* object;
+        bool direct;
+        const char* logged;
+    };
+    const Step steps[] = {
+        {"the struct the class's method was seen on", nullptr, a, true, "a after, other caller"},
+        {"another struct of the class", nullptr, b, true, "b after, other caller"},
+        {"the first again", nullptr, a, true, "a after, other caller"},
+        {"a struct holding its own method", [&] { hide(c); }, c, false, "bound after, other c"},
+        {"a struct without one after it", nullptr, b, true, "b after, other caller"},
+        {"a struct that gained another member", [&] { qfl::Set(b, sample::var::x, qfl::Real(1)); }, b, true,
+         "b after, other caller"},
+        {"a known struct that gained its own method", [&] { hide(a); }, a, false, "bound after, other a"},
+        {"the class's method replaced", [&] { hide(prototype); }, b, false, "bound after, other b"},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        if (step.arrange) step.arrange();
+        EXPECT_EQ(qfl::detail::DirectMethod<true>(step.object, name, nullptr) != nullptr, step.direct);
+        g_log.clear();
+        EXPECT_EQ(ErrorOf([&] { frame.CallMember(step.object, name); }), "");
+        EXPECT_EQ(g_log, std::vector<std::string>{step.logged});
+    }
+}
+
 // A view of a member is the stored value read in place: a struct's or instance's own cell, or the
 // cell its class holds, with no reference taken on a string. A value that holds no struct (an
 // instance's id, a string, undefined) reads through the full read, as a copy does: the same value

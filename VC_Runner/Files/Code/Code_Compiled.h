@@ -193,22 +193,29 @@ struct MemberName : VariableNameRecord
             return nullptr;
         return found->cell;
     }
-    // The method with compiled code a call of this member on `object` calls, when KnownInherited
-    // would give its cell and the cell still holds the method it held when the entry named the
-    // object; else null (the caller takes the full call). The epoch has not moved since then, so the
-    // method is the same object, not freed or reused: it is still a method, and the cell holds no
-    // accessor. The entry naming the object is the only one of its first prototype, so the search
-    // ends at it.
+    // The method with compiled code a call of this member on `object` calls, when the entry of the
+    // object's first prototype holds and its cell still holds the method it held when the entry
+    // was read past an object's own lookup; else null (the caller takes the full call). The epoch
+    // has not moved since then, so the method is the same object, not freed or reused: it is still
+    // a method, and the cell holds no accessor. The object's own lookup is skipped while the entry
+    // names it and its member stamp has not moved (KnownInherited); another object of the class
+    // (the structs of one pool called in turn) has its own lookup made here, and a miss makes the
+    // entry name it. There is at most one entry of a prototype, so the search ends at it.
     const QFLObject* KnownMethod(const QFLObject* object) const
     {
         const QFLObject* prototype = object->m_prototype;
 #pragma GCC unroll 4
-        for (const InheritedEntry& entry : inherited)
+        for (InheritedEntry& entry : inherited)
         {
-            if (entry.object != object || entry.prototype != prototype) continue;
-            if (entry.method == nullptr || entry.stamp != object->m_memberStamp || entry.slot != slot ||
-                entry.epoch != QFLObject::CellEpoch())
+            if (entry.prototype != prototype) continue;
+            if (entry.method == nullptr || entry.slot != slot || entry.epoch != QFLObject::CellEpoch())
                 return nullptr;
+            if (entry.object != object || entry.stamp != object->m_memberStamp) [[unlikely]]
+            {
+                if (Own(object) != nullptr) return nullptr;
+                entry.object = object;
+                entry.stamp = object->m_memberStamp;
+            }
             const RValue* cell = entry.cell;
             return (cell->kind & KIND_MASK) == VALUE_OBJECT && cell->pObj == entry.method ? entry.method
                                                                                           : nullptr;
