@@ -696,10 +696,11 @@ TEST_F(SampleGame, AMemberCallIsMadeDirectlyOnlyForAKnownCompiledClassMethodAndS
     }
 }
 
-// The structs of one class called in turn (a pool's) are each called directly once the class's
-// method has been called on one of them: each has its own lookup made first, so a struct that holds
-// a member of the name calls its own, and one that gains any other member still calls the class's.
-TEST_F(SampleGame, MemberCallsOnStructsOfOneClassInTurnAreDirectUnlessTheStructHidesTheMethod)
+// The structs of one class called in turn (a pool's): a struct the name's cache does not know has
+// its own lookup made, and when it misses, the class's method is called directly and the cache
+// names the struct; a struct that holds a member of the name calls its own, one that gains any
+// other member still calls the class's, and a method put in the class's place is called in full.
+TEST_F(SampleGame, MemberCallsOnStructsOfOneClassInTurnCallTheClassMethodUnlessTheStructHidesIt)
 {
     ASSERT_TRUE(LoadSample());
     QFLObject* caller = NewStruct("caller");
@@ -709,6 +710,7 @@ TEST_F(SampleGame, MemberCallsOnStructsOfOneClassInTurnAreDirectUnlessTheStructH
     QFLObject* bound = NewStruct("bound");
     QFLObject* prototype = NewStruct("prototype");
     qfl::Set(prototype, name, frame.Call(sample::fn::method, qfl::Undefined(), script));
+    const RValue* classMethod = prototype->FindOwnSlot(name.slot);
     QFLObject* a = NewStruct("a");
     QFLObject* b = NewStruct("b");
     QFLObject* c = NewStruct("c");
@@ -723,25 +725,33 @@ TEST_F(SampleGame, MemberCallsOnStructsOfOneClassInTurnAreDirectUnlessTheStructH
         const char* name;
         std::function<void()> arrange;
         QFLObject* object;
-        bool direct;
-        const char* logged;
+        bool pastOwn;       // MethodPastOwn gives the class's method
+        const char* logged; // what the call shows
     };
     const Step steps[] = {
-        {"the struct the class's method was seen on", nullptr, a, true, "a after, other caller"},
         {"another struct of the class", nullptr, b, true, "b after, other caller"},
         {"the first again", nullptr, a, true, "a after, other caller"},
         {"a struct holding its own method", [&] { hide(c); }, c, false, "bound after, other c"},
         {"a struct without one after it", nullptr, b, true, "b after, other caller"},
         {"a struct that gained another member", [&] { qfl::Set(b, sample::var::x, qfl::Real(1)); }, b, true,
          "b after, other caller"},
-        {"a known struct that gained its own method", [&] { hide(a); }, a, false, "bound after, other a"},
+        {"a struct that gained its own method", [&] { hide(a); }, a, false, "bound after, other a"},
         {"the class's method replaced", [&] { hide(prototype); }, b, false, "bound after, other b"},
     };
     for (const Step& step : steps)
     {
         SCOPED_TRACE(step.name);
         if (step.arrange) step.arrange();
-        EXPECT_EQ(qfl::detail::DirectMethod<true>(step.object, name, nullptr) != nullptr, step.direct);
+        const QFLObject* pastOwn = name.MethodPastOwn(step.object);
+        EXPECT_EQ(pastOwn != nullptr, step.pastOwn);
+        if (pastOwn != nullptr)
+        {
+            EXPECT_EQ(pastOwn, classMethod->pObj);
+        }
+        // Known from then on (KnownMethod) only where the class's method is the call's.
+        EXPECT_EQ(name.KnownMethod(step.object) != nullptr, step.pastOwn);
+        for (QFLObject* other : {a, b, c})
+            if (other != step.object) name.MethodPastOwn(other); // the cache names another struct
         g_log.clear();
         EXPECT_EQ(ErrorOf([&] { frame.CallMember(step.object, name); }), "");
         EXPECT_EQ(g_log, std::vector<std::string>{step.logged});

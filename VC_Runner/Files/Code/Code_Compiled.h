@@ -193,29 +193,46 @@ struct MemberName : VariableNameRecord
             return nullptr;
         return found->cell;
     }
-    // The method with compiled code a call of this member on `object` calls, when the entry of the
-    // object's first prototype holds and its cell still holds the method it held when the entry
-    // was read past an object's own lookup; else null (the caller takes the full call). The epoch
-    // has not moved since then, so the method is the same object, not freed or reused: it is still
-    // a method, and the cell holds no accessor. The object's own lookup is skipped while the entry
-    // names it and its member stamp has not moved (KnownInherited); another object of the class
-    // (the structs of one pool called in turn) has its own lookup made here, and a miss makes the
-    // entry name it. There is at most one entry of a prototype, so the search ends at it.
+    // The method with compiled code a call of this member on `object` calls, when KnownInherited
+    // would give its cell and the cell still holds the method it held when the entry named the
+    // object; else null (the caller takes the full call). The epoch has not moved since then, so the
+    // method is the same object, not freed or reused: it is still a method, and the cell holds no
+    // accessor. The entry naming the object is the only one of its first prototype, so the search
+    // ends at it.
     const QFLObject* KnownMethod(const QFLObject* object) const
     {
         const QFLObject* prototype = object->m_prototype;
 #pragma GCC unroll 4
+        for (const InheritedEntry& entry : inherited)
+        {
+            if (entry.object != object || entry.prototype != prototype) continue;
+            if (entry.method == nullptr || entry.stamp != object->m_memberStamp || entry.slot != slot ||
+                entry.epoch != QFLObject::CellEpoch())
+                return nullptr;
+            const RValue* cell = entry.cell;
+            return (cell->kind & KIND_MASK) == VALUE_OBJECT && cell->pObj == entry.method ? entry.method
+                                                                                          : nullptr;
+        }
+        return nullptr;
+    }
+    // KnownMethod for an object the name's cache does not know: another struct of the class than
+    // the one the entry of its first prototype names (the structs of one pool called in turn), or
+    // the one it names after the object gained another member. While that entry holds a method with
+    // compiled code, the object's own lookup is made, and when it misses the entry names the object
+    // with its member stamp (KnownInherited and KnownMethod know it from then on) and gives what
+    // KnownMethod would. Null otherwise.
+    const QFLObject* MethodPastOwn(const QFLObject* object) const
+    {
+        const QFLObject* prototype = object->m_prototype;
+        if (prototype == nullptr) return nullptr;
         for (InheritedEntry& entry : inherited)
         {
             if (entry.prototype != prototype) continue;
-            if (entry.method == nullptr || entry.slot != slot || entry.epoch != QFLObject::CellEpoch())
+            if (entry.method == nullptr || entry.slot != slot || entry.epoch != QFLObject::CellEpoch() ||
+                Own(object) != nullptr)
                 return nullptr;
-            if (entry.object != object || entry.stamp != object->m_memberStamp) [[unlikely]]
-            {
-                if (Own(object) != nullptr) return nullptr;
-                entry.object = object;
-                entry.stamp = object->m_memberStamp;
-            }
+            entry.object = object;
+            entry.stamp = object->m_memberStamp;
             const RValue* cell = entry.cell;
             return (cell->kind & KIND_MASK) == VALUE_OBJECT && cell->pObj == entry.method ? entry.method
                                                                                           : nullptr;
@@ -830,42 +847,62 @@ namespace detail
     KQCallMethod(object, self, result, argc, &callee, argv);
 }
 // The method a member call (CallMemberArgs) calls directly, without saving anything (a jump into
-// the method): a class's method with compiled code that the name's cache knows the object does not
-// hide, while the write barrier has no container to note and, unless `kFresh` (the caller's result
-// is a new undefined value, `result` unread), the result holds no counted reference to release.
-// Null for every other call, which CallMemberFull makes.
+// the method): `known`, a class's method with compiled code that the name's cache knows the object
+// does not hide (KnownMethod, MethodPastOwn), while the write barrier has no container to note and,
+// unless `kFresh` (the caller's result is a new undefined value, `result` unread), the result holds
+// no counted reference to release. Null for every other call.
 template <bool kFresh>
-[[gnu::always_inline]] inline QFLMethod* DirectMethod(const QFLObject* object, const MemberName& method,
-                                                      const RValue* result)
+[[gnu::always_inline]] inline QFLMethod* DirectMethodOf(const QFLObject* known, const RValue* result)
 {
-    const QFLObject* known = method.KnownMethod(object);
     if (known == nullptr) return nullptr;
     if (GC_CurrentContext() != nullptr && g_GCEnabled) return nullptr; // most calls push no context
     if (!kFresh && KindIn(result->kind & KIND_MASK, KIND_MASK_OWNS_REF)) return nullptr;
     QFLMethod* direct = static_cast<QFLMethod*>(const_cast<QFLObject*>(known));
     return direct->m_compiled != nullptr ? direct : nullptr;
 }
+template <bool kFresh>
+[[gnu::always_inline]] inline QFLMethod* DirectMethod(const QFLObject* object, const MemberName& method,
+                                                      const RValue* result)
+{
+    return DirectMethodOf<kFresh>(method.KnownMethod(object), result);
+}
+// The call of a DirectMethod: the result cleared unless `kFresh`, the bound self and other as
+// CallMethod sets them. The method's own return value is what this gives.
+template <bool kFresh>
+[[gnu::always_inline]] inline RValue* CallDirectMethod(QFLMethod* direct, QFLObject* object, QFLObject* self,
+                                                       RValue* result, int32_t argc, RValue** argv)
+{
+    if (!kFresh) result->SetUndefined();
+    const CompiledFunction compiled = direct->m_compiled;
+    const RValue& bound = direct->m_boundSelf;
+    if (bound.Kind() == VALUE_OBJECT && bound.pObj != nullptr) [[unlikely]]
+        return compiled(bound.pObj, g_MethodCallOption ? object : self, result, argc, argv);
+    return compiled(object, self, result, argc, argv);
+}
+// CallMemberArgs past a name's cache that does not know the object: another struct of the class
+// than the one the cache names (the structs of one pool called in turn), named once its own lookup
+// misses and then called directly as CallMemberArgs would; every other call through CallMemberFull.
+template <bool kFresh>
+[[gnu::noinline]] inline RValue* CallMemberPastOwn(QFLObject* object, QFLObject* self, RValue* result,
+                                                   int32_t argc, RValue** argv, const MemberName& method)
+{
+    if (QFLMethod* direct = DirectMethodOf<kFresh>(method.MethodPastOwn(object), result))
+        return CallDirectMethod<kFresh>(direct, object, self, result, argc, argv);
+    CallMemberFull(object, self, result, argc, argv, method);
+    return result;
+}
 // object.method(argv...) with the argument pointers made by the caller: a DirectMethod called here,
-// the result cleared unless `kFresh`, the bound self and other as CallMethod sets them; anything
-// else through CallMemberFull. The first five arguments are the compiled function's own, in its
-// order (self = the object, other = the caller's self), and the name comes last: the common call
-// (no bound self) is a jump into the method with every argument where it already is. The method's
-// own return value is what this gives, which the callers do not read.
+// anything else through CallMemberPastOwn. The first five arguments are the compiled function's
+// own, in its order (self = the object, other = the caller's self), and the name comes last: the
+// common call (no bound self) is a jump into the method with every argument where it already is.
+// The method's own return value is what this gives, which the callers do not read.
 template <bool kFresh>
 [[gnu::noinline]] inline RValue* CallMemberArgs(QFLObject* object, QFLObject* self, RValue* result, int32_t argc,
                                                 RValue** argv, const MemberName& method)
 {
     if (QFLMethod* direct = DirectMethod<kFresh>(object, method, result))
-    {
-        if (!kFresh) result->SetUndefined();
-        const CompiledFunction compiled = direct->m_compiled;
-        const RValue& bound = direct->m_boundSelf;
-        if (bound.Kind() == VALUE_OBJECT && bound.pObj != nullptr) [[unlikely]]
-            return compiled(bound.pObj, g_MethodCallOption ? object : self, result, argc, argv);
-        return compiled(object, self, result, argc, argv);
-    }
-    CallMemberFull(object, self, result, argc, argv, method);
-    return result;
+        return CallDirectMethod<kFresh>(direct, object, self, result, argc, argv);
+    return CallMemberPastOwn<kFresh>(object, self, result, argc, argv, method);
 }
 } // namespace detail
 template <typename... A>
