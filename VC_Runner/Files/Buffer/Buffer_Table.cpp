@@ -224,6 +224,22 @@ int32_t Buffer_RebuildFixed(int32_t index, void* bytes, int32_t size)
     return next;
 }
 
+bool Buffer_RebuildFixedInPlace(int32_t index, IBuffer* buffer, void* bytes, int32_t size)
+{
+    if (size < 0 || (bytes == nullptr && size > 0)) return false;
+    if (index < 0 || index >= g_BufferTable.capacity.load(std::memory_order_acquire)) return false;
+    // As in Buffer_RebuildFixed, the buffer stays in its slot with no lock taken.
+    if (g_BufferTable.firstFree.load(std::memory_order_relaxed) < index) return false;
+    BufferSlot* slot = BufferSlotAt(index);
+    if (buffer == nullptr || buffer == kBufferReserved || slot->load(std::memory_order_acquire) != buffer ||
+        buffer->m_users != 0)
+        return false;
+    slot->store(kBufferReserved, std::memory_order_relaxed);
+    buffer->ResetToFixed(bytes, size);
+    slot->store(buffer, std::memory_order_release);
+    return true;
+}
+
 int32_t Buffer_Delete(int32_t index)
 {
     MutexLock lock(g_BufferAllocMutex);

@@ -33,6 +33,15 @@ HTTP_REQ_CONTEXT::~HTTP_REQ_CONTEXT()
     if (headerMap >= 0) DsMap_Destroy(headerMap);
 }
 
+bool HTTP_REQ_CONTEXT::FollowEvent(int32_t map, int32_t* subtype, int32_t* mapId)
+{
+    if (map >= 0 && !TakeBackEventMap(map)) DsMap_Destroy(map);
+    *mapId = -1;
+    if (!NextEvent()) return false;
+    *subtype = process(this, buffer, mapId);
+    return true;
+}
+
 void HTTP_REQ_CONTEXT::SetResponseHeaders(const char* text)
 {
     if (text == nullptr) return;

@@ -50,6 +50,12 @@ struct HTTP_REQ_CONTEXT
     // or taken back): true when the record holds another event, which the phase then delivers by
     // calling `process` again. The record ends the event just delivered first.
     virtual bool NextEvent() { return false; }
+    // Asked by the asynchronous phase after each event of the record, with the event's map (-1 for
+    // none): ends the event and starts the record's next one, as taking back the map (else destroying
+    // it), NextEvent and `process` do one after another. True, with the next event's subtype and map
+    // (-1 for none), when there is one; false when the record holds no more. A record that holds a
+    // run of events of one kind overrides it to go from one to the next in one step.
+    virtual bool FollowEvent(int32_t map, int32_t* subtype, int32_t* mapId);
     // Adds the "name: value" lines of the text (lines cut at CR and LF, empty ones and ones without
     // ": " skipped) to the header map; a name seen twice keeps its first value. Nothing for null.
     void SetResponseHeaders(const char* text);

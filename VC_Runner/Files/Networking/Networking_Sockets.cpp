@@ -593,57 +593,59 @@ void EndDataEventBuffer(int32_t index)
     g_keptDataEventBuffer = Buffer_Detach(index);
 }
 
+// The event's values into the lent or kept map's entries, each unless it holds the same already
+// (the same type and size, the same socket's address string), and the bits given kept for the check
+// after. The entries hold what they were given last (a kept map is nobody else's; a lent one was
+// taken back unchanged): a value that owns no reference, given over one that owns none, is its bits
+// alone.
+void WriteDataEventValues(DataEventMapKeys& m, const DataEventValues& values, int32_t buffer)
+{
+    // The values of the event before, made again: nothing to write.
+    const DataEventMapKeys::Source source = DataEventSource(values, buffer);
+    if (m.sourceKnown && source == m.source) return;
+    m.source = source;
+    m.sourceKnown = true;
+    uint64_t given[SocketEventMap::kMostKeys][2];
+    int32_t n = 0;
+    ForEachDataEventValue(values, buffer,
+                          [&](SocketEventKey, const RValue& value)
+                          { DataEventValueBits(value, given[n++]); });
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const uint64_t* bits = given[i];
+        uint64_t* was = m.given[i];
+        if (bits[0] == was[0] && bits[1] == was[1]) continue;
+        RValue& value = m.entries[i]->value;
+        if (KindIn(DataEventBitsKind(bits), KIND_MASK_OWNS_REF) ||
+            KindIn(DataEventBitsKind(was), KIND_MASK_OWNS_REF))
+        {
+            // The assignment takes the new value's reference and drops the old one's.
+            RValue copy;
+            std::memcpy(static_cast<void*>(&copy), bits, sizeof(RValue));
+            value = copy;
+            new (&copy) RValue();
+        }
+        else
+        {
+            std::memcpy(static_cast<void*>(&value), bits, sizeof(RValue));
+        }
+        was[0] = bits[0];
+        was[1] = bits[1];
+    }
+}
+
 // The event's map, the kept one when its keys fit, else a new one: its index (-1 when the table
 // cannot grow), lent to `owner` until it takes it back after the event.
 int32_t LendDataEventMap(const DataEventValues& values, int32_t buffer, const void* owner)
 {
     const uint32_t shape = DataEventShape(values);
     DataEventMapKeys& m = g_dataEventMap;
-    // Each entry takes its value unless it holds the same already (the same type and size, the same
-    // socket's address string), and the bits given are kept for the check after. The entries hold
-    // what they were given last (a kept map is nobody else's; a lent one was taken back unchanged):
-    // a value that owns no reference, given over one that owns none, is its bits alone.
-    const auto writeValues = [&]
-    {
-        // The values of the event before, made again: nothing to write.
-        const DataEventMapKeys::Source source = DataEventSource(values, buffer);
-        if (m.sourceKnown && source == m.source) return;
-        m.source = source;
-        m.sourceKnown = true;
-        uint64_t given[SocketEventMap::kMostKeys][2];
-        int32_t n = 0;
-        ForEachDataEventValue(values, buffer,
-                              [&](SocketEventKey, const RValue& value)
-                              { DataEventValueBits(value, given[n++]); });
-        for (int32_t i = 0; i < n; ++i)
-        {
-            const uint64_t* bits = given[i];
-            uint64_t* was = m.given[i];
-            if (bits[0] == was[0] && bits[1] == was[1]) continue;
-            RValue& value = m.entries[i]->value;
-            if (KindIn(DataEventBitsKind(bits), KIND_MASK_OWNS_REF) ||
-                KindIn(DataEventBitsKind(was), KIND_MASK_OWNS_REF))
-            {
-                // The assignment takes the new value's reference and drops the old one's.
-                RValue copy;
-                std::memcpy(static_cast<void*>(&copy), bits, sizeof(RValue));
-                value = copy;
-                new (&copy) RValue();
-            }
-            else
-            {
-                std::memcpy(static_cast<void*>(&value), bits, sizeof(RValue));
-            }
-            was[0] = bits[0];
-            was[1] = bits[1];
-        }
-    };
     if (m.state == DataEventMapKeys::eHeld && m.owner == owner && m.shape == shape)
     {
         // Still at its index, with no free one below it: the index a new map would take.
         if (DsTable_Get(&g_DsMapTable, m.index) == m.map && g_DsMapTable.firstFree >= m.index)
         {
-            writeValues();
+            WriteDataEventValues(m, values, buffer);
             m.state = DataEventMapKeys::eLent;
             DsMutex_UnlockInline(); // taken by the take-back
             return m.index;
@@ -654,7 +656,7 @@ int32_t LendDataEventMap(const DataEventValues& values, int32_t buffer, const vo
     int32_t index;
     if (m.state == DataEventMapKeys::eKept)
     {
-        writeValues();
+        WriteDataEventValues(m, values, buffer);
         index = DsMap_Register(m.map);
         if (index < 0)
         {
@@ -707,28 +709,31 @@ int32_t LendDataEventMap(const DataEventValues& values, int32_t buffer, const vo
 // added or deleted and every value as it was given; it then leaves the table, as a destroyed map
 // does, and is kept for the next data event, or with `holdForNext` (the record's next event has the
 // same keys) stays at its index for it.
+// Whether the map at the index is the lent one, with no entry added or deleted and every value as it
+// was given. The caller holds "DsMutex".
+bool DataEventMapUnchanged(const DataEventMapKeys& m, int32_t index)
+{
+    const CDsMap* map = DsTable_Get(&g_DsMapTable, index);
+    if (map != m.map || map->Serial() != m.serial || map->Size() != m.count || map->AddCount() != m.addCount)
+        return false;
+    // Every entry's bits against those given, without stopping at the first that differs.
+    uint64_t differ = 0;
+    const int32_t count = m.count;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        uint64_t now[2];
+        DataEventValueBits(m.entries[i]->value, now);
+        differ |= (now[0] ^ m.given[i][0]) | (now[1] ^ m.given[i][1]);
+    }
+    return differ == 0;
+}
+
 bool TakeBackDataEventMap(int32_t index, const void* owner, bool holdForNext)
 {
     DataEventMapKeys& m = g_dataEventMap;
     if (m.state != DataEventMapKeys::eLent || m.owner != owner) return false;
     DsMutex_LockInline();
-    CDsMap* map = DsTable_Get(&g_DsMapTable, index);
-    bool unchanged =
-        map == m.map && map->Serial() == m.serial && map->Size() == m.count && map->AddCount() == m.addCount;
-    if (unchanged)
-    {
-        // Every entry's bits against those given, without stopping at the first that differs.
-        uint64_t differ = 0;
-        const int32_t count = m.count;
-        for (int32_t i = 0; i < count; ++i)
-        {
-            uint64_t now[2];
-            DataEventValueBits(m.entries[i]->value, now);
-            differ |= (now[0] ^ m.given[i][0]) | (now[1] ^ m.given[i][1]);
-        }
-        unchanged = differ == 0;
-    }
-    if (!unchanged)
+    if (!DataEventMapUnchanged(m, index))
     {
         m = DataEventMapKeys{};
         DsMutex_UnlockInline();
@@ -1002,6 +1007,46 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
         EndEntry(entry);
         Advance(entry);
         return Current() != nullptr;
+    }
+
+    // From one event to the next of the same keys in one step when the game left the event's map
+    // and buffer as they were given (FollowInPlace); else step by step.
+    bool FollowEvent(int32_t map, int32_t* subtype, int32_t* mapId) override
+    {
+        Entry* entry = Current();
+        Entry* next = entry != nullptr ? Following(entry) : nullptr;
+        if (next != nullptr && map >= 0 && FollowInPlace(map, entry, next))
+        {
+            *mapId = map;
+            *subtype = NETWORK_EVENT_KIND;
+            return true;
+        }
+        return HTTP_REQ_CONTEXT::FollowEvent(map, subtype, mapId);
+    }
+
+    // What taking back the map, NextEvent and Deliver do when the next event has the same keys and
+    // both the map lent to the entry's event and its buffer are unchanged, in the places a new map
+    // and buffer would take: the buffer is built anew over the next entry's bytes in its slot, the
+    // entry ends, and the map, still at its index, takes the next entry's values. False, nothing
+    // changed, otherwise.
+    bool FollowInPlace(int32_t map, Entry* entry, Entry* next)
+    {
+        DataEventMapKeys& m = g_dataEventMap;
+        if (m.state != DataEventMapKeys::eLent || m.owner != this || m.shape != DataEventShape(next->values) ||
+            m_data == nullptr || !Quillfire_IsMainThread())
+            return false;
+        DsMutex_LockInline();
+        if (!DataEventMapUnchanged(m, map) || g_DsMapTable.firstFree < map ||
+            !Buffer_RebuildFixedInPlace(m_buffer, m_data, next->Bytes(), next->values.size))
+        {
+            DsMutex_UnlockInline();
+            return false;
+        }
+        EndEntry(entry);
+        Advance(entry);
+        WriteDataEventValues(m, next->values, m_buffer);
+        DsMutex_UnlockInline();
+        return true;
     }
 
     // The map stays at its index when the record's next event has the same keys.
