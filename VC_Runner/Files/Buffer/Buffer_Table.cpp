@@ -54,7 +54,7 @@ int32_t BufferChunkSize(int32_t chunk)
     return chunk == 0 ? BUFFER_TABLE_FIRST_CAPACITY : BUFFER_TABLE_FIRST_CAPACITY << (chunk - 1);
 }
 
-BufferSlot* BufferSlotAt(int32_t index)
+[[gnu::always_inline]] inline BufferSlot* BufferSlotAt(int32_t index)
 {
     int32_t offset = 0;
     const int32_t chunk = BufferChunkOf(index, &offset);

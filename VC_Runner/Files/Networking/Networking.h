@@ -90,9 +90,23 @@ void Http_FreeAll();
 // before anything else the main thread does to the list (a push to the front, a walk from the
 // head, freeing it): the list is then as if each had been appended when made. Other threads
 // append as always. The per-frame poll holds one around its reads.
+// A list of records: its head and its last record, so that an append does not walk it.
+struct HttpRequestList
+{
+    HTTP_REQ_CONTEXT* head = nullptr;
+    HTTP_REQ_CONTEXT* tail = nullptr;
+};
+// The main thread's appends waiting while a scope is open (main thread only), and how many scopes
+// this thread has open (only the main thread's count is ever above 0): read inline by
+// Http_IsLastBatchedAppend, changed only by the functions here.
+extern HttpRequestList g_httpMainThreadAppends;
+extern thread_local constinit int32_t g_httpAppendBatchDepth;
 // True while a scope is open on this thread (the main thread) and `record` is the last of the
 // appends waiting in it: nothing was appended after it since, so it may take more of the same work.
-bool Http_IsLastBatchedAppend(const HTTP_REQ_CONTEXT* record);
+inline bool Http_IsLastBatchedAppend(const HTTP_REQ_CONTEXT* record)
+{
+    return g_httpAppendBatchDepth > 0 && record != nullptr && g_httpMainThreadAppends.tail == record;
+}
 // True while a scope is open on this thread (the main thread).
 bool Http_AppendsBatched();
 class HttpAppendBatchScope

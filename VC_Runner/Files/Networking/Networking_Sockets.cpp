@@ -598,12 +598,9 @@ void EndDataEventBuffer(int32_t index)
 // after. The entries hold what they were given last (a kept map is nobody else's; a lent one was
 // taken back unchanged): a value that owns no reference, given over one that owns none, is its bits
 // alone.
-void WriteDataEventValues(DataEventMapKeys& m, const DataEventValues& values, int32_t buffer)
+[[gnu::noinline]] void WriteChangedDataEventValues(DataEventMapKeys& m, const DataEventValues& values, int32_t buffer)
 {
-    // The values of the event before, made again: nothing to write.
-    const DataEventMapKeys::Source source = DataEventSource(values, buffer);
-    if (m.sourceKnown && source == m.source) return;
-    m.source = source;
+    m.source = DataEventSource(values, buffer);
     m.sourceKnown = true;
     uint64_t given[SocketEventMap::kMostKeys][2];
     int32_t n = 0;
@@ -632,6 +629,20 @@ void WriteDataEventValues(DataEventMapKeys& m, const DataEventValues& values, in
         was[0] = bits[0];
         was[1] = bits[1];
     }
+}
+
+// The same, with nothing written when the values are those of the event before.
+[[gnu::always_inline]] inline void WriteDataEventValues(DataEventMapKeys& m, const DataEventValues& values,
+                                                       int32_t buffer)
+{
+    const DataEventMapKeys::Source& s = m.source;
+    uint64_t ip[2];
+    DataEventValueBits(values.ip, ip);
+    if (m.sourceKnown && s.id == values.id && s.size == values.size && s.server == values.server &&
+        s.port == values.port && s.messageType == values.messageType && s.buffer == buffer && s.ip[0] == ip[0] &&
+        s.ip[1] == ip[1])
+        return;
+    WriteChangedDataEventValues(m, values, buffer);
 }
 
 // The event's map, the kept one when its keys fit, else a new one: its index (-1 when the table
@@ -711,21 +722,33 @@ int32_t LendDataEventMap(const DataEventValues& values, int32_t buffer, const vo
 // same keys) stays at its index for it.
 // Whether the map at the index is the lent one, with no entry added or deleted and every value as it
 // was given. The caller holds "DsMutex".
-bool DataEventMapUnchanged(const DataEventMapKeys& m, int32_t index)
+[[gnu::always_inline]] inline bool DataEventMapUnchanged(const DataEventMapKeys& m, int32_t index)
 {
     const CDsMap* map = DsTable_Get(&g_DsMapTable, index);
     if (map != m.map || map->Serial() != m.serial || map->Size() != m.count || map->AddCount() != m.addCount)
         return false;
-    // Every entry's bits against those given, without stopping at the first that differs.
-    uint64_t differ = 0;
-    const int32_t count = m.count;
-    for (int32_t i = 0; i < count; ++i)
+    // Every entry's bits against those given, both words of a value at once, without stopping at the
+    // first that differs.
+    using ValueBits = uint64_t __attribute__((vector_size(sizeof(RValue))));
+    static_assert(sizeof(ValueBits) == sizeof(m.given[0]));
+    const auto differs = [&m](int32_t i)
     {
-        uint64_t now[2];
-        DataEventValueBits(m.entries[i]->value, now);
-        differ |= (now[0] ^ m.given[i][0]) | (now[1] ^ m.given[i][1]);
-    }
-    return differ == 0;
+        ValueBits now, given;
+        std::memcpy(&now, &m.entries[i]->value, sizeof(now));
+        std::memcpy(&given, m.given[i], sizeof(given));
+        return now ^ given;
+    };
+    // Every data event has the keys "type", "id", "size", "buffer", "ip" and "port": those are
+    // compared in a run of fixed length.
+    constexpr int32_t kFewestKeys = 6;
+    QF_ASSERT(m.count >= kFewestKeys);
+    ValueBits differ = {};
+#pragma GCC unroll 6
+    for (int32_t i = 0; i < kFewestKeys; ++i)
+        differ |= differs(i);
+    for (int32_t i = kFewestKeys; i < m.count; ++i)
+        differ |= differs(i);
+    return (differ[0] | differ[1]) == 0;
 }
 
 bool TakeBackDataEventMap(int32_t index, const void* owner, bool holdForNext)
@@ -883,7 +906,7 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
     // The place of an event of `size` bytes, which are copied after it there, in the open record when
     // it is the last of the poll's appends, else in a new record appended now; the caller makes the
     // event's values in it.
-    static void* Place(int32_t size, const uint8_t* bytes, PendingDataEvents** placedIn)
+    [[gnu::always_inline]] static void* Place(int32_t size, const uint8_t* bytes, PendingDataEvents** placedIn)
     {
         PendingDataEvents* record = g_openDataEvents;
         if (record == nullptr || !Http_IsLastBatchedAppend(record))
