@@ -909,15 +909,7 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
     [[gnu::always_inline]] static void* Place(int32_t size, const uint8_t* bytes, PendingDataEvents** placedIn)
     {
         PendingDataEvents* record = g_openDataEvents;
-        if (record == nullptr || !Http_IsLastBatchedAppend(record))
-        {
-            const bool batched = Http_AppendsBatched();
-            const size_t need = EntrySize(size);
-            const size_t room = batched && need < kChunkBytes ? kChunkBytes : need;
-            record = new (Room{room}) PendingDataEvents(room);
-            g_openDataEvents = batched ? record : nullptr;
-            Http_AddRequest(record);
-        }
+        if (record == nullptr || !Http_IsLastBatchedAppend(record)) record = AppendRecord(size);
         void* at = record->Append(size);
         if (size > 0)
             std::memcpy(static_cast<uint8_t*>(at) + sizeof(Entry), bytes, static_cast<size_t>(size));
@@ -925,11 +917,24 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
         return at;
     }
 
+    // A new record for an event of `size` bytes, appended to the request list; open for the next
+    // events while the poll's appends are batched.
+    [[gnu::noinline]] static PendingDataEvents* AppendRecord(int32_t size)
+    {
+        const bool batched = Http_AppendsBatched();
+        const size_t need = EntrySize(size);
+        const size_t room = batched && need < kChunkBytes ? kChunkBytes : need;
+        auto* record = new (Room{room}) PendingDataEvents(room);
+        g_openDataEvents = batched ? record : nullptr;
+        Http_AddRequest(record);
+        return record;
+    }
+
     // The room of an event after the others, in a new chunk when the last one is full.
     void* Append(int32_t size)
     {
         const size_t need = EntrySize(size);
-        if (m_last->capacity - m_last->used < need)
+        if (m_last->capacity - m_last->used < need) [[unlikely]]
         {
             const size_t capacity = need < kChunkBytes ? kChunkBytes : need;
             auto* chunk = static_cast<Chunk*>(
@@ -1154,23 +1159,31 @@ NetworkDataPoster::NetworkDataPoster(int32_t id, int32_t server, int32_t port, c
     RValue_SetString(&m_ip, ip != nullptr ? ip : "");
 }
 
-bool NetworkDataPoster::Post(const uint8_t* bytes, int32_t size, int32_t messageType)
+namespace
 {
-    if (!m_valid || size < 0 || (bytes == nullptr && size > 0)) return false;
-    if (Quillfire_IsMainThread() && !AsyncEvent_HasPostObserver())
-    {
-        PendingDataEvents::Post(*this, bytes, size, messageType);
-        return true;
-    }
-    // Off the main thread, or watched as it is posted: the map and buffer are made now.
+// Off the main thread, or watched as it is posted: the poster's event with its map and buffer made
+// now.
+[[gnu::noinline]] bool PostDataEventNow(const NetworkDataPoster& poster, const uint8_t* bytes, int32_t size,
+                                        int32_t messageType)
+{
     const int32_t buffer = Network_MakeDataBuffer(bytes, size);
     if (buffer < 0) return false;
-    const int32_t map = MakeDataEventMap(DataEventValues(*this, size, messageType), buffer);
+    const int32_t map = MakeDataEventMap(DataEventValues(poster, size, messageType), buffer);
     if (map < 0)
     {
         Buffer_Free(buffer);
         return false;
     }
     AsyncEvent_PostMapWithBuffer(map, NETWORK_EVENT_KIND, buffer);
+    return true;
+}
+} // namespace
+
+bool NetworkDataPoster::Post(const uint8_t* bytes, int32_t size, int32_t messageType)
+{
+    if (!m_valid || size < 0 || (bytes == nullptr && size > 0)) return false;
+    if (!Quillfire_IsMainThread() || AsyncEvent_HasPostObserver())
+        return PostDataEventNow(*this, bytes, size, messageType);
+    PendingDataEvents::Post(*this, bytes, size, messageType);
     return true;
 }
