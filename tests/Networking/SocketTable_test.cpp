@@ -2,6 +2,7 @@
 // maps, with the data event's buffer.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 #include "Buffer/Buffer_Table.h"
@@ -321,7 +322,8 @@ TEST_F(SocketTableTest, WaitingDataEventsKeepTheirValuesAndOrder)
 
 // The map a data event leaves unchanged serves the next one of the same keys; one its event code
 // changed in any way (or destroyed, or replaced with a map of its own) is destroyed as before, and
-// the next event's map holds exactly its own keys and values.
+// the next event's map holds exactly its own keys and values, whether the two were posted alone or in
+// one append batch (as the per-frame poll posts a read's packets).
 TEST_F(SocketTableTest, ADataEventMapChangedByItsEventIsNotUsedAgain)
 {
     std::vector<int32_t> clients;
@@ -355,6 +357,15 @@ TEST_F(SocketTableTest, ADataEventMapChangedByItsEventIsNotUsedAgain)
              const RValue v = RValue::MakeReal(99);
              DS_GetMap(map)->Replace(&k, &v);
          }},
+        {"a value the next event shares replaced",
+         [](int32_t map)
+         {
+             DsMutexScope lock;
+             RValue k;
+             RValue_SetString(&k, "port");
+             const RValue v = RValue::MakeReal(-1);
+             DS_GetMap(map)->Replace(&k, &v);
+         }},
         {"a key deleted and added again",
          [](int32_t map)
          {
@@ -374,47 +385,54 @@ TEST_F(SocketTableTest, ADataEventMapChangedByItsEventIsNotUsedAgain)
     };
     for (const Case& c : cases)
         for (const int32_t id : {plain, clients[0]})
-        {
-            DeliveredEvents delivered;
-            ownMap = -1;
-            const int32_t maps = SocketTableMapsInUse();
-            const uint8_t bytes[] = {'a', 'b', 'c'};
-            DeliveredEvents::duringEvent = c.during;
-            ASSERT_TRUE(Network_PostDataBytes(id, bytes, 1, NETWORK_MESSAGE_NONE));
-            ASSERT_TRUE(Network_PostDataBytes(id, bytes + 1, 2, NETWORK_MESSAGE_NONE));
-            Run_ProcessAsync();
-            DeliveredEvents::duringEvent = nullptr;
-            ASSERT_TRUE(Network_PostDataBytes(id, bytes, 3, NETWORK_MESSAGE_TEXT));
-            Run_ProcessAsync();
-            const std::vector<PostedEvent>& e = DeliveredEvents::List();
-            ASSERT_EQ(e.size(), 3u) << c.name;
-            // The second and third events as a map made for each would hold them.
-            for (size_t i = 1; i < e.size(); ++i)
+            for (const bool batched : {false, true})
             {
-                PostedEvent atOnce;
+                SCOPED_TRACE(batched ? "posted in one batch" : "posted alone");
+                DeliveredEvents delivered;
+                ownMap = -1;
+                const int32_t maps = SocketTableMapsInUse();
+                const uint8_t bytes[] = {'a', 'b', 'c'};
+                DeliveredEvents::duringEvent = c.during;
                 {
-                    PostedEvents posted;
-                    ASSERT_TRUE(Network_PostDataBytes(id, bytes + (i == 1 ? 1 : 0), i == 1 ? 2 : 3,
-                                                      i == 1 ? NETWORK_MESSAGE_NONE : NETWORK_MESSAGE_TEXT));
-                    atOnce = PostedEvents::List()[0];
+                    std::optional<HttpAppendBatchScope> batch;
+                    if (batched) batch.emplace();
+                    ASSERT_TRUE(Network_PostDataBytes(id, bytes, 1, NETWORK_MESSAGE_NONE));
+                    ASSERT_TRUE(Network_PostDataBytes(id, bytes + 1, 2, NETWORK_MESSAGE_NONE));
                 }
-                Http_FreeAll();
-                EXPECT_EQ(e[i].keyOrder, atOnce.keyOrder) << c.name << " " << i;
-                EXPECT_EQ(e[i].strings, atOnce.strings) << c.name << " " << i;
-                EXPECT_EQ(e[i].refBytes, atOnce.refBytes) << c.name << " " << i;
-                std::map<std::string, double> reals = e[i].reals;
-                reals.erase("buffer");
-                atOnce.reals.erase("buffer");
-                EXPECT_EQ(reals, atOnce.reals) << c.name << " " << i;
+                Run_ProcessAsync();
+                DeliveredEvents::duringEvent = nullptr;
+                ASSERT_TRUE(Network_PostDataBytes(id, bytes, 3, NETWORK_MESSAGE_TEXT));
+                Run_ProcessAsync();
+                const std::vector<PostedEvent>& e = DeliveredEvents::List();
+                ASSERT_EQ(e.size(), 3u) << c.name;
+                // The second and third events as a map made for each would hold them.
+                for (size_t i = 1; i < e.size(); ++i)
+                {
+                    PostedEvent atOnce;
+                    {
+                        PostedEvents posted;
+                        ASSERT_TRUE(
+                            Network_PostDataBytes(id, bytes + (i == 1 ? 1 : 0), i == 1 ? 2 : 3,
+                                                  i == 1 ? NETWORK_MESSAGE_NONE : NETWORK_MESSAGE_TEXT));
+                        atOnce = PostedEvents::List()[0];
+                    }
+                    Http_FreeAll();
+                    EXPECT_EQ(e[i].keyOrder, atOnce.keyOrder) << c.name << " " << i;
+                    EXPECT_EQ(e[i].strings, atOnce.strings) << c.name << " " << i;
+                    EXPECT_EQ(e[i].refBytes, atOnce.refBytes) << c.name << " " << i;
+                    std::map<std::string, double> reals = e[i].reals;
+                    reals.erase("buffer");
+                    atOnce.reals.erase("buffer");
+                    EXPECT_EQ(reals, atOnce.reals) << c.name << " " << i;
+                }
+                // Every event's map is gone, the one made in the first event's place too.
+                EXPECT_EQ(SocketTableMapsInUse(), maps) << c.name;
+                if (ownMap >= 0)
+                {
+                    DsMutexScope lock;
+                    EXPECT_EQ(DS_GetMap(ownMap), nullptr) << c.name;
+                }
             }
-            // Every event's map is gone, the one made in the first event's place too.
-            EXPECT_EQ(SocketTableMapsInUse(), maps) << c.name;
-            if (ownMap >= 0)
-            {
-                DsMutexScope lock;
-                EXPECT_EQ(DS_GetMap(ownMap), nullptr) << c.name;
-            }
-        }
 }
 
 // Event code that deletes the event's buffer leaves the event nothing to free, and one that

@@ -54,7 +54,7 @@ int32_t BufferChunkSize(int32_t chunk)
     return chunk == 0 ? BUFFER_TABLE_FIRST_CAPACITY : BUFFER_TABLE_FIRST_CAPACITY << (chunk - 1);
 }
 
-BufferSlot* BufferSlotAt(int32_t index)
+[[gnu::always_inline]] inline BufferSlot* BufferSlotAt(int32_t index)
 {
     int32_t offset = 0;
     const int32_t chunk = BufferChunkOf(index, &offset);
@@ -222,6 +222,22 @@ int32_t Buffer_RebuildFixed(int32_t index, void* bytes, int32_t size)
     const int32_t next = ReserveBufferSlotLocked();
     BufferSlotAt(next)->store(rebuild(), std::memory_order_release);
     return next;
+}
+
+bool Buffer_RebuildFixedInPlace(int32_t index, IBuffer* buffer, void* bytes, int32_t size)
+{
+    if (size < 0 || (bytes == nullptr && size > 0)) return false;
+    if (index < 0 || index >= g_BufferTable.capacity.load(std::memory_order_acquire)) return false;
+    // As in Buffer_RebuildFixed, the buffer stays in its slot with no lock taken.
+    if (g_BufferTable.firstFree.load(std::memory_order_relaxed) < index) return false;
+    BufferSlot* slot = BufferSlotAt(index);
+    if (buffer == nullptr || buffer == kBufferReserved || slot->load(std::memory_order_acquire) != buffer ||
+        buffer->m_users != 0)
+        return false;
+    slot->store(kBufferReserved, std::memory_order_relaxed);
+    buffer->ResetToFixed(bytes, size);
+    slot->store(buffer, std::memory_order_release);
+    return true;
 }
 
 int32_t Buffer_Delete(int32_t index)

@@ -40,6 +40,11 @@ IBuffer* Buffer_Detach(int32_t index);
 // uses. The new index; -1, nothing changed, when the slot is empty or the bytes are no block of the
 // size.
 int32_t Buffer_RebuildFixed(int32_t index, void* bytes, int32_t size);
+// Buffer_RebuildFixed for the slot's buffer `buffer` when it stays in its slot (no free slot below
+// it) and nothing else uses it (no users): true once built anew there. False, nothing changed, when
+// the slot holds another buffer or none, the buffer has users, a free slot lies below it or the
+// bytes are no block of the size.
+bool Buffer_RebuildFixedInPlace(int32_t index, IBuffer* buffer, void* bytes, int32_t size);
 // Deletes the buffer unless asynchronous jobs hold it: 0 when deleted (or the slot was empty),
 // else the users count, and nothing changes.
 int32_t Buffer_Delete(int32_t index);

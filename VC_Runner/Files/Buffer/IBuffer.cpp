@@ -193,22 +193,9 @@ IBuffer::IBuffer(void* memory, int32_t size, int32_t kind, int32_t alignment, bo
 {
 }
 
-void IBuffer::ResetToFixed(void* memory, int32_t size)
+void IBuffer::FreeOwnedBlock()
 {
-    if (m_ownsMemory && m_block != nullptr) MEM_FREE(m_block);
-    m_scratch.~RValue();
-    new (&m_scratch) RValue();
-    m_block = static_cast<uint8_t*>(memory);
-    m_blockSize = size < 0 ? 0 : size;
-    m_data = static_cast<uint8_t*>(memory);
-    m_size = memory != nullptr && size > 0 ? size : 0;
-    m_alignment = RoundAlignment(1);
-    m_kind = buffer_fixed;
-    m_position = 0;
-    m_usedSize = m_size;
-    m_phase = 0;
-    m_ownsMemory = false;
-    m_users = 0;
+    MEM_FREE(m_block);
 }
 
 IBuffer::~IBuffer()

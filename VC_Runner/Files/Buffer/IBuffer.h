@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 
 #include "Code/Code_Value.h"
 
@@ -61,7 +62,23 @@ class IBuffer
     // The buffer becomes what IBuffer(memory, size, buffer_fixed, 1, false) makes, its used size the
     // whole size, as if destroyed and made again in place (a block it owned is freed, the scratch
     // value released); its own class stays.
-    void ResetToFixed(void* memory, int32_t size);
+    void ResetToFixed(void* memory, int32_t size)
+    {
+        if (m_ownsMemory && m_block != nullptr) FreeOwnedBlock();
+        m_scratch.~RValue();
+        new (&m_scratch) RValue();
+        m_block = static_cast<uint8_t*>(memory);
+        m_blockSize = size < 0 ? 0 : size;
+        m_data = static_cast<uint8_t*>(memory);
+        m_size = memory != nullptr && size > 0 ? size : 0;
+        m_alignment = 1;
+        m_kind = buffer_fixed;
+        m_position = 0;
+        m_usedSize = m_size;
+        m_phase = 0;
+        m_ownsMemory = false;
+        m_users = 0;
+    }
 
     // Writes the value converted to the element type at the (aligned) seek position and advances
     // it. Returns a status code.
@@ -160,6 +177,8 @@ class IBuffer
     int32_t m_users; // pending asynchronous jobs holding the buffer
 
   protected:
+    // Frees the block the buffer owns (ResetToFixed).
+    void FreeOwnedBlock();
     void AlignPosition();
     // Advances the position of a wrap buffer past the end of the block.
     void WrapAdvance();

@@ -33,6 +33,15 @@ HTTP_REQ_CONTEXT::~HTTP_REQ_CONTEXT()
     if (headerMap >= 0) DsMap_Destroy(headerMap);
 }
 
+bool HTTP_REQ_CONTEXT::FollowEvent(int32_t map, int32_t* subtype, int32_t* mapId)
+{
+    if (map >= 0 && !TakeBackEventMap(map)) DsMap_Destroy(map);
+    *mapId = -1;
+    if (!NextEvent()) return false;
+    *subtype = process(this, buffer, mapId);
+    return true;
+}
+
 void HTTP_REQ_CONTEXT::SetResponseHeaders(const char* text)
 {
     if (text == nullptr) return;
@@ -70,37 +79,30 @@ int32_t Http_PeekRequestId()
     return g_HttpRequestCounter.load();
 }
 
+HttpRequestList g_httpMainThreadAppends;
+thread_local constinit int32_t g_httpAppendBatchDepth = 0;
+
 namespace
 {
-// The request list: its head and its last record, so that an append does not walk it.
-struct HttpRequestList
-{
-    HTTP_REQ_CONTEXT* head = nullptr;
-    HTTP_REQ_CONTEXT* tail = nullptr;
-};
 HttpRequestList g_httpRequests;
 
-// The main thread's appends waiting while an HttpAppendBatchScope is open (main thread only), and
-// how many this thread has open (only the main thread's count is ever above 0).
-HttpRequestList g_mainThreadAppends;
-thread_local constinit int32_t g_appendBatchDepth = 0;
 
 // The waiting appends join the list's end. The caller holds "HttpMutex".
 void JoinMainThreadAppends()
 {
-    if (g_mainThreadAppends.head == nullptr) return;
+    if (g_httpMainThreadAppends.head == nullptr) return;
     if (g_httpRequests.tail != nullptr)
-        g_httpRequests.tail->next = g_mainThreadAppends.head;
+        g_httpRequests.tail->next = g_httpMainThreadAppends.head;
     else
-        g_httpRequests.head = g_mainThreadAppends.head;
-    g_httpRequests.tail = g_mainThreadAppends.tail;
-    g_mainThreadAppends = HttpRequestList{};
+        g_httpRequests.head = g_httpMainThreadAppends.head;
+    g_httpRequests.tail = g_httpMainThreadAppends.tail;
+    g_httpMainThreadAppends = HttpRequestList{};
 }
 
 // On the main thread, under "HttpMutex": the waiting appends join the list first.
 void JoinMainThreadAppendsHere()
 {
-    if (g_mainThreadAppends.head != nullptr && Quillfire_IsMainThread()) JoinMainThreadAppends();
+    if (g_httpMainThreadAppends.head != nullptr && Quillfire_IsMainThread()) JoinMainThreadAppends();
 }
 } // namespace
 
@@ -139,8 +141,8 @@ void Http_AddRequest(HTTP_REQ_CONTEXT* record)
 {
     record->next = nullptr;
     HttpRequestList* list = &g_httpRequests;
-    const bool batched = g_appendBatchDepth > 0;
-    if (batched) list = &g_mainThreadAppends;
+    const bool batched = g_httpAppendBatchDepth > 0;
+    if (batched) list = &g_httpMainThreadAppends;
     // A batched append touches only the main thread's chain: no lock.
     if (!batched) Http_Mutex().Lock();
     if (list->tail != nullptr)
@@ -151,24 +153,19 @@ void Http_AddRequest(HTTP_REQ_CONTEXT* record)
     if (!batched) Http_Mutex().Unlock();
 }
 
-bool Http_IsLastBatchedAppend(const HTTP_REQ_CONTEXT* record)
-{
-    return g_appendBatchDepth > 0 && record != nullptr && g_mainThreadAppends.tail == record;
-}
-
 bool Http_AppendsBatched()
 {
-    return g_appendBatchDepth > 0;
+    return g_httpAppendBatchDepth > 0;
 }
 
 HttpAppendBatchScope::HttpAppendBatchScope() : m_open(Quillfire_IsMainThread())
 {
-    if (m_open) ++g_appendBatchDepth;
+    if (m_open) ++g_httpAppendBatchDepth;
 }
 
 HttpAppendBatchScope::~HttpAppendBatchScope()
 {
-    if (!m_open || --g_appendBatchDepth > 0 || g_mainThreadAppends.head == nullptr) return;
+    if (!m_open || --g_httpAppendBatchDepth > 0 || g_httpMainThreadAppends.head == nullptr) return;
     MutexLock lock(Http_Mutex());
     JoinMainThreadAppends();
 }

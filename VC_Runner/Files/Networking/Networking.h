@@ -50,6 +50,12 @@ struct HTTP_REQ_CONTEXT
     // or taken back): true when the record holds another event, which the phase then delivers by
     // calling `process` again. The record ends the event just delivered first.
     virtual bool NextEvent() { return false; }
+    // Asked by the asynchronous phase after each event of the record, with the event's map (-1 for
+    // none): ends the event and starts the record's next one, as taking back the map (else destroying
+    // it), NextEvent and `process` do one after another. True, with the next event's subtype and map
+    // (-1 for none), when there is one; false when the record holds no more. A record that holds a
+    // run of events of one kind overrides it to go from one to the next in one step.
+    virtual bool FollowEvent(int32_t map, int32_t* subtype, int32_t* mapId);
     // Adds the "name: value" lines of the text (lines cut at CR and LF, empty ones and ones without
     // ": " skipped) to the header map; a name seen twice keeps its first value. Nothing for null.
     void SetResponseHeaders(const char* text);
@@ -84,9 +90,23 @@ void Http_FreeAll();
 // before anything else the main thread does to the list (a push to the front, a walk from the
 // head, freeing it): the list is then as if each had been appended when made. Other threads
 // append as always. The per-frame poll holds one around its reads.
+// A list of records: its head and its last record, so that an append does not walk it.
+struct HttpRequestList
+{
+    HTTP_REQ_CONTEXT* head = nullptr;
+    HTTP_REQ_CONTEXT* tail = nullptr;
+};
+// The main thread's appends waiting while a scope is open (main thread only), and how many scopes
+// this thread has open (only the main thread's count is ever above 0): read inline by
+// Http_IsLastBatchedAppend, changed only by the functions here.
+extern HttpRequestList g_httpMainThreadAppends;
+extern thread_local constinit int32_t g_httpAppendBatchDepth;
 // True while a scope is open on this thread (the main thread) and `record` is the last of the
 // appends waiting in it: nothing was appended after it since, so it may take more of the same work.
-bool Http_IsLastBatchedAppend(const HTTP_REQ_CONTEXT* record);
+inline bool Http_IsLastBatchedAppend(const HTTP_REQ_CONTEXT* record)
+{
+    return g_httpAppendBatchDepth > 0 && record != nullptr && g_httpMainThreadAppends.tail == record;
+}
 // True while a scope is open on this thread (the main thread).
 bool Http_AppendsBatched();
 class HttpAppendBatchScope

@@ -593,57 +593,70 @@ void EndDataEventBuffer(int32_t index)
     g_keptDataEventBuffer = Buffer_Detach(index);
 }
 
+// The event's values into the lent or kept map's entries, each unless it holds the same already
+// (the same type and size, the same socket's address string), and the bits given kept for the check
+// after. The entries hold what they were given last (a kept map is nobody else's; a lent one was
+// taken back unchanged): a value that owns no reference, given over one that owns none, is its bits
+// alone.
+[[gnu::noinline]] void WriteChangedDataEventValues(DataEventMapKeys& m, const DataEventValues& values, int32_t buffer)
+{
+    m.source = DataEventSource(values, buffer);
+    m.sourceKnown = true;
+    uint64_t given[SocketEventMap::kMostKeys][2];
+    int32_t n = 0;
+    ForEachDataEventValue(values, buffer,
+                          [&](SocketEventKey, const RValue& value)
+                          { DataEventValueBits(value, given[n++]); });
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const uint64_t* bits = given[i];
+        uint64_t* was = m.given[i];
+        if (bits[0] == was[0] && bits[1] == was[1]) continue;
+        RValue& value = m.entries[i]->value;
+        if (KindIn(DataEventBitsKind(bits), KIND_MASK_OWNS_REF) ||
+            KindIn(DataEventBitsKind(was), KIND_MASK_OWNS_REF))
+        {
+            // The assignment takes the new value's reference and drops the old one's.
+            RValue copy;
+            std::memcpy(static_cast<void*>(&copy), bits, sizeof(RValue));
+            value = copy;
+            new (&copy) RValue();
+        }
+        else
+        {
+            std::memcpy(static_cast<void*>(&value), bits, sizeof(RValue));
+        }
+        was[0] = bits[0];
+        was[1] = bits[1];
+    }
+}
+
+// The same, with nothing written when the values are those of the event before.
+[[gnu::always_inline]] inline void WriteDataEventValues(DataEventMapKeys& m, const DataEventValues& values,
+                                                       int32_t buffer)
+{
+    const DataEventMapKeys::Source& s = m.source;
+    uint64_t ip[2];
+    DataEventValueBits(values.ip, ip);
+    if (m.sourceKnown && s.id == values.id && s.size == values.size && s.server == values.server &&
+        s.port == values.port && s.messageType == values.messageType && s.buffer == buffer && s.ip[0] == ip[0] &&
+        s.ip[1] == ip[1])
+        return;
+    WriteChangedDataEventValues(m, values, buffer);
+}
+
 // The event's map, the kept one when its keys fit, else a new one: its index (-1 when the table
 // cannot grow), lent to `owner` until it takes it back after the event.
 int32_t LendDataEventMap(const DataEventValues& values, int32_t buffer, const void* owner)
 {
     const uint32_t shape = DataEventShape(values);
     DataEventMapKeys& m = g_dataEventMap;
-    // Each entry takes its value unless it holds the same already (the same type and size, the same
-    // socket's address string), and the bits given are kept for the check after. The entries hold
-    // what they were given last (a kept map is nobody else's; a lent one was taken back unchanged):
-    // a value that owns no reference, given over one that owns none, is its bits alone.
-    const auto writeValues = [&]
-    {
-        // The values of the event before, made again: nothing to write.
-        const DataEventMapKeys::Source source = DataEventSource(values, buffer);
-        if (m.sourceKnown && source == m.source) return;
-        m.source = source;
-        m.sourceKnown = true;
-        uint64_t given[SocketEventMap::kMostKeys][2];
-        int32_t n = 0;
-        ForEachDataEventValue(values, buffer,
-                              [&](SocketEventKey, const RValue& value)
-                              { DataEventValueBits(value, given[n++]); });
-        for (int32_t i = 0; i < n; ++i)
-        {
-            const uint64_t* bits = given[i];
-            uint64_t* was = m.given[i];
-            if (bits[0] == was[0] && bits[1] == was[1]) continue;
-            RValue& value = m.entries[i]->value;
-            if (KindIn(DataEventBitsKind(bits), KIND_MASK_OWNS_REF) ||
-                KindIn(DataEventBitsKind(was), KIND_MASK_OWNS_REF))
-            {
-                // The assignment takes the new value's reference and drops the old one's.
-                RValue copy;
-                std::memcpy(static_cast<void*>(&copy), bits, sizeof(RValue));
-                value = copy;
-                new (&copy) RValue();
-            }
-            else
-            {
-                std::memcpy(static_cast<void*>(&value), bits, sizeof(RValue));
-            }
-            was[0] = bits[0];
-            was[1] = bits[1];
-        }
-    };
     if (m.state == DataEventMapKeys::eHeld && m.owner == owner && m.shape == shape)
     {
         // Still at its index, with no free one below it: the index a new map would take.
         if (DsTable_Get(&g_DsMapTable, m.index) == m.map && g_DsMapTable.firstFree >= m.index)
         {
-            writeValues();
+            WriteDataEventValues(m, values, buffer);
             m.state = DataEventMapKeys::eLent;
             DsMutex_UnlockInline(); // taken by the take-back
             return m.index;
@@ -654,7 +667,7 @@ int32_t LendDataEventMap(const DataEventValues& values, int32_t buffer, const vo
     int32_t index;
     if (m.state == DataEventMapKeys::eKept)
     {
-        writeValues();
+        WriteDataEventValues(m, values, buffer);
         index = DsMap_Register(m.map);
         if (index < 0)
         {
@@ -707,28 +720,43 @@ int32_t LendDataEventMap(const DataEventValues& values, int32_t buffer, const vo
 // added or deleted and every value as it was given; it then leaves the table, as a destroyed map
 // does, and is kept for the next data event, or with `holdForNext` (the record's next event has the
 // same keys) stays at its index for it.
+// Whether the map at the index is the lent one, with no entry added or deleted and every value as it
+// was given. The caller holds "DsMutex".
+[[gnu::always_inline]] inline bool DataEventMapUnchanged(const DataEventMapKeys& m, int32_t index)
+{
+    const CDsMap* map = DsTable_Get(&g_DsMapTable, index);
+    if (map != m.map || map->Serial() != m.serial || map->Size() != m.count || map->AddCount() != m.addCount)
+        return false;
+    // Every entry's bits against those given, both words of a value at once, without stopping at the
+    // first that differs.
+    using ValueBits = uint64_t __attribute__((vector_size(sizeof(RValue))));
+    static_assert(sizeof(ValueBits) == sizeof(m.given[0]));
+    const auto differs = [&m](int32_t i)
+    {
+        ValueBits now, given;
+        std::memcpy(&now, &m.entries[i]->value, sizeof(now));
+        std::memcpy(&given, m.given[i], sizeof(given));
+        return now ^ given;
+    };
+    // Every data event has the keys "type", "id", "size", "buffer", "ip" and "port": those are
+    // compared in a run of fixed length.
+    constexpr int32_t kFewestKeys = 6;
+    QF_ASSERT(m.count >= kFewestKeys);
+    ValueBits differ = {};
+#pragma GCC unroll 6
+    for (int32_t i = 0; i < kFewestKeys; ++i)
+        differ |= differs(i);
+    for (int32_t i = kFewestKeys; i < m.count; ++i)
+        differ |= differs(i);
+    return (differ[0] | differ[1]) == 0;
+}
+
 bool TakeBackDataEventMap(int32_t index, const void* owner, bool holdForNext)
 {
     DataEventMapKeys& m = g_dataEventMap;
     if (m.state != DataEventMapKeys::eLent || m.owner != owner) return false;
     DsMutex_LockInline();
-    CDsMap* map = DsTable_Get(&g_DsMapTable, index);
-    bool unchanged =
-        map == m.map && map->Serial() == m.serial && map->Size() == m.count && map->AddCount() == m.addCount;
-    if (unchanged)
-    {
-        // Every entry's bits against those given, without stopping at the first that differs.
-        uint64_t differ = 0;
-        const int32_t count = m.count;
-        for (int32_t i = 0; i < count; ++i)
-        {
-            uint64_t now[2];
-            DataEventValueBits(m.entries[i]->value, now);
-            differ |= (now[0] ^ m.given[i][0]) | (now[1] ^ m.given[i][1]);
-        }
-        unchanged = differ == 0;
-    }
-    if (!unchanged)
+    if (!DataEventMapUnchanged(m, index))
     {
         m = DataEventMapKeys{};
         DsMutex_UnlockInline();
@@ -878,18 +906,10 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
     // The place of an event of `size` bytes, which are copied after it there, in the open record when
     // it is the last of the poll's appends, else in a new record appended now; the caller makes the
     // event's values in it.
-    static void* Place(int32_t size, const uint8_t* bytes, PendingDataEvents** placedIn)
+    [[gnu::always_inline]] static void* Place(int32_t size, const uint8_t* bytes, PendingDataEvents** placedIn)
     {
         PendingDataEvents* record = g_openDataEvents;
-        if (record == nullptr || !Http_IsLastBatchedAppend(record))
-        {
-            const bool batched = Http_AppendsBatched();
-            const size_t need = EntrySize(size);
-            const size_t room = batched && need < kChunkBytes ? kChunkBytes : need;
-            record = new (Room{room}) PendingDataEvents(room);
-            g_openDataEvents = batched ? record : nullptr;
-            Http_AddRequest(record);
-        }
+        if (record == nullptr || !Http_IsLastBatchedAppend(record)) record = AppendRecord(size);
         void* at = record->Append(size);
         if (size > 0)
             std::memcpy(static_cast<uint8_t*>(at) + sizeof(Entry), bytes, static_cast<size_t>(size));
@@ -897,11 +917,24 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
         return at;
     }
 
+    // A new record for an event of `size` bytes, appended to the request list; open for the next
+    // events while the poll's appends are batched.
+    [[gnu::noinline]] static PendingDataEvents* AppendRecord(int32_t size)
+    {
+        const bool batched = Http_AppendsBatched();
+        const size_t need = EntrySize(size);
+        const size_t room = batched && need < kChunkBytes ? kChunkBytes : need;
+        auto* record = new (Room{room}) PendingDataEvents(room);
+        g_openDataEvents = batched ? record : nullptr;
+        Http_AddRequest(record);
+        return record;
+    }
+
     // The room of an event after the others, in a new chunk when the last one is full.
     void* Append(int32_t size)
     {
         const size_t need = EntrySize(size);
-        if (m_last->capacity - m_last->used < need)
+        if (m_last->capacity - m_last->used < need) [[unlikely]]
         {
             const size_t capacity = need < kChunkBytes ? kChunkBytes : need;
             auto* chunk = static_cast<Chunk*>(
@@ -1004,6 +1037,46 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
         return Current() != nullptr;
     }
 
+    // From one event to the next of the same keys in one step when the game left the event's map
+    // and buffer as they were given (FollowInPlace); else step by step.
+    bool FollowEvent(int32_t map, int32_t* subtype, int32_t* mapId) override
+    {
+        Entry* entry = Current();
+        Entry* next = entry != nullptr ? Following(entry) : nullptr;
+        if (next != nullptr && map >= 0 && FollowInPlace(map, entry, next))
+        {
+            *mapId = map;
+            *subtype = NETWORK_EVENT_KIND;
+            return true;
+        }
+        return HTTP_REQ_CONTEXT::FollowEvent(map, subtype, mapId);
+    }
+
+    // What taking back the map, NextEvent and Deliver do when the next event has the same keys and
+    // both the map lent to the entry's event and its buffer are unchanged, in the places a new map
+    // and buffer would take: the buffer is built anew over the next entry's bytes in its slot, the
+    // entry ends, and the map, still at its index, takes the next entry's values. False, nothing
+    // changed, otherwise.
+    bool FollowInPlace(int32_t map, Entry* entry, Entry* next)
+    {
+        DataEventMapKeys& m = g_dataEventMap;
+        if (m.state != DataEventMapKeys::eLent || m.owner != this || m.shape != DataEventShape(next->values) ||
+            m_data == nullptr || !Quillfire_IsMainThread())
+            return false;
+        DsMutex_LockInline();
+        if (!DataEventMapUnchanged(m, map) || g_DsMapTable.firstFree < map ||
+            !Buffer_RebuildFixedInPlace(m_buffer, m_data, next->Bytes(), next->values.size))
+        {
+            DsMutex_UnlockInline();
+            return false;
+        }
+        EndEntry(entry);
+        Advance(entry);
+        WriteDataEventValues(m, next->values, m_buffer);
+        DsMutex_UnlockInline();
+        return true;
+    }
+
     // The map stays at its index when the record's next event has the same keys.
     bool TakeBackEventMap(int32_t map) override
     {
@@ -1086,23 +1159,31 @@ NetworkDataPoster::NetworkDataPoster(int32_t id, int32_t server, int32_t port, c
     RValue_SetString(&m_ip, ip != nullptr ? ip : "");
 }
 
-bool NetworkDataPoster::Post(const uint8_t* bytes, int32_t size, int32_t messageType)
+namespace
 {
-    if (!m_valid || size < 0 || (bytes == nullptr && size > 0)) return false;
-    if (Quillfire_IsMainThread() && !AsyncEvent_HasPostObserver())
-    {
-        PendingDataEvents::Post(*this, bytes, size, messageType);
-        return true;
-    }
-    // Off the main thread, or watched as it is posted: the map and buffer are made now.
+// Off the main thread, or watched as it is posted: the poster's event with its map and buffer made
+// now.
+[[gnu::noinline]] bool PostDataEventNow(const NetworkDataPoster& poster, const uint8_t* bytes, int32_t size,
+                                        int32_t messageType)
+{
     const int32_t buffer = Network_MakeDataBuffer(bytes, size);
     if (buffer < 0) return false;
-    const int32_t map = MakeDataEventMap(DataEventValues(*this, size, messageType), buffer);
+    const int32_t map = MakeDataEventMap(DataEventValues(poster, size, messageType), buffer);
     if (map < 0)
     {
         Buffer_Free(buffer);
         return false;
     }
     AsyncEvent_PostMapWithBuffer(map, NETWORK_EVENT_KIND, buffer);
+    return true;
+}
+} // namespace
+
+bool NetworkDataPoster::Post(const uint8_t* bytes, int32_t size, int32_t messageType)
+{
+    if (!m_valid || size < 0 || (bytes == nullptr && size > 0)) return false;
+    if (!Quillfire_IsMainThread() || AsyncEvent_HasPostObserver())
+        return PostDataEventNow(*this, bytes, size, messageType);
+    PendingDataEvents::Post(*this, bytes, size, messageType);
     return true;
 }

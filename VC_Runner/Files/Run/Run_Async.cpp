@@ -99,18 +99,16 @@ void DeliverFinishedRequest(HTTP_REQ_CONTEXT* record)
     g_EventMaps.asyncLoad = -1;
     if (record->process != nullptr)
     {
+        int32_t subtype = record->process(record, record->buffer, &g_EventMaps.asyncLoad);
         do
         {
-            const int32_t subtype = record->process(record, record->buffer, &g_EventMaps.asyncLoad);
             if (subtype >= 60)
             {
                 AsyncEvent_NotifyDelivered(g_EventMaps.asyncLoad, subtype);
                 Run_PerformAsyncEvent(subtype);
             }
-            if (g_EventMaps.asyncLoad >= 0 && !record->TakeBackEventMap(g_EventMaps.asyncLoad))
-                DsMap_Destroy(g_EventMaps.asyncLoad);
-            g_EventMaps.asyncLoad = -1;
-        } while (record->NextEvent());
+        } while (record->FollowEvent(g_EventMaps.asyncLoad, &subtype, &g_EventMaps.asyncLoad));
+        g_EventMaps.asyncLoad = -1;
     }
     if (record->cleanup != nullptr) record->cleanup(record);
     delete record;

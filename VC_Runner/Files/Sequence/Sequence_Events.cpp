@@ -161,6 +161,7 @@ void SequenceInstance_PerformEvent(SequenceManager*, SequenceInstance* instance,
 
 void Sequence_CallRoomHooks(CRoom* room, int32_t kind, int32_t subkind)
 {
+    if (room == nullptr || room->m_sequenceElements.empty()) return;
     const char* name = Sequence_HookName(kind, subkind);
     if (name == nullptr || kind == SEQUENCE_EVENT_CREATE || kind == SEQUENCE_EVENT_DESTROY ||
         kind == SEQUENCE_EVENT_CLEAN_UP)
