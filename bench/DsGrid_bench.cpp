@@ -103,11 +103,11 @@ void Nothing(RValue* result, QFLObject*, QFLObject*, int32_t, RValue*)
     result->SetUndefined();
 }
 
-// ds_grid_set and ds_grid_get through the calling layer, checked (0) or, in release mode, unchecked.
-void BuiltinSet(benchmark::State& state)
+// Every cell of the grid set through the calling layer by built-in `name`, called as ds_grid_set
+// is: the grid, the position and the value x, each cell's position made into values first.
+void SetEveryCellThrough(benchmark::State& state, const char* name)
 {
-    Quillfire_SetFastVertexFunctions(state.range(0) != 0);
-    const int32_t id = BuiltinId("ds_grid_set");
+    const int32_t id = BuiltinId(name);
     RValue grid = RValue::MakeReal(g_grid);
     for (auto _ : state)
         for (int32_t y = 0; y < kSide; ++y)
@@ -119,26 +119,21 @@ void BuiltinSet(benchmark::State& state)
                 RValue result;
                 KQCallBuiltin(nullptr, nullptr, &result, 4, id, args);
             }
-    Quillfire_SetFastVertexFunctions(false);
     state.SetItemsProcessed(state.iterations() * kCells);
+}
+
+// ds_grid_set and ds_grid_get through the calling layer, checked (0) or, in release mode, unchecked.
+void BuiltinSet(benchmark::State& state)
+{
+    Quillfire_SetFastVertexFunctions(state.range(0) != 0);
+    SetEveryCellThrough(state, "ds_grid_set");
+    Quillfire_SetFastVertexFunctions(false);
 }
 
 // The loop of BuiltinSet calling the built-in that does nothing: the floor of a built-in's cell.
 void BuiltinNothing(benchmark::State& state)
 {
-    const int32_t id = BuiltinId("bench_grid_nothing");
-    RValue grid = RValue::MakeReal(g_grid);
-    for (auto _ : state)
-        for (int32_t y = 0; y < kSide; ++y)
-            for (int32_t x = 0; x < kSide; ++x)
-            {
-                RValue rx = RValue::MakeReal(x);
-                RValue ry = RValue::MakeReal(y);
-                RValue* args[4] = {&grid, &rx, &ry, &rx};
-                RValue result;
-                KQCallBuiltin(nullptr, nullptr, &result, 4, id, args);
-            }
-    state.SetItemsProcessed(state.iterations() * kCells);
+    SetEveryCellThrough(state, "bench_grid_nothing");
 }
 
 void BuiltinGet(benchmark::State& state)
