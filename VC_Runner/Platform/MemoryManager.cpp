@@ -233,6 +233,69 @@ inline void ForgetLastTracked(void* user)
     g_lastTracked.compare_exchange_strong(named, nullptr, std::memory_order_acq_rel);
 }
 
+// Blocks of 1 MiB and more that grew by reallocation (a list, an array or a buffer filled step by
+// step) and were then freed: kept, at most two and 64 MiB together, for the next block that grows
+// past 1 MiB, which then goes on growing in their room instead of moving from hole to hole of a
+// fragmented heap (every move a copy of the whole block). The system allocator keeps as much free
+// at the top of its heap (KeepSystemHeap), and blocks freed elsewhere stay with it anyway. Blocks
+// that never grew (a vector's doubling blocks, a texture) go back to the system as before.
+// Guarded by the tracked lock.
+constexpr uint64_t kKeptMinBytes = 1 << 20;
+constexpr size_t kKeptMaxBytes = size_t(64) << 20;
+constexpr int kKeptSlots = 2;
+// In the first header word of a tracked block that grew past kKeptMinBytes by a reallocation.
+constexpr uint32_t kGrownMark = 0x6B657074;
+struct KeptBlock
+{
+    char* raw;    // the system block, header included
+    size_t bytes; // its usable size
+};
+constinit KeptBlock g_kept[kKeptSlots] = {};
+constinit int64_t g_keptBytes = 0;
+
+// Called under the tracked lock with the system block of a grown block being freed: keeps it when
+// there is room (a kept block smaller than it making room), and gives back the system block for
+// the caller to free outside the lock, or null.
+char* KeepGrownBlock(char* raw)
+{
+    const size_t bytes = malloc_usable_size(raw);
+    if (bytes > kKeptMaxBytes) return raw;
+    KeptBlock* slot = &g_kept[0];
+    for (KeptBlock& k : g_kept)
+        if (k.raw == nullptr || (slot->raw != nullptr && k.bytes < slot->bytes)) slot = &k;
+    if (slot->raw != nullptr && slot->bytes >= bytes) return raw;
+    const int64_t after = g_keptBytes - (slot->raw != nullptr ? static_cast<int64_t>(slot->bytes) : 0) +
+                          static_cast<int64_t>(bytes);
+    if (after > static_cast<int64_t>(kKeptMaxBytes)) return raw;
+    char* given = slot->raw;
+    *slot = {raw, bytes};
+    g_keptBytes = after;
+    return given;
+}
+
+// The smallest kept block of at least `bytes` usable bytes, taken out of the kept set; null when
+// none is that large. One more than four times the request gives back its tail beyond that.
+char* TakeKeptBlock(size_t bytes)
+{
+    KeptBlock taken{};
+    {
+        RWLockWriteScope lock(TrackedLock());
+        KeptBlock* best = nullptr;
+        for (KeptBlock& k : g_kept)
+            if (k.raw != nullptr && k.bytes >= bytes && (best == nullptr || k.bytes < best->bytes)) best = &k;
+        if (best == nullptr) return nullptr;
+        taken = *best;
+        *best = {};
+        g_keptBytes -= static_cast<int64_t>(taken.bytes);
+    }
+    if (taken.bytes / 4 > bytes)
+    {
+        // A shrink leaves the block where it is (or, for a mapped block, moves it whole).
+        if (char* smaller = static_cast<char*>(std::realloc(taken.raw, bytes * 4))) taken.raw = smaller;
+    }
+    return taken.raw;
+}
+
 void* AllocateTracked(size_t n, bool zero)
 {
     if (n > SIZE_MAX - kHeaderBytes) return nullptr;
@@ -259,6 +322,7 @@ void* AllocateTracked(size_t n, bool zero)
 bool FreeTracked(void* p)
 {
     char* user = nullptr;
+    char* release = nullptr; // the system block to free (none when it was kept)
     {
         RWLockWriteScope lock(TrackedLock());
         uint32_t off = 0;
@@ -266,13 +330,20 @@ bool FreeTracked(void* p)
         if (user == nullptr && HasHeader(p)) user = static_cast<char*>(p);
         if (user == nullptr) return false;
         ForgetLastTracked(user);
-        g_total -= static_cast<int64_t>(RecordedSize(user));
+        const uint64_t size = RecordedSize(user);
+        g_total -= static_cast<int64_t>(size);
         --g_trackedBlocks;
         // Cleared so that a second free of the same block is reported rather than passed on.
         Poke32(user, 20, 0);
         Poke32(user, 16, 0);
+        release = user - kHeaderBytes;
+        if (Peek32(user, 32) == kGrownMark && size >= kKeptMinBytes)
+        {
+            Poke32(user, 32, 0);
+            release = KeepGrownBlock(release);
+        }
     }
-    std::free(user - kHeaderBytes);
+    std::free(release);
     return true;
 }
 
@@ -820,9 +891,24 @@ void* ReallocateTracked(void* p, size_t old, size_t n)
     if (n > SIZE_MAX - kHeaderBytes) return nullptr;
     // p stops naming a live block once the system allocator has it.
     ForgetLastTracked(p);
-    char* raw = static_cast<char*>(std::realloc(static_cast<char*>(p) - kHeaderBytes, n + kHeaderBytes));
+    char* raw = nullptr;
+    const bool grows = n > old && n >= kKeptMinBytes;
+    if (grows)
+    {
+        // A growing large block goes on in its own room, else in a kept block, copied once.
+        char* own = static_cast<char*>(p) - kHeaderBytes;
+        if (malloc_usable_size(own) >= n + kHeaderBytes)
+            raw = own;
+        else if ((raw = TakeKeptBlock(n + kHeaderBytes)) != nullptr)
+        {
+            std::memcpy(raw, own, old + kHeaderBytes);
+            std::free(own);
+        }
+    }
+    if (raw == nullptr) raw = static_cast<char*>(std::realloc(static_cast<char*>(p) - kHeaderBytes, n + kHeaderBytes));
     if (raw == nullptr) return nullptr;
     char* user = raw + kHeaderBytes;
+    if (grows) Poke32(user, 32, kGrownMark);
     Poke32(user, 24, static_cast<uint32_t>(n));
     Poke32(user, 12, static_cast<uint32_t>(static_cast<uint64_t>(n) >> 32));
     {
@@ -1289,6 +1375,28 @@ int64_t MemoryManager::CachedBytes()
     int64_t bytes = CachedBytesLocked();
     pthread_mutex_unlock(&g_cacheListMutex);
     return bytes;
+}
+
+int64_t MemoryManager::KeptBytes()
+{
+    RWLockWriteScope lock(TrackedLock());
+    return g_keptBytes;
+}
+
+void MemoryManager::ReleaseKeptBlocks()
+{
+    KeptBlock given[kKeptSlots] = {};
+    {
+        RWLockWriteScope lock(TrackedLock());
+        for (int i = 0; i < kKeptSlots; ++i)
+        {
+            given[i] = g_kept[i];
+            g_kept[i] = {};
+        }
+        g_keptBytes = 0;
+    }
+    for (const KeptBlock& k : given)
+        std::free(k.raw);
 }
 
 int64_t MemoryManager::TotalTracked()

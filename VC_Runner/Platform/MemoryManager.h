@@ -1,9 +1,9 @@
 // All engine memory goes through the memory manager: small requests come from size-class pools,
 // the rest are tracked system blocks behind a 32-byte header that records the size.
 //
-// Tracked block header (bytes before the user pointer): 32: 8 bytes 0; 24: uint32 size (low 32
-// bits); 20: 0xDEADC0DE; 16: 0xBAADB00B; 12: uint32 high 32 bits of the size (0 below 4 GiB);
-// 8: 8 bytes 0. Aligned pointers carry 0x1234ABCD and 0x80000000|offset in the two words before
+// Tracked block header (bytes before the user pointer): 32: uint32 0, or a mark once the block
+// has grown past 1 MiB by a reallocation; 28: 4 bytes 0; 24: uint32 size (low 32 bits); 20:
+// 0xDEADC0DE; 16: 0xBAADB00B; 12: uint32 high 32 bits of the size (0 below 4 GiB); 8: 8 bytes 0. Aligned pointers carry 0x1234ABCD and 0x80000000|offset in the two words before
 // them when they differ from their block's pointer.
 //
 // Each thread keeps a cache of free items per size class in front of the size-class pools, so
@@ -126,6 +126,12 @@ class MemoryManager
     static int64_t PoolBytes();
     // The part of PoolBytes held in thread caches.
     static int64_t CachedBytes();
+    // Bytes of freed blocks kept for blocks that grow (at most two blocks and 64 MiB): a tracked
+    // block that grew past 1 MiB by reallocation is kept when freed, and the next block that grows
+    // past 1 MiB and finds no room after it takes the smallest kept block that holds it.
+    static int64_t KeptBytes();
+    // Gives the kept blocks back to the system allocator.
+    static void ReleaseKeptBlocks();
 
     // The number of allocation requests served so far (blocks, pool items and aligned blocks).
     static int64_t AllocationCount();
@@ -141,8 +147,8 @@ class MemoryManager
     // caches count as in use. Either pointer may be null.
     static void LiveFigures(int64_t* bytes, int64_t* blocks);
     // From the system allocator's statistics (after asking it to release free pages):
-    // allocated = bytes in use less the pools' free bytes and the bytes that the held-free query
-    // answers (the collector's free value cells); free = those free bytes; peak = the recorded peak, raised
+    // allocated = bytes in use less the pools' free bytes, the kept blocks (KeptBytes) and the bytes
+    // that the held-free query answers (the collector's free value cells); free = those free bytes; peak = the recorded peak, raised
     // to `allocated` (and stored) when that is higher. Sanitizer builds read the sanitizer allocator's bytes
     // in use instead of glibc's statistics.
     static void QueryStats(int64_t* allocated, int64_t* freeBytes, int64_t* peak);

@@ -40,10 +40,12 @@ void MemoryManager::QueryStats(int64_t* allocated, int64_t* freeBytes, int64_t* 
     // The free value cells that script objects keep for their members.
     int64_t (*heldFree)() = g_heldFreeBytesQuery.load();
     int64_t cellBytes = heldFree != nullptr ? heldFree() : 0;
-    int64_t used = StatsSystemBytesInUse() - poolBytes - cellBytes;
+    // The freed blocks kept for growing blocks.
+    int64_t keptBytes = MemoryManager::KeptBytes();
+    int64_t used = StatsSystemBytesInUse() - poolBytes - cellBytes - keptBytes;
     if (used < 0) used = 0;
     int64_t recordedPeak = MemoryManager::RaisePeak(used);
     if (allocated != nullptr) *allocated = used;
-    if (freeBytes != nullptr) *freeBytes = poolBytes + cellBytes;
+    if (freeBytes != nullptr) *freeBytes = poolBytes + cellBytes + keptBytes;
     if (peak != nullptr) *peak = recordedPeak;
 }

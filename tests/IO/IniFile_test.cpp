@@ -252,6 +252,69 @@ TEST(IniFile, QuotedValuesHoldingControlBytesAreReadWhole)
             }
 }
 
+// Key lines that start at every byte of an eight-byte step, with the '=' and the value's end up to
+// 60 bytes after the line's start, values holding an '=' or a quote, and a line that ends in LF
+// alone: each key reads as the general steps read it, and the keys after it are read whole.
+TEST(IniFile, KeyLinesReadWhereverTheyStart)
+{
+    struct Line
+    {
+        const char* value; // between the quotes
+        const char* close; // after the closing quote
+        const char* read;  // the value read
+    } lines[] = {
+        {"", "\r\n", ""}, {"v", "\r\n", "v"}, {"value", "\n", "value"}, {"a=b", "\r\n", "a=b"}, {"a\"b", "\r\n", "a"},
+    };
+    const std::string after = "next=\"" + std::string(60, 'n') + "\"\r\n" + "last=" + std::string(60, 'l') + "\r\n";
+    for (size_t shift = 0; shift < 8; ++shift)
+        for (size_t nameLength = 44; nameLength <= 60; ++nameLength)
+            for (const Line& line : lines)
+            {
+                SCOPED_TRACE("shift " + std::to_string(shift) + ", name " + std::to_string(nameLength) + ", value " +
+                             line.value);
+                const std::string name(nameLength, 'k');
+                const std::string text = "[s]\r\nfirst=\"" + std::string(shift, 'x') + "\"\r\n" + name + "=\"" +
+                                         line.value + "\"" + line.close + after;
+                IniFile ini;
+                ASSERT_TRUE(ini.LoadFromString(text.c_str()));
+                EXPECT_EQ(Value(ini, "s", "first"), std::string(shift, 'x'));
+                EXPECT_EQ(Value(ini, "s", name.c_str()), line.read);
+                EXPECT_EQ(Value(ini, "s", "next"), std::string(60, 'n'));
+                EXPECT_EQ(Value(ini, "s", "last"), std::string(60, 'l'));
+            }
+}
+
+// Texts of many key lines, tens of kilobytes long: quoted values of every length up to 50 among
+// unquoted ones, and a section of unquoted values before quoted ones. Every key reads whole.
+TEST(IniFile, ManyKeyLinesOfLongTextsReadWhole)
+{
+    auto value = [](int i) { return std::string(static_cast<size_t>(i * 7 % 51), static_cast<char>('a' + i % 26)); };
+    std::string text = "[s]\r\n";
+    for (int i = 0; i < 2000; ++i)
+    {
+        const std::string name = "key" + std::to_string(i);
+        if (i % 97 == 5)
+            text += name + "=plain" + std::to_string(i) + "\r\n";
+        else
+            text += name + "=\"" + value(i) + "\"" + (i % 3 == 0 ? "\n" : "\r\n");
+    }
+    text += "[t]\r\n";
+    for (int i = 0; i < 300; ++i)
+        text += "key" + std::to_string(i) + (i < 20 ? "=plain" + std::to_string(i) : "=\"" + value(i) + "\"") + "\r\n";
+    IniFile ini;
+    ASSERT_TRUE(ini.LoadFromString(text.c_str()));
+    for (int i = 0; i < 2000; ++i)
+    {
+        const std::string name = "key" + std::to_string(i);
+        ASSERT_EQ(Value(ini, "s", name.c_str()), i % 97 == 5 ? "plain" + std::to_string(i) : value(i)) << i;
+    }
+    for (int i = 0; i < 300; ++i)
+    {
+        const std::string name = "key" + std::to_string(i);
+        ASSERT_EQ(Value(ini, "t", name.c_str()), i < 20 ? "plain" + std::to_string(i) : value(i)) << i;
+    }
+}
+
 TEST(IniFile, LongAndMalformedTextIsReadWithinItsBounds)
 {
     const std::string longValue(1 << 20, 'v');

@@ -307,6 +307,56 @@ TEST_F(MemoryManagerTest, TrackedBlocksGrowAndShrinkInTurn)
     MEM_FREE(small);
 }
 
+// A block that grew past 1 MiB by reallocation is kept when freed (one that did not is not), and
+// the next block that grows past 1 MiB takes its room: the contents copied, none of the kept block's
+// old bytes in the new tail, later growth inside that room in place.
+TEST_F(MemoryManagerTest, FreedGrownBlocksServeTheNextGrowingBlock)
+{
+    MemoryManager::ReleaseKeptBlocks();
+    EXPECT_EQ(MemoryManager::KeptBytes(), 0);
+    const int64_t before = MemoryManager::TotalTracked();
+
+    // Grown in eighths from 5000 bytes, as a list grows.
+    auto grow = [](size_t to)
+    {
+        char* p = static_cast<char*>(MEM_ALLOC(5000));
+        for (size_t n = 5000; n < to; n = std::min(to, n + n / 8))
+            p = static_cast<char*>(MEM_REALLOC(p, std::min(to, n + n / 8)));
+        EXPECT_EQ(MemoryManager::BlockSize(p), to);
+        return p;
+    };
+    MEM_FREE(grow(900000)); // under 1 MiB
+    MEM_FREE(MEM_ALLOC(2 << 20)); // never grew
+    EXPECT_EQ(MemoryManager::KeptBytes(), 0);
+
+    char* grown = grow(2 << 20);
+    std::memset(grown, 0xAB, 2 << 20);
+    MEM_FREE(grown);
+    EXPECT_GE(MemoryManager::KeptBytes(), 2 << 20);
+    EXPECT_EQ(MemoryManager::TotalTracked(), before);
+
+    char* list = static_cast<char*>(MEM_ALLOC(100000));
+    for (int i = 0; i < 100000; ++i)
+        list[i] = static_cast<char>(i % 251);
+    for (size_t size : {size_t(3) << 19, size_t(15) << 17})
+    {
+        list = static_cast<char*>(MEM_REALLOC(list, size));
+        EXPECT_EQ(list, grown) << size;
+        EXPECT_EQ(MemoryManager::KeptBytes(), 0) << size;
+        EXPECT_EQ(MemoryManager::BlockSize(list), size);
+        EXPECT_EQ(MemoryManager::TotalTracked(), before + static_cast<int64_t>(size));
+        for (int i = 0; i < 100000; ++i)
+            ASSERT_EQ(list[i], static_cast<char>(i % 251)) << size << " " << i;
+        for (size_t i = 100000; i < size; ++i)
+            ASSERT_EQ(list[i], 0) << size << " " << i;
+    }
+    MEM_FREE(list);
+    EXPECT_GE(MemoryManager::KeptBytes(), 2 << 20);
+    MemoryManager::ReleaseKeptBlocks();
+    EXPECT_EQ(MemoryManager::KeptBytes(), 0);
+    EXPECT_EQ(MemoryManager::TotalTracked(), before);
+}
+
 TEST_F(MemoryManagerTest, ManyItemsOfAClassComeAndGoWithoutLossOrDuplication)
 {
     // Enough items to run the thread's cache empty and full several times (batches move between
