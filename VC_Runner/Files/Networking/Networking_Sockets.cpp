@@ -400,6 +400,15 @@ struct DataEventValues
     {
         std::memcpy(static_cast<void*>(&ip), &poster.Ip(), sizeof(RValue));
     }
+    // The same from the values given one by one (`serverId` already 0 for a source that is no
+    // server's client).
+    DataEventValues(int32_t socketId, int32_t byteCount, int32_t message, bool client, int32_t serverId,
+                    int32_t portNumber, const RValue& address, BorrowAddress)
+        : id(socketId), size(byteCount), messageType(message), fromClient(client), server(serverId),
+          port(portNumber)
+    {
+        std::memcpy(static_cast<void*>(&ip), &address, sizeof(RValue));
+    }
 
   private:
     DataEventValues(kqSocket* from, const SocketSlot& slot, int32_t socketId, int32_t byteCount,
@@ -776,8 +785,10 @@ bool TakeBackDataEventMap(int32_t index, const void* owner, bool holdForNext)
     return true;
 }
 
-// Data events posted on the main thread, waiting as their values and a copy of their bytes in
-// chunks of one record (the first chunk in the record's own block): the buffer and map of each are
+// Data events posted on the main thread, waiting as their size, message type and a copy of their
+// bytes in chunks of one record (the first chunk in the record's own block), the values the events
+// of one source's run share (its ids, port and address) written once before the run's first event:
+// the buffer and map of each are
 // made only when the asynchronous phase delivers it, and go when it is done, before the next. The
 // events a per-frame poll posts one after another, with nothing else appended between them, join
 // one record, so that a frame's burst of packets waits as bytes in a few chunks rather than a block
@@ -798,19 +809,13 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
     static void Post(const SocketSlot& slot, int32_t id, const uint8_t* bytes, int32_t size,
                      int32_t messageType)
     {
-        PendingDataEvents* record = nullptr;
-        auto* entry = new (Place(size, bytes, &record)) Entry{DataEventValues(slot, id, size, messageType)};
-        if (record->StartsAddressRun(entry->values.ip)) return;
-        // The run's first entry holds the text: this one's reference goes, its bits stay.
-        RValue reference;
-        std::memcpy(static_cast<void*>(&reference), &entry->values.ip, sizeof(RValue));
+        const DataEventValues values(slot, id, size, messageType);
+        Place(values.id, values.fromClient, values.server, values.port, values.ip, bytes, size, messageType);
     }
     static void Post(const NetworkDataPoster& poster, const uint8_t* bytes, int32_t size, int32_t messageType)
     {
-        PendingDataEvents* record = nullptr;
-        auto* entry = new (Place(size, bytes, &record))
-            Entry{DataEventValues(poster, size, messageType, DataEventValues::eBorrowAddress)};
-        if (record->StartsAddressRun(entry->values.ip)) RValue_CopyConstruct(&entry->values.ip, &poster.Ip());
+        Place(poster.Id(), poster.FromClient(), poster.FromClient() ? poster.Server() : 0, poster.Port(),
+              poster.Ip(), bytes, size, messageType);
     }
 
     // The bytes the first chunk holds.
@@ -831,11 +836,9 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
         if (g_openDataEvents == this) g_openDataEvents = nullptr;
         EndEvent();
         if (m_nextBuffer >= 0) Buffer_Free(m_nextBuffer);
+        // Each run's address is taken as the read enters it, and dropped with the next.
         while (Entry* entry = Current())
-        {
-            EndEntry(entry);
             Advance(entry);
-        }
         for (Chunk* chunk = m_read; chunk != nullptr;)
         {
             Chunk* next = chunk->next;
@@ -854,43 +857,58 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
         size_t capacity;
         uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(this + 1); }
     };
-    // An event's values, its bytes after them. The address texts of one source's run of entries are
-    // held by the run's first entry alone (the others have its bits and no reference of their own):
-    // entries are never destroyed as they are but ended by EndEntry, in order.
+    // The values an event shares with the other events of its run, the events one source posted one
+    // after another: written once before the run's first event.
+    struct RunValues
+    {
+        int32_t id;
+        int32_t server; // 0 for a source that is no server's client
+        int32_t port;
+        int32_t fromClient;
+        RValue ip; // in a chunk: a reference the read takes when it enters the run
+    };
+    // An event's size and message type, its bytes after them; or, with the size kRunMark, the
+    // values of the run that the next entry begins.
     struct Entry
     {
-        DataEventValues values;
+        int32_t size;
+        int32_t messageType;
         uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(this + 1); }
+        RunValues* Run() { return reinterpret_cast<RunValues*>(this + 1); }
     };
+    static constexpr int32_t kRunMark = INT32_MIN;
+    static constexpr size_t kRunEntrySize = sizeof(Entry) + sizeof(RunValues);
+    static_assert(kRunEntrySize % 8 == 0);
 
-    // Whether an entry posted now with this address begins a run of its own: its address is not the
-    // last one posted in the record. The record remembers it as the last.
-    bool StartsAddressRun(const RValue& ip)
-    {
-        uint64_t bits[2];
-        DataEventValueBits(ip, bits);
-        if (bits[0] == m_lastAddress[0] && bits[1] == m_lastAddress[1]) return false;
-        m_lastAddress[0] = bits[0];
-        m_lastAddress[1] = bits[1];
-        return true;
-    }
-    // An entry that is done, met in the order posted: the first of a run hands its address's
-    // reference to the record, which keeps it while the run's other entries wait and drops the
-    // previous run's.
-    void EndEntry(Entry* entry)
-    {
-        uint64_t bits[2];
-        DataEventValueBits(entry->values.ip, bits);
-        if (bits[0] == m_runAddressBits[0] && bits[1] == m_runAddressBits[1]) return;
-        m_runAddress.Release();
-        std::memcpy(static_cast<void*>(&m_runAddress), &entry->values.ip, sizeof(RValue));
-        m_runAddressBits[0] = bits[0];
-        m_runAddressBits[1] = bits[1];
-    }
     static size_t EntrySize(int32_t size)
     {
         return sizeof(Entry) + ((static_cast<size_t>(size) + 7) & ~size_t{7});
     }
+    static uint32_t Shape(const RunValues& run, const Entry* entry)
+    {
+        return (run.fromClient != 0 ? 1u : 0u) | (entry->messageType != NETWORK_MESSAGE_NONE ? 2u : 0u);
+    }
+
+    // An event's values as the map makers take them, the address's bits borrowed from its run.
+    class EventValues
+    {
+      public:
+        EventValues(const RunValues& run, const Entry* entry)
+        {
+            new (&m_values) DataEventValues(run.id, entry->size, entry->messageType, run.fromClient != 0, run.server,
+                                            run.port, run.ip, DataEventValues::eBorrowAddress);
+        }
+        ~EventValues() {} // borrowed: nothing to release
+        EventValues(const EventValues&) = delete;
+        EventValues& operator=(const EventValues&) = delete;
+        const DataEventValues& operator*() const { return m_values; }
+
+      private:
+        union
+        {
+            DataEventValues m_values;
+        };
+    };
 
     explicit PendingDataEvents(size_t room) : HTTP_REQ_CONTEXT(nullptr, -1)
     {
@@ -901,20 +919,57 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
         m_last = m_read = m_first;
         state = HTTP_REQ_FINISHED;
         process = Deliver;
+        m_run.id = m_run.server = m_run.port = m_run.fromClient = 0;
     }
 
-    // The place of an event of `size` bytes, which are copied after it there, in the open record when
-    // it is the last of the poll's appends, else in a new record appended now; the caller makes the
-    // event's values in it.
-    [[gnu::always_inline]] static void* Place(int32_t size, const uint8_t* bytes, PendingDataEvents** placedIn)
+    // Whether an event of these values continues the run posted last in the record.
+    bool ContinuesRun(int32_t id, bool fromClient, int32_t server, int32_t port, const RValue& ip) const
+    {
+        uint64_t bits[2];
+        DataEventValueBits(ip, bits);
+        return m_lastRunKnown && m_lastRun.id == id && m_lastRun.fromClient == (fromClient ? 1 : 0) &&
+               m_lastRun.server == server && m_lastRun.port == port && m_lastRun.ip[0] == bits[0] &&
+               m_lastRun.ip[1] == bits[1];
+    }
+
+    // The event of `size` bytes, which are copied after its entry, in the open record when it is the
+    // last of the poll's appends, else in a new record appended now; after the values of a new run
+    // when they are not those of the run posted last in the record.
+    [[gnu::always_inline]] static void Place(int32_t id, bool fromClient, int32_t server, int32_t port,
+                                             const RValue& ip, const uint8_t* bytes, int32_t size,
+                                             int32_t messageType)
     {
         PendingDataEvents* record = g_openDataEvents;
         if (record == nullptr || !Http_IsLastBatchedAppend(record)) record = AppendRecord(size);
-        void* at = record->Append(size);
-        if (size > 0)
-            std::memcpy(static_cast<uint8_t*>(at) + sizeof(Entry), bytes, static_cast<size_t>(size));
-        *placedIn = record;
-        return at;
+        const bool sameRun = record->ContinuesRun(id, fromClient, server, port, ip);
+        uint8_t* at = static_cast<uint8_t*>(record->Append(EntrySize(size) + (sameRun ? 0 : kRunEntrySize)));
+        if (!sameRun) [[unlikely]]
+        {
+            record->StartRun(reinterpret_cast<Entry*>(at), id, fromClient, server, port, ip);
+            at += kRunEntrySize;
+        }
+        auto* entry = reinterpret_cast<Entry*>(at);
+        entry->size = size;
+        entry->messageType = messageType;
+        if (size > 0) std::memcpy(entry->Bytes(), bytes, static_cast<size_t>(size));
+    }
+
+    // A run's values at `mark`, holding a reference to the address; the record remembers them as the
+    // last run posted.
+    [[gnu::noinline]] void StartRun(Entry* mark, int32_t id, bool fromClient, int32_t server, int32_t port,
+                                    const RValue& ip)
+    {
+        mark->size = kRunMark;
+        mark->messageType = NETWORK_MESSAGE_NONE;
+        RunValues* run = mark->Run();
+        run->id = id;
+        run->server = server;
+        run->port = port;
+        run->fromClient = fromClient ? 1 : 0;
+        RValue_CopyConstruct(&run->ip, &ip);
+        m_lastRun = LastRun{.id = id, .server = server, .port = port, .fromClient = run->fromClient, .ip = {}};
+        DataEventValueBits(ip, m_lastRun.ip);
+        m_lastRunKnown = true;
     }
 
     // A new record for an event of `size` bytes, appended to the request list; open for the next
@@ -922,7 +977,7 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
     [[gnu::noinline]] static PendingDataEvents* AppendRecord(int32_t size)
     {
         const bool batched = Http_AppendsBatched();
-        const size_t need = EntrySize(size);
+        const size_t need = EntrySize(size) + kRunEntrySize;
         const size_t room = batched && need < kChunkBytes ? kChunkBytes : need;
         auto* record = new (Room{room}) PendingDataEvents(room);
         g_openDataEvents = batched ? record : nullptr;
@@ -930,10 +985,9 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
         return record;
     }
 
-    // The room of an event after the others, in a new chunk when the last one is full.
-    void* Append(int32_t size)
+    // The room of `need` bytes after the others, in a new chunk when the last one is full.
+    void* Append(size_t need)
     {
-        const size_t need = EntrySize(size);
         if (m_last->capacity - m_last->used < need) [[unlikely]]
         {
             const size_t capacity = need < kChunkBytes ? kChunkBytes : need;
@@ -950,18 +1004,37 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
         return at;
     }
 
-    // The event to deliver next, null when none is left.
-    Entry* Current() const
+    // The read enters the run at `mark`: its values become the record's, with the address's
+    // reference, and the previous run's address is dropped.
+    void EnterRun(Entry* mark)
     {
-        return m_read != nullptr && m_readAt < m_read->used
-                   ? reinterpret_cast<Entry*>(m_read->Bytes() + m_readAt)
-                   : nullptr;
+        RunValues* run = mark->Run();
+        m_run.ip.Release();
+        m_run.id = run->id;
+        m_run.server = run->server;
+        m_run.port = run->port;
+        m_run.fromClient = run->fromClient;
+        std::memcpy(static_cast<void*>(&m_run.ip), &run->ip, sizeof(RValue));
+        m_readAt += kRunEntrySize;
     }
-    // Past the entry (its values already destroyed); a chunk left behind is freed, the first with
-    // the record.
+
+    // The event to deliver next (the values of its run in m_run), null when none is left.
+    Entry* Current()
+    {
+        if (m_read == nullptr || m_readAt >= m_read->used) return nullptr;
+        auto* entry = reinterpret_cast<Entry*>(m_read->Bytes() + m_readAt);
+        if (entry->size == kRunMark) [[unlikely]]
+        {
+            // A run's values and its first event are in one chunk.
+            EnterRun(entry);
+            entry = reinterpret_cast<Entry*>(m_read->Bytes() + m_readAt);
+        }
+        return entry;
+    }
+    // Past the entry; a chunk left behind is freed, the first with the record.
     void Advance(const Entry* entry)
     {
-        m_readAt += EntrySize(entry->values.size);
+        m_readAt += EntrySize(entry->size);
         if (m_readAt < m_read->used) return;
         Chunk* done = m_read;
         m_read = done->next;
@@ -975,16 +1048,16 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
         auto* self = static_cast<PendingDataEvents*>(record);
         Entry* entry = self->Current();
         if (entry == nullptr) return 0;
-        const int32_t buffer = self->m_nextBuffer >= 0
-                                   ? self->m_nextBuffer
-                                   : MakeDataEventBuffer(entry->Bytes(), entry->values.size);
+        const int32_t buffer =
+            self->m_nextBuffer >= 0 ? self->m_nextBuffer : MakeDataEventBuffer(entry->Bytes(), entry->size);
         self->m_nextBuffer = -1;
         if (buffer < 0)
         {
             ReleaseHeldDataEventMap(self);
             return 0;
         }
-        const int32_t map = LendDataEventMap(entry->values, buffer, self);
+        const EventValues values(self->m_run, entry);
+        const int32_t map = LendDataEventMap(*values, buffer, self);
         if (map < 0)
         {
             Buffer_Free(buffer);
@@ -996,13 +1069,22 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
         return NETWORK_EVENT_KIND;
     }
 
-    // The event after the entry, null when none.
-    Entry* Following(const Entry* entry) const
+    // The event after the current one, and the values of its run; a null entry when none.
+    struct Next
     {
-        const size_t at = m_readAt + EntrySize(entry->values.size);
-        if (at < m_read->used) return reinterpret_cast<Entry*>(m_read->Bytes() + at);
-        Chunk* next = m_read->next;
-        return next != nullptr && next->used > 0 ? reinterpret_cast<Entry*>(next->Bytes()) : nullptr;
+        Entry* entry;
+        const RunValues* run;
+    };
+    Next Following(const Entry* entry) const
+    {
+        const size_t at = m_readAt + EntrySize(entry->size);
+        Entry* next = nullptr;
+        if (at < m_read->used)
+            next = reinterpret_cast<Entry*>(m_read->Bytes() + at);
+        else if (m_read->next != nullptr && m_read->next->used > 0)
+            next = reinterpret_cast<Entry*>(m_read->next->Bytes());
+        if (next == nullptr || next->size != kRunMark) return Next{next, &m_run};
+        return Next{reinterpret_cast<Entry*>(reinterpret_cast<uint8_t*>(next) + kRunEntrySize), next->Run()};
     }
 
     // After an event: only the buffer made for it ends (one the game deleted in the event may have
@@ -1015,7 +1097,7 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
         if (m_data != nullptr && Buffer_Data(m_buffer) == m_data)
         {
             if (next != nullptr && m_data->m_users == 0 && Quillfire_IsMainThread())
-                m_nextBuffer = Buffer_RebuildFixed(m_buffer, next->Bytes(), next->values.size);
+                m_nextBuffer = Buffer_RebuildFixed(m_buffer, next->Bytes(), next->size);
             else
                 EndDataEventBuffer(m_buffer);
         }
@@ -1030,9 +1112,8 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
     bool NextEvent() override
     {
         Entry* entry = Current();
-        EndEvent(entry != nullptr ? Following(entry) : nullptr);
+        EndEvent(entry != nullptr ? Following(entry).entry : nullptr);
         if (entry == nullptr) return false;
-        EndEntry(entry);
         Advance(entry);
         return Current() != nullptr;
     }
@@ -1042,8 +1123,8 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
     bool FollowEvent(int32_t map, int32_t* subtype, int32_t* mapId) override
     {
         Entry* entry = Current();
-        Entry* next = entry != nullptr ? Following(entry) : nullptr;
-        if (next != nullptr && map >= 0 && FollowInPlace(map, entry, next))
+        const Next next = entry != nullptr ? Following(entry) : Next{nullptr, nullptr};
+        if (next.entry != nullptr && map >= 0 && FollowInPlace(map, entry, next))
         {
             *mapId = map;
             *subtype = NETWORK_EVENT_KIND;
@@ -1057,22 +1138,23 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
     // and buffer would take: the buffer is built anew over the next entry's bytes in its slot, the
     // entry ends, and the map, still at its index, takes the next entry's values. False, nothing
     // changed, otherwise.
-    bool FollowInPlace(int32_t map, Entry* entry, Entry* next)
+    bool FollowInPlace(int32_t map, Entry* entry, const Next& next)
     {
         DataEventMapKeys& m = g_dataEventMap;
-        if (m.state != DataEventMapKeys::eLent || m.owner != this || m.shape != DataEventShape(next->values) ||
+        if (m.state != DataEventMapKeys::eLent || m.owner != this || m.shape != Shape(*next.run, next.entry) ||
             m_data == nullptr || !Quillfire_IsMainThread())
             return false;
         DsMutex_LockInline();
         if (!DataEventMapUnchanged(m, map) || g_DsMapTable.firstFree < map ||
-            !Buffer_RebuildFixedInPlace(m_buffer, m_data, next->Bytes(), next->values.size))
+            !Buffer_RebuildFixedInPlace(m_buffer, m_data, next.entry->Bytes(), next.entry->size))
         {
             DsMutex_UnlockInline();
             return false;
         }
-        EndEntry(entry);
         Advance(entry);
-        WriteDataEventValues(m, next->values, m_buffer);
+        Entry* now = Current(); // the next entry, its run entered
+        const EventValues values(m_run, now);
+        WriteDataEventValues(m, *values, m_buffer);
         DsMutex_UnlockInline();
         return true;
     }
@@ -1080,10 +1162,10 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
     // The map stays at its index when the record's next event has the same keys.
     bool TakeBackEventMap(int32_t map) override
     {
-        const Entry* entry = Current();
-        const Entry* next = entry != nullptr ? Following(entry) : nullptr;
+        Entry* entry = Current();
+        const Next next = entry != nullptr ? Following(entry) : Next{nullptr, nullptr};
         const bool holdForNext =
-            next != nullptr && DataEventShape(next->values) == DataEventShape(entry->values);
+            next.entry != nullptr && Shape(*next.run, next.entry) == Shape(m_run, entry);
         return TakeBackDataEventMap(map, this, holdForNext);
     }
 
@@ -1096,10 +1178,16 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
     size_t m_readAt = 0;
     int32_t m_buffer = -1;
     IBuffer* m_data = nullptr;
-    int32_t m_nextBuffer = -1;         // the next event's buffer, made when the event before ended
-    uint64_t m_lastAddress[2] = {};    // the bits of the address last posted
-    RValue m_runAddress;               // the address of the run being delivered, held
-    uint64_t m_runAddressBits[2] = {}; // its bits
+    int32_t m_nextBuffer = -1; // the next event's buffer, made when the event before ended
+    RunValues m_run;           // the values of the run being delivered, its address held
+    // The values of the run posted last, the address as its bits.
+    struct LastRun
+    {
+        int32_t id, server, port, fromClient;
+        uint64_t ip[2];
+    };
+    LastRun m_lastRun = {};
+    bool m_lastRunKnown = false;
 };
 } // namespace
 
