@@ -817,6 +817,29 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
         Place(poster.Id(), poster.FromClient(), poster.FromClient() ? poster.Server() : 0, poster.Port(),
               poster.Ip(), bytes, size, messageType);
     }
+    // The events of the framed packets from `begin` (NetworkDataPoster::PostFramed), one after
+    // another in one record and one run: nothing else is appended meanwhile.
+    static const uint8_t* PostFramed(const NetworkDataPoster& poster, const uint8_t* begin, const uint8_t* end,
+                                     uint64_t maxSize)
+    {
+        PendingDataEvents* record = nullptr;
+        while (end - begin >= NET_PACKET_HEADER_SIZE)
+        {
+            const uint64_t size = Socket_GetWord(begin + 8);
+            if (Socket_GetWord(begin) != NET_PACKET_MAGIC || Socket_GetWord(begin + 4) != NET_PACKET_HEADER_SIZE ||
+                size > maxSize || static_cast<uint64_t>(end - begin) - NET_PACKET_HEADER_SIZE < size)
+                break;
+            const uint8_t* bytes = begin + NET_PACKET_HEADER_SIZE;
+            const auto length = static_cast<int32_t>(size);
+            if (record == nullptr) [[unlikely]]
+                record = Place(poster.Id(), poster.FromClient(), poster.FromClient() ? poster.Server() : 0,
+                               poster.Port(), poster.Ip(), bytes, length, NETWORK_MESSAGE_NONE);
+            else
+                WriteEntry(record->Append(EntrySize(length)), bytes, length, NETWORK_MESSAGE_NONE);
+            begin = bytes + size;
+        }
+        return begin;
+    }
 
     // The bytes the first chunk holds.
     struct Room
@@ -935,9 +958,9 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
     // The event of `size` bytes, which are copied after its entry, in the open record when it is the
     // last of the poll's appends, else in a new record appended now; after the values of a new run
     // when they are not those of the run posted last in the record.
-    [[gnu::always_inline]] static void Place(int32_t id, bool fromClient, int32_t server, int32_t port,
-                                             const RValue& ip, const uint8_t* bytes, int32_t size,
-                                             int32_t messageType)
+    [[gnu::always_inline]] static PendingDataEvents* Place(int32_t id, bool fromClient, int32_t server,
+                                                           int32_t port, const RValue& ip, const uint8_t* bytes,
+                                                           int32_t size, int32_t messageType)
     {
         PendingDataEvents* record = g_openDataEvents;
         if (record == nullptr || !Http_IsLastBatchedAppend(record)) record = AppendRecord(size);
@@ -948,7 +971,12 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
             record->StartRun(reinterpret_cast<Entry*>(at), id, fromClient, server, port, ip);
             at += kRunEntrySize;
         }
-        auto* entry = reinterpret_cast<Entry*>(at);
+        WriteEntry(at, bytes, size, messageType);
+        return record;
+    }
+    [[gnu::always_inline]] static void WriteEntry(void* at, const uint8_t* bytes, int32_t size, int32_t messageType)
+    {
+        auto* entry = static_cast<Entry*>(at);
         entry->size = size;
         entry->messageType = messageType;
         if (size > 0) std::memcpy(entry->Bytes(), bytes, static_cast<size_t>(size));
@@ -1274,4 +1302,20 @@ bool NetworkDataPoster::Post(const uint8_t* bytes, int32_t size, int32_t message
         return PostDataEventNow(*this, bytes, size, messageType);
     PendingDataEvents::Post(*this, bytes, size, messageType);
     return true;
+}
+
+const uint8_t* NetworkDataPoster::PostFramed(const uint8_t* begin, const uint8_t* end, uint64_t maxSize)
+{
+    if (m_valid && Quillfire_IsMainThread() && !AsyncEvent_HasPostObserver())
+        return PendingDataEvents::PostFramed(*this, begin, end, maxSize);
+    while (end - begin >= NET_PACKET_HEADER_SIZE)
+    {
+        const uint64_t size = Socket_GetWord(begin + 8);
+        if (Socket_GetWord(begin) != NET_PACKET_MAGIC || Socket_GetWord(begin + 4) != NET_PACKET_HEADER_SIZE ||
+            size > maxSize || static_cast<uint64_t>(end - begin) - NET_PACKET_HEADER_SIZE < size)
+            break;
+        Post(begin + NET_PACKET_HEADER_SIZE, static_cast<int32_t>(size), NETWORK_MESSAGE_NONE);
+        begin += NET_PACKET_HEADER_SIZE + size;
+    }
+    return begin;
 }

@@ -101,6 +101,10 @@ class NetworkDataPoster
     // The event of the bytes (copied); false, nothing posted, for an invalid poster, a negative size
     // or bytes that are not there, or when the buffer or map cannot be made.
     bool Post(const uint8_t* bytes, int32_t size, int32_t messageType);
+    // The events (no message type) of the framed packets back to back from `begin`, each posted as
+    // Post posts its payload, while the bytes left hold a whole packet with the framing magic, the
+    // header size and a payload size up to `maxSize`; where the cut stopped.
+    const uint8_t* PostFramed(const uint8_t* begin, const uint8_t* end, uint64_t maxSize);
 
     int32_t Id() const { return m_id; }
     // Whether the source is a server's client, whose events report "server".

@@ -1241,18 +1241,7 @@ bool kqSocket::ReadServerClient(kqServer* server)
                 // The usual read: whole framed packets back to back, cut here as UnpackQFS cuts them.
                 // Anything else (another header, a size past the maximum, a packet not whole) is
                 // left to it from there.
-                const uint64_t maxSize = static_cast<uint64_t>(Socket_MaxPacketSize());
-                while (end - begin >= NET_PACKET_HEADER_SIZE)
-                {
-                    const uint64_t size = Socket_GetWord(begin + 8);
-                    if (Socket_GetWord(begin) != NET_PACKET_MAGIC ||
-                        Socket_GetWord(begin + 4) != NET_PACKET_HEADER_SIZE || size > maxSize ||
-                        static_cast<uint64_t>(end - begin) - NET_PACKET_HEADER_SIZE < size)
-                        break;
-                    poster.Post(begin + NET_PACKET_HEADER_SIZE, static_cast<int32_t>(size),
-                                NETWORK_MESSAGE_NONE);
-                    begin += NET_PACKET_HEADER_SIZE + size;
-                }
+                begin = poster.PostFramed(begin, end, static_cast<uint64_t>(Socket_MaxPacketSize()));
             }
             while (m_descriptor >= 0 && UnpackQFS(this, begin, end, &packet, &length))
                 poster.Post(packet, length, NETWORK_MESSAGE_NONE);
