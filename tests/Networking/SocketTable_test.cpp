@@ -852,3 +852,85 @@ TEST_F(SocketTableTest, WaitingDataEventsOfAlternatingSourcesKeepTheirAddresses)
             }
         }
 }
+
+// A poster's run of framed packets: each whole packet with the framing magic, the header size and a
+// payload size up to the maximum is one data event of exactly its payload, in order, whether the
+// events wait to be delivered or are made at once (watched as they are posted), and a run longer
+// than a record's chunk is delivered whole; the cut stops at the first packet that is not whole, not
+// framed or past the maximum, and a poster of no socket posts nothing but cuts the same.
+TEST_F(SocketTableTest, APosterCutsARunOfFramedPacketsIntoDataEvents)
+{
+    const int32_t id = SocketTest_AddSocket(eSocketType_tcp);
+    std::strcpy(g_SocketTable[id].socket->m_address, "10.0.0.5");
+    constexpr uint64_t kMost = 500;
+    const auto header = [](uint32_t magic, uint32_t headerSize, uint32_t size)
+    {
+        std::string h(NET_PACKET_HEADER_SIZE, '\0');
+        Socket_PutWord(reinterpret_cast<uint8_t*>(h.data()), magic);
+        Socket_PutWord(reinterpret_cast<uint8_t*>(h.data()) + 4, headerSize);
+        Socket_PutWord(reinterpret_cast<uint8_t*>(h.data()) + 8, size);
+        return h;
+    };
+    const auto framed = [&](const std::string& payload)
+    { return header(NET_PACKET_MAGIC, NET_PACKET_HEADER_SIZE, static_cast<uint32_t>(payload.size())) + payload; };
+    std::vector<std::string> many;
+    for (int32_t i = 0; i < 400; ++i)
+        many.push_back(std::string(100, static_cast<char>('a' + i % 26)) + std::to_string(i));
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> payloads; // the whole packets, cut
+        std::string tail;                  // the bytes left after them
+    };
+    const Case cases[] = {
+        {"whole packets", {"a", "", "xyz", std::string(kMost, 'm')}, ""},
+        {"a packet not whole", {"one"}, header(NET_PACKET_MAGIC, NET_PACKET_HEADER_SIZE, 10) + "abc"},
+        {"a header not whole", {"two"}, header(NET_PACKET_MAGIC, NET_PACKET_HEADER_SIZE, 1).substr(0, 8)},
+        {"another magic", {"three"}, header(NET_DEBUGGER_MAGIC, NET_PACKET_HEADER_SIZE, 1) + "d"},
+        {"another header size", {"four"}, header(NET_PACKET_MAGIC, 16, 1) + "e"},
+        {"a size past the maximum", {"five"}, framed(std::string(kMost + 1, 'f'))},
+        {"more than a chunk", many, ""},
+    };
+    enum Mode
+    {
+        eWaiting,
+        eAtOnce,
+        eNoSocket
+    };
+    for (const Case& c : cases)
+        for (const Mode mode : {eWaiting, eAtOnce, eNoSocket})
+        {
+            std::string stream;
+            for (const std::string& payload : c.payloads)
+                stream += framed(payload);
+            const size_t whole = stream.size();
+            stream += c.tail;
+            const auto* begin = reinterpret_cast<const uint8_t*>(stream.data());
+            std::optional<DeliveredEvents> delivered;
+            std::optional<PostedEvents> posted;
+            if (mode == eAtOnce)
+                posted.emplace();
+            else
+                delivered.emplace();
+            const uint8_t* cut = nullptr;
+            {
+                HttpAppendBatchScope batch;
+                NetworkDataPoster poster(mode == eNoSocket ? id + 1 : id);
+                cut = poster.PostFramed(begin, begin + stream.size(), kMost);
+            }
+            Run_ProcessAsync();
+            EXPECT_EQ(cut - begin, static_cast<ptrdiff_t>(whole)) << c.name << " " << mode;
+            const std::vector<PostedEvent>& e = mode == eAtOnce ? PostedEvents::List() : DeliveredEvents::List();
+            ASSERT_EQ(e.size(), mode == eNoSocket ? 0 : c.payloads.size()) << c.name << " " << mode;
+            for (size_t i = 0; i < e.size(); ++i)
+            {
+                EXPECT_EQ(e[i].reals.at("type"), NETWORK_EVENT_DATA) << c.name << " " << mode << " " << i;
+                EXPECT_EQ(e[i].reals.at("id"), id) << c.name << " " << mode << " " << i;
+                EXPECT_EQ(e[i].strings.at("ip"), "10.0.0.5") << c.name << " " << mode << " " << i;
+                EXPECT_EQ(e[i].reals.at("size"), static_cast<double>(c.payloads[i].size()))
+                    << c.name << " " << mode << " " << i;
+                EXPECT_EQ(e[i].refBytes.at("buffer"), c.payloads[i]) << c.name << " " << mode << " " << i;
+                EXPECT_EQ(e[i].reals.count("message_type"), 0u) << c.name << " " << mode << " " << i;
+            }
+        }
+}
