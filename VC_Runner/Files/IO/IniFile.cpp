@@ -211,18 +211,15 @@ struct IniLine
 struct IniRun
 {
     explicit IniRun(IniKeys* keys) : keys(keys), end(keys->end()), roomEnd(keys->RoomEnd()) {}
-    // Stores a key: its name from `name` to the '=' at `equals`, without the blanks, line ends and
-    // comment starts before it, and its value.
-    void Store(const char* t, size_t name, size_t equals, size_t from, size_t to)
+    // Stores a key: its name from `name` to `nameEnd` and its value.
+    void Store(const char* t, size_t name, size_t nameEnd, size_t from, size_t to)
     {
-        while (equals > name && IniKind(t[equals - 1]) != kIniOther)
-            --equals;
         if (end == roomEnd)
         {
             end = keys->MoreRoom(end);
             roomEnd = keys->RoomEnd();
         }
-        new (end++) IniEntry{std::string_view(t + name, equals - name), std::string_view(t + from, to - from), 0,
+        new (end++) IniEntry{std::string_view(t + name, nameEnd - name), std::string_view(t + from, to - from), 0,
                              nullptr};
     }
     IniKeys* keys;
@@ -245,35 +242,41 @@ constexpr auto kIniNameStarts = []
     return starts;
 }();
 
-// Reads the keys of the two common forms, name=value and name="value" with the value right after
-// the '=' and the line end right after the value, one line after another from `pos` (at a name's
-// first byte), into `run`, as the general steps of Parse read them: the '=' and the value's end
-// are found among the bits of the line's first 48 bytes instead of by a scan of each part, and
-// the next line's start follows from the value's end without waiting for a test of the bytes
-// between. Gives the position where the general steps go on: the start of a line that is
-// not such a key, the end of a value where a comment starts or a CR stands alone, or a key too
-// near the text's end.
+// Reads the keys of the two common forms, name=value and name="value" with the name right before
+// the '=', the value right after it and the line end right after the value, one line after another
+// from `pos` (at a name's first byte, inside a section), into `run`, as the general steps of Parse
+// read them: the '=' and the value's end are found among the bits of the line's first 48 bytes
+// instead of by a scan of each part, and the next line's start follows from the value's end
+// without waiting for a test of the bytes between. Gives the position where the general steps go
+// on: the start of a line that is not such a key, the end of a value where a comment starts or a
+// CR stands alone, or a key too near the text's end.
 template <typename Run> size_t IniQuickKeys(const char* t, size_t pos, size_t len, Run& run)
 {
-    while (pos + IniLine::kSize + 4 <= len)
+    if (len < IniLine::kSize + 4) return pos;
+    const size_t last = len - (IniLine::kSize + 4); // the last line start whose bytes are all there
+    while (pos <= last)
     {
         if (!kIniNameStarts[static_cast<unsigned char>(t[pos])]) break;
         const IniLine line(t + pos);
         const uint32_t equals = line.Equals();
         if (equals == 0) break;
         const size_t e = static_cast<size_t>(std::countr_zero(equals));
+        // A name with blanks before its '=' is left to the general steps, which take them off. For
+        // a '=' that starts the line the byte tested is the end of the header or line before it,
+        // and the name is empty either way.
+        if (IniKind(t[pos + e - 1]) != kIniOther) break;
         const char q = t[pos + e + 1];
         if (q == '"')
         {
             const uint64_t ends = line.QuoteEnds() >> (e + 2);
             if (ends == 0) break;
             const size_t to = pos + e + 2 + static_cast<size_t>(std::countr_zero(ends));
-            // The closing quote and the line end.
-            const uint32_t after = IniWord(t + to);
+            // The closing quote and the line end, in the high bytes of the word.
+            const uint32_t after = IniWord(t + to) << 8;
             size_t next;
-            if ((after & 0xFFFFFF) == kIniQuoteCrLf)
+            if (after == kIniQuoteCrLf << 8)
                 next = to + 3;
-            else if ((after & 0xFFFF) == kIniQuoteLf)
+            else if ((after & 0xFFFF00) == kIniQuoteLf << 8)
                 next = to + 2;
             else
                 break;
