@@ -275,18 +275,20 @@ template <typename Run> size_t IniQuickKeys(const char* t, size_t pos, size_t le
         {
             const uint64_t ends = line.QuoteEndsFrom2() >> e;
             if (ends == 0) break;
-            const uint32_t to = e + 2 + static_cast<uint32_t>(std::countr_zero(ends));
+            // The next line's start after a CR LF, one addition away from the closing quote's place.
+            const char* const crLfNext = at + e + 5;
+            const ptrdiff_t inside = std::countr_zero(ends);
             // The closing quote and the line end, in the high bytes of the word.
-            const uint32_t after = IniWord(at + to) << 8;
-            uint32_t next;
+            const uint32_t after = IniWord(crLfNext - 3 + inside) << 8;
+            const char* next;
             if (after == kIniQuoteCrLf << 8)
-                next = to + 3;
+                next = crLfNext + inside;
             else if ((after & 0xFFFF00) == kIniQuoteLf << 8)
-                next = to + 2;
+                next = crLfNext - 1 + inside;
             else
                 break;
-            run.Store(at, 0, e, e + 2, to);
-            at += next;
+            run.Store(at, 0, e, e + 2, e + 2 + static_cast<size_t>(inside));
+            at = next;
         }
         else
         {
