@@ -183,6 +183,8 @@ TEST(IniFile, KeyLinesAmongLongerTextsReadAsShortOnes)
         {"unquoted, then a lone CR", "", "", "\r", true},
         {"blanks around the '='", " \t", "  \"", "\"\r\n", false},
         {"a blank after the '='", "", " ", "\r\n", true},
+        {"blanks before the '=', closed quotes", " \t", "\"", "\"\r\n", false},
+        {"a blank before the '=', unquoted", " ", "", "\r\n", true},
     };
     auto bytes = [](size_t length, char first)
     {
@@ -226,6 +228,17 @@ TEST(IniFile, KeyLinesAmongLongerTextsReadAsShortOnes)
     EXPECT_EQ(Value(ini, "s", "dropped"), "<none>");
     EXPECT_EQ(Value(ini, "u", "kept"), "v");
     EXPECT_EQ(Value(ini, "u", "last"), std::string(60, 'l'));
+
+    // A '=' that starts a line names a key of no name, right after a header or after a key line.
+    for (const char* before : {"[s]", "[s]\r\n", "[s]\r\nk=\"1\"\r\n", "[s]\r\nk=1\n"})
+    {
+        SCOPED_TRACE(before);
+        const std::string lines = std::string(before) + "=\"e\"\r\n" + after;
+        IniFile named;
+        ASSERT_TRUE(named.LoadFromString(lines.c_str()));
+        EXPECT_EQ(Value(named, "s", ""), "e");
+        EXPECT_EQ(Value(named, "s", "last"), std::string(60, 'l'));
+    }
 }
 
 // Quoted values holding a control byte near CR and LF (backspace, tab, vertical tab, form feed,

@@ -168,11 +168,12 @@ struct IniLine
           c(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 32)))
     {
     }
-    static uint64_t Mask(__m128i x, __m128i y, __m128i z)
+    // The bits of the bytes found, from the byte at `from` on (bit k for the byte at from + k).
+    template <int from = 0> static uint64_t Mask(__m128i x, __m128i y, __m128i z)
     {
-        return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(x))) |
-               static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(y))) << 16 |
-               static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(z))) << 32;
+        return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(x))) >> from |
+               static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(y))) << (16 - from) |
+               static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(z))) << (32 - from);
     }
     // The '=' bytes of the first 32.
     uint32_t Equals() const
@@ -183,16 +184,17 @@ struct IniLine
     }
     // The bytes that end a double-quoted value ('"', CR and LF), among those of '"' and 8 to 15 (one
     // test for CR and LF, which takes a tab or another of those controls for an end as well: the
-    // byte after such an end is not the line end that a key of this form needs).
-    uint64_t QuoteEnds() const
+    // byte after such an end is not the line end that a key of this form needs), from the line's
+    // third byte on: the value of a '=' at the line's start begins there.
+    uint64_t QuoteEndsFrom2() const
     {
         const __m128i q = _mm_set1_epi8('"'), low = _mm_set1_epi8(7), controls = _mm_set1_epi8(15);
         auto ends = [&](__m128i v)
         { return _mm_or_si128(_mm_cmpeq_epi8(v, q), _mm_cmpeq_epi8(_mm_or_si128(v, low), controls)); };
-        return Mask(ends(a), ends(b), ends(c));
+        return Mask<2>(ends(a), ends(b), ends(c));
     }
-    // The bytes that end an unquoted value: ';', '#', CR and LF.
-    uint64_t PlainEnds() const
+    // The bytes that end an unquoted value: ';', '#', CR and LF, from the line's second byte on.
+    uint64_t PlainEndsFrom1() const
     {
         const __m128i semi = _mm_set1_epi8(';'), hash = _mm_set1_epi8('#'), cr = _mm_set1_epi8('\r'),
                       lf = _mm_set1_epi8('\n');
@@ -201,7 +203,7 @@ struct IniLine
             return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, semi), _mm_cmpeq_epi8(v, hash)),
                                 _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
         };
-        return Mask(ends(a), ends(b), ends(c));
+        return Mask<1>(ends(a), ends(b), ends(c));
     }
     __m128i a, b, c;
 };
@@ -211,18 +213,15 @@ struct IniLine
 struct IniRun
 {
     explicit IniRun(IniKeys* keys) : keys(keys), end(keys->end()), roomEnd(keys->RoomEnd()) {}
-    // Stores a key: its name from `name` to the '=' at `equals`, without the blanks, line ends and
-    // comment starts before it, and its value.
-    void Store(const char* t, size_t name, size_t equals, size_t from, size_t to)
+    // Stores a key: its name from `name` to `nameEnd` and its value.
+    void Store(const char* t, size_t name, size_t nameEnd, size_t from, size_t to)
     {
-        while (equals > name && IniKind(t[equals - 1]) != kIniOther)
-            --equals;
         if (end == roomEnd)
         {
             end = keys->MoreRoom(end);
             roomEnd = keys->RoomEnd();
         }
-        new (end++) IniEntry{std::string_view(t + name, equals - name), std::string_view(t + from, to - from), 0,
+        new (end++) IniEntry{std::string_view(t + name, nameEnd - name), std::string_view(t + from, to - from), 0,
                              nullptr};
     }
     IniKeys* keys;
@@ -245,61 +244,72 @@ constexpr auto kIniNameStarts = []
     return starts;
 }();
 
-// Reads the keys of the two common forms, name=value and name="value" with the value right after
-// the '=' and the line end right after the value, one line after another from `pos` (at a name's
-// first byte), into `run`, as the general steps of Parse read them: the '=' and the value's end
-// are found among the bits of the line's first 48 bytes instead of by a scan of each part, and
-// the next line's start follows from the value's end without waiting for a test of the bytes
-// between. Gives the position where the general steps go on: the start of a line that is
-// not such a key, the end of a value where a comment starts or a CR stands alone, or a key too
-// near the text's end.
+// Reads the keys of the two common forms, name=value and name="value" with the name right before
+// the '=', the value right after it and the line end right after the value, one line after another
+// from `pos` (at a name's first byte, inside a section), into `run`, as the general steps of Parse
+// read them: the '=' and the value's end are found among the bits of the line's first 48 bytes
+// instead of by a scan of each part, and the next line's start follows from the value's end
+// without waiting for a test of the bytes between. Gives the position where the general steps go
+// on: the start of a line that is not such a key, the end of a value where a comment starts or a
+// CR stands alone, or a key too near the text's end.
 template <typename Run> size_t IniQuickKeys(const char* t, size_t pos, size_t len, Run& run)
 {
-    while (pos + IniLine::kSize + 4 <= len)
+    if (len < IniLine::kSize + 4) return pos;
+    // The line's start, and the last one whose bytes are all there. The places in a line are
+    // counted from its start, so that the next line's start is one addition away from the bits.
+    const char* at = t + pos;
+    const char* const last = t + (len - (IniLine::kSize + 4));
+    while (at <= last)
     {
-        if (!kIniNameStarts[static_cast<unsigned char>(t[pos])]) break;
-        const IniLine line(t + pos);
+        if (!kIniNameStarts[static_cast<unsigned char>(*at)]) break;
+        const IniLine line(at);
         const uint32_t equals = line.Equals();
         if (equals == 0) break;
-        const size_t e = static_cast<size_t>(std::countr_zero(equals));
-        const char q = t[pos + e + 1];
+        const uint32_t e = static_cast<uint32_t>(std::countr_zero(equals));
+        // A name with blanks before its '=' is left to the general steps, which take them off. For
+        // a '=' that starts the line the byte tested is the end of the header or line before it,
+        // and the name is empty either way.
+        if (IniKind(at[static_cast<ptrdiff_t>(e) - 1]) != kIniOther) break;
+        const char q = at[e + 1];
         if (q == '"')
         {
-            const uint64_t ends = line.QuoteEnds() >> (e + 2);
+            const uint64_t ends = line.QuoteEndsFrom2() >> e;
             if (ends == 0) break;
-            const size_t to = pos + e + 2 + static_cast<size_t>(std::countr_zero(ends));
-            // The closing quote and the line end.
-            const uint32_t after = IniWord(t + to);
-            size_t next;
-            if ((after & 0xFFFFFF) == kIniQuoteCrLf)
-                next = to + 3;
-            else if ((after & 0xFFFF) == kIniQuoteLf)
-                next = to + 2;
+            // The next line's start after a CR LF, one addition away from the closing quote's place.
+            const char* const crLfNext = at + e + 5;
+            const ptrdiff_t inside = std::countr_zero(ends);
+            // The closing quote and the line end, in the high bytes of the word.
+            const uint32_t after = IniWord(crLfNext - 3 + inside) << 8;
+            const char* next;
+            if (after == kIniQuoteCrLf << 8)
+                next = crLfNext + inside;
+            else if ((after & 0xFFFF00) == kIniQuoteLf << 8)
+                next = crLfNext - 1 + inside;
             else
                 break;
-            run.Store(t, pos, pos + e, pos + e + 2, to);
-            pos = next;
+            run.Store(at, 0, e, e + 2, e + 2 + static_cast<size_t>(inside));
+            at = next;
         }
         else
         {
             if (IniKind(q) != kIniOther || q == '\'') break;
-            const uint64_t ends = line.PlainEnds() >> (e + 1);
+            const uint64_t ends = line.PlainEndsFrom1() >> e;
             if (ends == 0) break;
-            const size_t end = pos + e + 1 + static_cast<size_t>(std::countr_zero(ends));
-            size_t to = end;
-            while (to > pos + e + 1 && (t[to - 1] == ' ' || t[to - 1] == '\t'))
+            const uint32_t end = e + 1 + static_cast<uint32_t>(std::countr_zero(ends));
+            uint32_t to = end;
+            while (to > e + 1 && (at[to - 1] == ' ' || at[to - 1] == '\t'))
                 --to;
-            run.Store(t, pos, pos + e, pos + e + 1, to);
-            const uint32_t after = IniWord(t + end);
+            run.Store(at, 0, e, e + 1, to);
+            const uint32_t after = IniWord(at + end);
             if ((after & 0xFFFF) == kIniCrLf)
-                pos = end + 2;
+                at += end + 2;
             else if ((after & 0xFF) == '\n')
-                pos = end + 1;
+                at += end + 1;
             else
-                return end;
+                return static_cast<size_t>(at - t) + end;
         }
     }
-    return pos;
+    return static_cast<size_t>(at - t);
 }
 #endif
 
