@@ -1,5 +1,6 @@
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -136,4 +137,44 @@ TEST_F(CollisionLists, AdmissionAndRebuild)
     EXPECT_EQ(CollisionTree_RebuildCount(), rebuilds + 1);
     EXPECT_TRUE(CollisionTree_Holds(wall));
     EXPECT_FALSE(CollisionTree_Holds(plain));
+}
+
+// Each list hands back its own instances, newest first, through their links: the moved list to the
+// collision phase, the keep list onto the moved list, the pending list to the box update.
+TEST_F(CollisionLists, EachListHandsBackItsOwnInstances)
+{
+    const CollisionRect farRight{190, -1, 230, 20};
+    std::vector<Instance*> made;
+    for (int32_t n = 0; n < 4; ++n)
+        made.push_back(Make(n % 2 == 0 ? kListWall : kListPlain, 40.0f * static_cast<float>(n), 0));
+    CollisionTree_ClearMoved();
+    auto drainMoved = []
+    {
+        std::vector<Instance*> order;
+        while (Instance* first = CollisionTree_FirstMoved())
+        {
+            order.push_back(first);
+            CollisionTree_UnlinkMoved(first);
+        }
+        return order;
+    };
+
+    for (Instance* i : made)
+        CollisionTree_PushMoved(i);
+    EXPECT_EQ(drainMoved(), (std::vector<Instance*>{made[3], made[2], made[1], made[0]}));
+
+    CollisionTree_PushKept(made[1]);
+    CollisionTree_PushKept(made[2]);
+    CollisionTree_PushMoved(made[0]);
+    CollisionTree_RestoreKept();
+    EXPECT_EQ(drainMoved(), (std::vector<Instance*>{made[1], made[2], made[0]}));
+
+    // A solid instance moved waits on the pending list; the flush moves its entry.
+    made[2]->SetPosition(200, 0);
+    EXPECT_TRUE(CollisionTree_IsPending(made[2]));
+    EXPECT_EQ(EntriesIn(0, farRight), 0);
+    CollisionTree_FlushPending();
+    EXPECT_FALSE(CollisionTree_IsPending(made[2]));
+    EXPECT_EQ(made[2]->bbox[0], 200);
+    EXPECT_EQ(EntriesIn(0, farRight), 1);
 }

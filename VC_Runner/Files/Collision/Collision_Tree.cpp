@@ -1,6 +1,7 @@
 #include "Collision/Collision_Tree.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "Instance/Instance.h"
 #include "Object/Object_Class.h"
@@ -50,6 +51,17 @@ void PushCollisionLink(InstanceListLink& head, InstanceListLink& link)
     head.next->prev = &link;
     head.next = &link;
     link.owner = &head;
+}
+
+// The instance whose link number `which` is `link`. The instance record has no virtual base, so a
+// field's offset is the same in every instance.
+Instance* CollisionLinkInstance(InstanceListLink* link, int32_t which)
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    constexpr size_t kLinksOffset = offsetof(Instance, collisionLinks);
+#pragma GCC diagnostic pop
+    return reinterpret_cast<Instance*>(reinterpret_cast<char*>(link - which) - kLinksOffset);
 }
 
 void EmptyCollisionList(InstanceListLink& head)
@@ -158,7 +170,7 @@ void CollisionTree_FlushPending()
     while (head.next != &head)
     {
         InstanceListLink* link = head.next;
-        Instance* instance = link->instance;
+        Instance* instance = CollisionLinkInstance(link, kPendingLink);
         UnlinkCollisionLink(*link);
         if ((instance->m_instanceFlags & INSTANCE_SKIP_MASK) == 0) Compute_BoundingBox(instance, true);
     }
@@ -228,7 +240,7 @@ bool CollisionTree_IsMoved(const Instance* instance)
 Instance* CollisionTree_FirstMoved()
 {
     InstanceListLink& head = g_collisionTree.moved;
-    return head.next == &head ? nullptr : head.next->instance;
+    return head.next == &head ? nullptr : CollisionLinkInstance(head.next, kMovedLink);
 }
 
 void CollisionTree_PushMoved(Instance* instance)
@@ -252,7 +264,7 @@ void CollisionTree_RestoreKept()
     while (head.next != &head)
     {
         InstanceListLink* link = head.next;
-        Instance* instance = link->instance;
+        Instance* instance = CollisionLinkInstance(link, kKeptLink);
         UnlinkCollisionLink(*link);
         CollisionTree_PushMoved(instance);
     }

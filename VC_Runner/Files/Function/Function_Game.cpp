@@ -198,10 +198,8 @@ void F_InstanceCopy(RValue* result, QFLObject* self, QFLObject*, int32_t, RValue
     auto* copy = new Instance(id, source->m_objectIndex, true, source->x, source->y);
     copy->CopyFrom(source, true);
     copy->m_id = id;
-    // The copy's events and layer element are its own.
+    // The copy's events are its own.
     copy->m_instanceFlags &= ~(INSTANCE_DESTROY_STARTED | INSTANCE_CREATED);
-    copy->layerElement = nullptr;
-    copy->layerRecord = nullptr;
     Run_Room->AddInstance(copy);
     Layer_PlaceInstance(Run_Room, copy);
     Instance_UpdateBBoxNow(copy);

@@ -1,6 +1,7 @@
 #include "Instance/Instance.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -148,6 +149,15 @@ constexpr size_t kInstanceBlockAlignment = 64;
 // The record fills nine whole lines: a field added where it opens a gap costs every instance a tenth
 // line to build and to free.
 static_assert(sizeof(Instance) <= 9 * kInstanceBlockAlignment, "an instance record takes more than nine cache lines");
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(Instance, m_instanceFlags) % kInstanceBlockAlignment == 0,
+              "the fields the walks read start a line");
+static_assert((offsetof(Instance, collisionLinks) + sizeof(Instance::collisionLinks) - 1) / kInstanceBlockAlignment -
+                      offsetof(Instance, collisionTree) / kInstanceBlockAlignment ==
+                  1,
+              "a destroy's fields after the alarms take more than two lines");
+#pragma GCC diagnostic pop
 
 void ReleaseInstanceBlocks()
 {
@@ -206,7 +216,7 @@ Instance::Instance(int32_t id, int32_t objectIndex, bool joinLists, float px, fl
     std::fill(std::begin(alarm), std::end(alarm), -1);
 #pragma GCC unroll 3
     for (InstanceListLink& link : collisionLinks)
-        link = InstanceListLink{&link, &link, nullptr, this};
+        link = InstanceListLink{&link, &link, nullptr};
     // Set before the first call, so that the compiler drops the fields' initial stores.
     m_id = id;
     x = xstart = xprevious = px;
@@ -447,8 +457,6 @@ void Instance::CopyFrom(const Instance* source, bool joinLists)
         *state = *source->pathState;
         state->path_position = std::clamp(state->path_position, 0.0f, 1.0f);
     }
-    layerElement = source->layerElement;
-    layerRecord = source->layerRecord;
     FreeInstanceSkeletons(this);
     if (source->skeleton != nullptr) skeleton = source->skeleton->Clone();
     if (source->maskSkeleton != nullptr) maskSkeleton = source->maskSkeleton->Clone();

@@ -70,14 +70,13 @@ struct InstancePathState
 };
 
 // A link of an instance in one of the collision module's lists: {previous, next, list owner}. A link
-// that is on no list points at itself and has no owner.
+// that is on no list points at itself and has no owner. Each of an instance's links joins one list
+// only, so a link leads back to its instance by its place in the record.
 struct InstanceListLink
 {
     InstanceListLink* prev;
     InstanceListLink* next;
     void* owner;
-    // The instance the link belongs to (null in a list head).
-    class Instance* instance = nullptr;
 };
 
 // The event pass counter: a new instance takes its value as its creation stamp, and every event
@@ -214,12 +213,14 @@ class Instance final : public QFLObject
     // instance.
     bool Deserialise(IBuffer* buffer, bool joinLists);
 
+    // The first field fills the object part's tail, so that the record takes whole cache lines.
+    int32_t m_id = 0;
     InstancePathState* pathState = nullptr;
     PhysicsObject* physicsObject = nullptr;
     CSkeletonInstance* skeleton = nullptr;
     QFLObject* sequence_instance = nullptr;
-    int32_t m_id = 0;
     int32_t m_objectIndex = -1;
+    int32_t layer = -1;
     // What the event walks and the mouse phase read of every instance they pass, together in the 48
     // bytes from the flags on, the position that most walks' bodies read after them, and the object
     // record that a store of the position or image reads for the collision flags: the 64 bytes are
@@ -229,7 +230,7 @@ class Instance final : public QFLObject
     float bbox[4] = {0, 0, 0, 0}; // left, top, right, bottom
     int16_t hoverState = 2;
     // The instance's index in the collector's list of placed roots, -1 while it is no root (in the
-    // gap the 8-byte fields leave, so that the record fills whole cache lines).
+    // gap the 8-byte fields leave).
     int32_t rootPlace = -1;
     int64_t creationStamp = 0;
     CSkeletonInstance* maskSkeleton = nullptr;
@@ -253,10 +254,13 @@ class Instance final : public QFLObject
     float gravity = 0;
     float hspeed = 0, vspeed = 0;
     int32_t alarm[INSTANCE_ALARM_COUNT];
-    int32_t layer = -1;
-    int64_t deferredDestroyFrame = -1;
-    void* layerElement = nullptr;
-    void* layerRecord = nullptr;
+    // What a destroy reads and writes past the flags, from here to the links' end: two whole lines
+    // after the alarms. The fields after the links are none of a destroy's.
+    // The collision tree (class 0..2) that holds the instance's entry, -1 when none does; the entry
+    // leaves that tree even after a layer move changed the instance's class.
+    int32_t collisionTree = -1;
+    // This instance's node in the instance id map (null once it left the map).
+    void* idMapNode = nullptr;
     CObject* pendingOldObject = nullptr;
     // The object whose instance lists hold the instance; null when none does.
     CObject* listedObject = nullptr;
@@ -264,14 +268,10 @@ class Instance final : public QFLObject
     Instance* prevActive = nullptr;
     // The pending-update list, the moved list, and a third link for the collision module.
     InstanceListLink collisionLinks[3];
-    float depth = 0;
     float skeletonFrameCount = -1;
     int32_t collisionStamp = -1;
-    // The collision tree (class 0..2) that holds the instance's entry, -1 when none does; the entry
-    // leaves that tree even after a layer move changed the instance's class.
-    int32_t collisionTree = -1;
-    // This instance's node in the instance id map (null once it left the map).
-    void* idMapNode = nullptr;
+    float depth = 0;
+    int64_t deferredDestroyFrame = -1;
 };
 
 // The instance behind an object pointer: null unless it is one (object kind 1).
