@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Buffer/Buffer_Table.h"
+#include "Buffer/Buffer_TableInline.h"
 #include "Buffer/IBuffer.h"
 #include "Code/Code_CompiledValues.h"
 
@@ -123,6 +124,78 @@ TEST(BufferSlots, ARebuiltBufferTakesTheSlotANewOneWould)
     uint8_t bytes[1] = {0};
     EXPECT_EQ(Buffer_RebuildFixed(40, bytes, 1), -1) << "an empty slot";
     EXPECT_EQ(Buffer_RebuildFixed(0, nullptr, 1), -1) << "no block of the size";
+    Buffer_FreeAll();
+}
+
+// The in-place rebuild over a slot's cell: built anew in its slot (Buffer_RebuildFixed's fields)
+// only when that slot would be the first free one, the slot still holds the buffer and nothing uses
+// it; otherwise false and nothing changed. Buffer_RebuildFixedInPlace gives the same through the
+// index.
+TEST(BufferSlots, TheInPlaceRebuildKeepsItsSlotOrChangesNothing)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t freedBelow; // -1: none
+        bool replaced;      // another buffer in the slot
+        int32_t users;
+        bool noBytes;
+        bool rebuilt;
+    };
+    const Case cases[] = {
+        {"the first free slot once left", -1, false, 0, false, true},
+        {"a free slot below", 1, false, 0, false, false},
+        {"another buffer in the slot", -1, true, 0, false, false},
+        {"used by a job", -1, false, 1, false, false},
+        {"no block of the size", -1, false, 0, true, false},
+    };
+    for (const bool throughIndex : {false, true})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(throughIndex ? "through the index" : "through the cell");
+            Buffer_FreeAll();
+            uint8_t before[2] = {1, 2};
+            uint8_t after[5] = {9, 8, 7, 6, 5};
+            for (int32_t i = 0; i < 3; ++i)
+                Buffer_Create(4, buffer_grow, 1);
+            int32_t index = Buffer_CreateFromMemory(before, 2, false, buffer_fixed, 1);
+            ASSERT_EQ(index, 3);
+            IBuffer* object = Buffer_Data(index);
+            object->Seek(0, 1);
+            if (c.replaced)
+            {
+                IBuffer* other = Buffer_Detach(index);
+                ASSERT_EQ(Buffer_Create(1, buffer_fixed, 1), index);
+                object = other;
+            }
+            object->m_users = c.users;
+            if (c.freedBelow >= 0) Buffer_Free(c.freedBelow);
+            BufferCell* cell = Buffer_CellOf(index);
+            ASSERT_NE(cell, nullptr);
+            const int32_t size = 5;
+            uint8_t* bytes = c.noBytes ? nullptr : after;
+            const bool done = throughIndex ? Buffer_RebuildFixedInPlace(index, object, bytes, size)
+                                           : Buffer_RebuildFixedInCell(cell, index, object, bytes, size);
+            EXPECT_EQ(done, c.rebuilt) << c.name;
+            if (c.rebuilt)
+            {
+                ASSERT_EQ(Buffer_Data(index), object) << c.name;
+                EXPECT_EQ(object->m_data, after) << c.name;
+                EXPECT_EQ(object->m_size, 5) << c.name;
+                EXPECT_EQ(object->m_usedSize, 5) << c.name;
+                EXPECT_EQ(object->m_position, 0) << c.name;
+            }
+            else
+            {
+                EXPECT_EQ(object->m_position, 1) << c.name << ": unchanged";
+                EXPECT_EQ(object->m_size, 2) << c.name << ": unchanged";
+                if (!c.replaced) EXPECT_EQ(Buffer_Data(index), object) << c.name;
+            }
+            object->m_users = 0;
+            if (c.replaced) delete object;
+        }
+    EXPECT_EQ(Buffer_CellOf(-1), nullptr);
+    EXPECT_EQ(Buffer_CellOf(1 << 30), nullptr);
     Buffer_FreeAll();
 }
 

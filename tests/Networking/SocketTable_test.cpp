@@ -7,7 +7,10 @@
 
 #include "Buffer/Buffer_Table.h"
 #include "Buffer/IBuffer.h"
+#include "BuiltinCall.h"
 #include "ConsoleCapture.h"
+#include "Debug/Debug_Export.h"
+#include "Function/Function_DS_Internal.h"
 #include "Networking/kqServer.h"
 #include "PostedEvents.h"
 #include "Run/Run_Async.h"
@@ -366,6 +369,48 @@ TEST_F(SocketTableTest, ADataEventMapChangedByItsEventIsNotUsedAgain)
              const RValue v = RValue::MakeReal(-1);
              DS_GetMap(map)->Replace(&k, &v);
          }},
+        // The value the next event shares, changed by each way a game's code writes a map: the
+        // built-ins (which the interpreter and compiled code call), a copy over it, a read into it
+        // and the debugger's store.
+        {"a value the next event shares set by ds_map_set",
+         [](int32_t map) { Call("ds_map_set", {R(map), Str("port"), R(-1)}); }},
+        {"a value the next event shares replaced by ds_map_replace",
+         [](int32_t map) { Call("ds_map_replace", {R(map), Str("port"), R(-1)}); }},
+        {"a value the next event shares raised by ds_map_set_pre",
+         [](int32_t map) { Call("ds_map_set_pre", {R(map), Str("port"), R(1)}); }},
+        {"a value the next event shares set by ds_map_copy",
+         [](int32_t map)
+         {
+             const RValue copy = Call("ds_map_create");
+             Call("ds_map_copy", {copy, R(map)});
+             Call("ds_map_replace", {copy, Str("port"), R(-1)});
+             Call("ds_map_copy", {R(map), copy});
+             Call("ds_map_destroy", {copy});
+         }},
+        {"a value the next event shares set by ds_map_read",
+         [](int32_t map)
+         {
+             const RValue copy = Call("ds_map_create");
+             Call("ds_map_copy", {copy, R(map)});
+             Call("ds_map_replace", {copy, Str("port"), R(-1)});
+             RValue text = Call("ds_map_write", {copy});
+             Call("ds_map_read", {R(map), text});
+             text.Release();
+             Call("ds_map_destroy", {copy});
+         }},
+        {"a value the next event shares set by the debugger",
+         [](int32_t map)
+         {
+             int32_t position = 0;
+             {
+                 DsMutexScope lock;
+                 const CDsMap* m = DS_GetMap(map);
+                 for (const DsMapEntry* e = m->FindFirst(); e != nullptr; e = m->FindNext(&e->key), ++position)
+                     if (TextOf(e->key) == "port") break;
+             }
+             const RValue v = RValue::MakeReal(-1);
+             EXPECT_EQ(Debug_SetDSMap(map, position, &v), 1);
+         }},
         {"a key deleted and added again",
          [](int32_t map)
          {
@@ -383,6 +428,7 @@ TEST_F(SocketTableTest, ADataEventMapChangedByItsEventIsNotUsedAgain)
              ownMap = DsMap_CreateFromTriples(1, "own", 1.0, nullptr);
          }},
     };
+    DS_RegisterMapFunctions();
     for (const Case& c : cases)
         for (const int32_t id : {plain, clients[0]})
             for (const bool batched : {false, true})

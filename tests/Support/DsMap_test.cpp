@@ -673,3 +673,86 @@ TEST(DsMap, AddNewInOrderGivesWhatAddNewGives)
         EXPECT_EQ(Entries(inOrder), Entries(oneByOne));
     }
 }
+
+// Every write of a map's entries counts in Writes, each one seen on a map of a few entries (in
+// reserved blocks and allocated ones alike); the reads count nothing. Whoever lent the map keeps
+// the count and knows afterwards from it alone whether the map was written.
+TEST(DsMap, EveryWriteCountsAndNoReadDoes)
+{
+    struct Case
+    {
+        const char* name;
+        void (*act)(CDsMap& map);
+        bool writes;
+    };
+    static const RValue kA = RValue::MakeReal(1);
+    const Case cases[] = {
+        {"Add of a new key", [](CDsMap& m) { m.Add(&kA, &kA); }, true},
+        {"Add of a present key", [](CDsMap& m) { const RValue k = RValue::MakeReal(10); m.Add(&k, &kA); }, false},
+        {"AddHashed", [](CDsMap& m) { m.AddHashed(&kA, CDsMap::KeyHash(&kA), &kA); }, true},
+        {"AddKeyValue", [](CDsMap& m) { m.AddKeyValue("new", nullptr, 1); }, true},
+        {"AddNew",
+         [](CDsMap& m)
+         {
+             RValue k = RValue::MakeReal(1), v = RValue::MakeReal(2);
+             m.AddNew(&k, CDsMap::KeyHash(&k), &v);
+         },
+         true},
+        {"AddNewInOrder",
+         [](CDsMap& m)
+         {
+             RValue k = RValue::MakeReal(1), v = RValue::MakeReal(2);
+             const uint32_t hash = CDsMap::KeyHash(&k);
+             m.AddNewInOrder(&k, &hash, &v, 1);
+         },
+         true},
+        {"Set of a present key to the value it holds",
+         [](CDsMap& m) { const RValue k = RValue::MakeReal(10), v = RValue::MakeReal(100); m.Set(&k, &v); }, true},
+        {"Set of a new key", [](CDsMap& m) { m.Set(&kA, &kA); }, true},
+        {"Replace of a present key to the value it holds",
+         [](CDsMap& m) { const RValue k = RValue::MakeReal(20), v = RValue::MakeReal(200); m.Replace(&k, &v); },
+         true},
+        {"Replace of a new key", [](CDsMap& m) { m.Replace(&kA, &kA); }, true},
+        {"Delete of a present key", [](CDsMap& m) { const RValue k = RValue::MakeReal(30); m.Delete(&k); }, true},
+        {"Delete of an absent key", [](CDsMap& m) { m.Delete(&kA); }, false},
+        {"Clear", [](CDsMap& m) { m.Clear(); }, true},
+        {"Assign of another map",
+         [](CDsMap& m)
+         {
+             CDsMap other;
+             m.Assign(&other);
+         },
+         true},
+        {"Assign of itself", [](CDsMap& m) { m.Assign(&m); }, false},
+        {"Read", [](CDsMap& m) { m.Read("", false); }, true},
+        {"NoteWrite", [](CDsMap& m) { m.NoteWrite(); }, true},
+        {"the reads",
+         [](CDsMap& m)
+         {
+             const RValue k = RValue::MakeReal(10);
+             m.Find(&k);
+             m.FindHashed(&k, CDsMap::KeyHash(&k));
+             m.FindNext(m.FindFirst() != nullptr ? &m.FindFirst()->key : &k);
+             m.FindLast();
+             m.FindPrevious(&k);
+             char* text = nullptr;
+             m.Write(&text);
+             MEM_FREE(text);
+             m.MarkValues();
+         },
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        // Two entries in the map's own blocks, the third allocated.
+        CDsMap map(8, 2);
+        for (const double key : {10, 20, 30})
+        {
+            const RValue k = RValue::MakeReal(key), v = RValue::MakeReal(key * 10);
+            map.Add(&k, &v);
+        }
+        const uint64_t before = map.Writes();
+        c.act(map);
+        EXPECT_EQ(map.Writes() != before, c.writes) << c.name;
+    }
+}

@@ -1,4 +1,5 @@
 #include "Buffer/Buffer_Table.h"
+#include "Buffer/Buffer_TableInline.h"
 
 #include <atomic>
 #include <bit>
@@ -11,6 +12,8 @@
 #include "Platform/Mutex.h"
 
 Mutex* g_pBufferMutex = nullptr;
+std::atomic<int32_t> g_bufferFirstFree{0};
+char g_bufferReservedMark;
 
 namespace
 {
@@ -24,16 +27,11 @@ struct BufferTable
 {
     std::atomic<BufferSlot*> chunks[kBufferTableChunks] = {};
     std::atomic<int32_t> capacity{0};
-    // No free slot below it; changed under the lock only, read without it by the rebuild that keeps
-    // its slot.
-    std::atomic<int32_t> firstFree{0};
 };
 BufferTable g_BufferTable;
 Mutex g_BufferAllocMutex("Buffer_Alloc");
 
-// Marks a slot taken while its buffer is being built; lookups see it as empty.
-char g_BufferReservedMark;
-IBuffer* const kBufferReserved = reinterpret_cast<IBuffer*>(&g_BufferReservedMark);
+IBuffer* const kBufferReserved = reinterpret_cast<IBuffer*>(&g_bufferReservedMark);
 
 int32_t BufferChunkOf(int32_t index, int32_t* offset)
 {
@@ -67,13 +65,13 @@ int32_t BufferChunkSize(int32_t chunk)
 int32_t ReserveBufferSlotLocked()
 {
     const int32_t capacity = g_BufferTable.capacity.load(std::memory_order_relaxed);
-    for (int32_t i = g_BufferTable.firstFree.load(std::memory_order_relaxed); i < capacity; ++i)
+    for (int32_t i = g_bufferFirstFree.load(std::memory_order_relaxed); i < capacity; ++i)
     {
         BufferSlot* slot = BufferSlotAt(i);
         if (slot->load(std::memory_order_relaxed) == nullptr)
         {
             slot->store(kBufferReserved, std::memory_order_relaxed);
-            g_BufferTable.firstFree.store(i + 1, std::memory_order_relaxed);
+            g_bufferFirstFree.store(i + 1, std::memory_order_relaxed);
             return i;
         }
     }
@@ -91,7 +89,7 @@ int32_t ReserveBufferSlotLocked()
     const int32_t index = capacity;
     BufferSlotAt(index)->store(kBufferReserved, std::memory_order_relaxed);
     g_BufferTable.capacity.store(capacity + BufferChunkSize(chunk), std::memory_order_release);
-    g_BufferTable.firstFree.store(index + 1, std::memory_order_relaxed);
+    g_bufferFirstFree.store(index + 1, std::memory_order_relaxed);
     return index;
 }
 
@@ -105,8 +103,8 @@ int32_t ReserveBufferSlot()
 void ReleaseBufferSlot(int32_t index)
 {
     BufferSlotAt(index)->store(nullptr, std::memory_order_release);
-    if (index < g_BufferTable.firstFree.load(std::memory_order_relaxed))
-        g_BufferTable.firstFree.store(index, std::memory_order_relaxed);
+    if (index < g_bufferFirstFree.load(std::memory_order_relaxed))
+        g_bufferFirstFree.store(index, std::memory_order_relaxed);
 }
 
 int32_t StoreInNewBufferSlot(IBuffer* buffer)
@@ -206,7 +204,7 @@ int32_t Buffer_RebuildFixed(int32_t index, void* bytes, int32_t size)
         buffer->ResetToFixed(bytes, size);
         return buffer;
     };
-    if (g_BufferTable.firstFree.load(std::memory_order_relaxed) >= index)
+    if (g_bufferFirstFree.load(std::memory_order_relaxed) >= index)
     {
         // With no free slot below it, the slot left would be the first free one: the buffer stays
         // in it, hidden from lookups while it is built anew. Nothing else frees or fills a slot in
@@ -224,20 +222,17 @@ int32_t Buffer_RebuildFixed(int32_t index, void* bytes, int32_t size)
     return next;
 }
 
+BufferCell* Buffer_CellOf(int32_t index)
+{
+    if (index < 0 || index >= g_BufferTable.capacity.load(std::memory_order_acquire)) return nullptr;
+    return BufferSlotAt(index);
+}
+
 bool Buffer_RebuildFixedInPlace(int32_t index, IBuffer* buffer, void* bytes, int32_t size)
 {
-    if (size < 0 || (bytes == nullptr && size > 0)) return false;
-    if (index < 0 || index >= g_BufferTable.capacity.load(std::memory_order_acquire)) return false;
-    // As in Buffer_RebuildFixed, the buffer stays in its slot with no lock taken.
-    if (g_BufferTable.firstFree.load(std::memory_order_relaxed) < index) return false;
-    BufferSlot* slot = BufferSlotAt(index);
-    if (buffer == nullptr || buffer == kBufferReserved || slot->load(std::memory_order_acquire) != buffer ||
-        buffer->m_users != 0)
-        return false;
-    slot->store(kBufferReserved, std::memory_order_relaxed);
-    buffer->ResetToFixed(bytes, size);
-    slot->store(buffer, std::memory_order_release);
-    return true;
+    BufferCell* cell = Buffer_CellOf(index);
+    if (cell == nullptr || buffer == nullptr || buffer == kBufferReserved) return false;
+    return Buffer_RebuildFixedInCell(cell, index, buffer, bytes, size);
 }
 
 int32_t Buffer_Delete(int32_t index)
@@ -307,7 +302,7 @@ void Buffer_FreeAll()
         if (buffer != nullptr && buffer != kBufferReserved) delete buffer;
     }
     g_BufferTable.capacity.store(0, std::memory_order_release);
-    g_BufferTable.firstFree.store(0, std::memory_order_relaxed);
+    g_bufferFirstFree.store(0, std::memory_order_relaxed);
 }
 
 void Buffer_CreateFrameMutex()

@@ -585,6 +585,7 @@ int32_t Debug_SetDSMap(int32_t index, int32_t position, const RValue* value)
     if (map == nullptr || position < 0 || position >= map->Size()) return 0;
     DsMapEntry* entry = DebugMapEntryAt(map, position);
     if (entry == nullptr) return 0;
+    map->NoteWrite();
     DebugStore(&entry->value, &map->m_holder, eDsKind_Map, map, value);
     return 1;
 }

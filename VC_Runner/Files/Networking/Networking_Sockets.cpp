@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Buffer/Buffer_Table.h"
+#include "Buffer/Buffer_TableInline.h"
 #include "Buffer/IBuffer.h"
 #include "Code/Code_String.h"
 #include "Code/Code_Value.h"
@@ -469,7 +470,8 @@ uint32_t DataEventShape(const DataEventValues& values)
 
 // One data event map out of the table between events, its keys kept (kept), or lent to the event
 // being delivered until its record takes it back (lent): the entry of each key in the order named,
-// and what the event was given, to see afterwards that it changed nothing. The next data event of
+// the map's write count, to see afterwards that it changed nothing, and the bits each entry was
+// given, so that the next event writes only the values that differ. The next data event of
 // the same keys (`shape`: bit 0 "server", bit 1 "message_type") writes its values into the
 // entries and puts the map back into the table at the lowest free index, the index a new map would
 // get; its keys are met in the same order as in a new map. Between two events of one record of the
@@ -492,7 +494,7 @@ struct DataEventMapKeys
     const void* owner = nullptr; // the record it is lent to or held for
     int32_t index = -1;          // held: its index in the table
     uint64_t serial = 0;
-    uint64_t addCount = 0;
+    uint64_t writes = 0; // the map's write count when lent
     uint32_t shape = 0;
     int32_t count = 0;
     DsMapEntry* entries[SocketEventMap::kMostKeys] = {};
@@ -686,7 +688,7 @@ int32_t LendDataEventMap(const DataEventValues& values, int32_t buffer, const vo
         m.state = DataEventMapKeys::eLent;
         m.owner = owner;
         m.serial = m.map->Serial();
-        m.addCount = m.map->AddCount();
+        m.writes = m.map->Writes();
         return index;
     }
     SocketEventKey keys[SocketEventMap::kMostKeys];
@@ -717,7 +719,7 @@ int32_t LendDataEventMap(const DataEventValues& values, int32_t buffer, const vo
     m.state = DataEventMapKeys::eLent;
     m.owner = owner;
     m.serial = m.map->Serial();
-    m.addCount = m.map->AddCount();
+    m.writes = m.map->Writes();
     for (int32_t i = 0; i < n; ++i)
         DataEventValueBits(m.entries[i]->value, m.given[i]);
     m.source = DataEventSource(values, buffer);
@@ -729,35 +731,14 @@ int32_t LendDataEventMap(const DataEventValues& values, int32_t buffer, const vo
 // added or deleted and every value as it was given; it then leaves the table, as a destroyed map
 // does, and is kept for the next data event, or with `holdForNext` (the record's next event has the
 // same keys) stays at its index for it.
-// Whether the map at the index is the lent one, with no entry added or deleted and every value as it
-// was given. The caller holds "DsMutex".
+// Whether the map at the index is the lent one, not written since it was lent: every write into a
+// map, by the game's code or anything else, counts in its Writes (the record's own writes of the
+// values it gives are made between events, on a map nobody else can reach, and leave the count).
+// The caller holds "DsMutex".
 [[gnu::always_inline]] inline bool DataEventMapUnchanged(const DataEventMapKeys& m, int32_t index)
 {
     const CDsMap* map = DsTable_Get(&g_DsMapTable, index);
-    if (map != m.map || map->Serial() != m.serial || map->Size() != m.count || map->AddCount() != m.addCount)
-        return false;
-    // Every entry's bits against those given, both words of a value at once, without stopping at the
-    // first that differs.
-    using ValueBits = uint64_t __attribute__((vector_size(sizeof(RValue))));
-    static_assert(sizeof(ValueBits) == sizeof(m.given[0]));
-    const auto differs = [&m](int32_t i)
-    {
-        ValueBits now, given;
-        std::memcpy(&now, &m.entries[i]->value, sizeof(now));
-        std::memcpy(&given, m.given[i], sizeof(given));
-        return now ^ given;
-    };
-    // Every data event has the keys "type", "id", "size", "buffer", "ip" and "port": those are
-    // compared in a run of fixed length.
-    constexpr int32_t kFewestKeys = 6;
-    QF_ASSERT(m.count >= kFewestKeys);
-    ValueBits differ = {};
-#pragma GCC unroll 6
-    for (int32_t i = 0; i < kFewestKeys; ++i)
-        differ |= differs(i);
-    for (int32_t i = kFewestKeys; i < m.count; ++i)
-        differ |= differs(i);
-    return (differ[0] | differ[1]) == 0;
+    return map == m.map && map->Serial() == m.serial && map->Writes() == m.writes;
 }
 
 bool TakeBackDataEventMap(int32_t index, const void* owner, bool holdForNext)
@@ -1093,15 +1074,19 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
         }
         self->m_buffer = buffer;
         self->m_data = Buffer_Data(buffer);
+        self->m_cell = Buffer_CellOf(buffer);
         *mapId = map;
         return NETWORK_EVENT_KIND;
     }
 
-    // The event after the current one, and the values of its run; a null entry when none.
+    // The event after the current one, and the values of its run; a null entry when none. `at` is
+    // its place in the chunk being read when it follows there in the same run (0 otherwise): the
+    // read then moves on by setting it, with no chunk to leave and no run to enter.
     struct Next
     {
         Entry* entry;
         const RunValues* run;
+        size_t at;
     };
     Next Following(const Entry* entry) const
     {
@@ -1111,8 +1096,10 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
             next = reinterpret_cast<Entry*>(m_read->Bytes() + at);
         else if (m_read->next != nullptr && m_read->next->used > 0)
             next = reinterpret_cast<Entry*>(m_read->next->Bytes());
-        if (next == nullptr || next->size != kRunMark) return Next{next, &m_run};
-        return Next{reinterpret_cast<Entry*>(reinterpret_cast<uint8_t*>(next) + kRunEntrySize), next->Run()};
+        else
+            return Next{nullptr, &m_run, 0};
+        if (next->size != kRunMark) return Next{next, &m_run, at < m_read->used ? at : 0};
+        return Next{reinterpret_cast<Entry*>(reinterpret_cast<uint8_t*>(next) + kRunEntrySize), next->Run(), 0};
     }
 
     // After an event: only the buffer made for it ends (one the game deleted in the event may have
@@ -1131,6 +1118,7 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
         }
         m_data = nullptr;
         m_buffer = -1;
+        m_cell = nullptr;
         if (g_dataEventMap.state == DataEventMapKeys::eLent && g_dataEventMap.owner == this)
             g_dataEventMap = DataEventMapKeys{};
         // No event of the record follows: a map held for one leaves the table.
@@ -1151,7 +1139,7 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
     bool FollowEvent(int32_t map, int32_t* subtype, int32_t* mapId) override
     {
         Entry* entry = Current();
-        const Next next = entry != nullptr ? Following(entry) : Next{nullptr, nullptr};
+        const Next next = entry != nullptr ? Following(entry) : Next{nullptr, nullptr, 0};
         if (next.entry != nullptr && map >= 0 && FollowInPlace(map, entry, next))
         {
             *mapId = map;
@@ -1170,17 +1158,32 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
     {
         DataEventMapKeys& m = g_dataEventMap;
         if (m.state != DataEventMapKeys::eLent || m.owner != this || m.shape != Shape(*next.run, next.entry) ||
-            m_data == nullptr || !Quillfire_IsMainThread())
+            m_data == nullptr || m_cell == nullptr || !Quillfire_IsMainThread())
             return false;
         DsMutex_LockInline();
         if (!DataEventMapUnchanged(m, map) || g_DsMapTable.firstFree < map ||
-            !Buffer_RebuildFixedInPlace(m_buffer, m_data, next.entry->Bytes(), next.entry->size))
+            !Buffer_RebuildFixedInCell(m_cell, m_buffer, m_data, next.entry->Bytes(), next.entry->size))
         {
             DsMutex_UnlockInline();
             return false;
         }
-        Advance(entry);
-        Entry* now = Current(); // the next entry, its run entered
+        Entry* now = next.entry;
+        if (next.at != 0)
+        {
+            m_readAt = next.at;
+            // The same run: the map holds its ids, port and address already, and the buffer's index.
+            const DataEventMapKeys::Source& s = m.source;
+            if (m.sourceKnown && s.size == now->size && s.messageType == now->messageType && s.buffer == m_buffer)
+            {
+                DsMutex_UnlockInline();
+                return true;
+            }
+        }
+        else
+        {
+            Advance(entry);
+            now = Current(); // the next entry, its run entered
+        }
         const EventValues values(m_run, now);
         WriteDataEventValues(m, *values, m_buffer);
         DsMutex_UnlockInline();
@@ -1191,7 +1194,7 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
     bool TakeBackEventMap(int32_t map) override
     {
         Entry* entry = Current();
-        const Next next = entry != nullptr ? Following(entry) : Next{nullptr, nullptr};
+        const Next next = entry != nullptr ? Following(entry) : Next{nullptr, nullptr, 0};
         const bool holdForNext =
             next.entry != nullptr && Shape(*next.run, next.entry) == Shape(m_run, entry);
         return TakeBackDataEventMap(map, this, holdForNext);
@@ -1206,6 +1209,7 @@ class PendingDataEvents : public HTTP_REQ_CONTEXT
     size_t m_readAt = 0;
     int32_t m_buffer = -1;
     IBuffer* m_data = nullptr;
+    BufferCell* m_cell = nullptr; // the cell of m_buffer's slot
     int32_t m_nextBuffer = -1; // the next event's buffer, made when the event before ended
     RunValues m_run;           // the values of the run being delivered, its address held
     // The values of the run posted last, the address as its bits.

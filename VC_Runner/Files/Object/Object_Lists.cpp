@@ -10,9 +10,10 @@
 #include "Runner/Runner_Load.h"
 #include "Support/Support_Timing.h"
 
+ObjectEventList g_objectEventLists[OBJECT_LIST_TYPES][OBJECT_LIST_SUBTYPES];
+
 namespace
 {
-ObjectEventList g_lists[OBJECT_LIST_TYPES][OBJECT_LIST_SUBTYPES];
 
 struct PairTraits
 {
@@ -40,7 +41,7 @@ void Append(ObjectEventList& list, int32_t index)
 
 void ClearType(int32_t type)
 {
-    for (ObjectEventList& list : g_lists[type])
+    for (ObjectEventList& list : g_objectEventLists[type])
         list.count = 0;
 }
 
@@ -53,7 +54,7 @@ void BuildType(int32_t type, int32_t highest)
             const CObject* o = Object_Get(i);
             if (o == nullptr) continue;
             const CEvent* e = o->FindEvent(type, s);
-            if (e != nullptr && (e->code != nullptr || type == EVENT_ALARM)) Append(g_lists[type][s], i);
+            if (e != nullptr && (e->code != nullptr || type == EVENT_ALARM)) Append(g_objectEventLists[type][s], i);
         }
 }
 } // namespace
@@ -68,14 +69,6 @@ void ObjectLists()
         if (t[0] == EVENT_STEP) ClearType(EVENT_COLLISION);
     }
     CreateColPairs();
-}
-
-const ObjectEventList& ObjectLists_Get(int32_t type, int32_t subtype)
-{
-    static const ObjectEventList s_empty;
-    if (type < 0 || type >= OBJECT_LIST_TYPES || subtype < 0 || subtype >= OBJECT_LIST_SUBTYPES)
-        return s_empty;
-    return g_lists[type][subtype];
 }
 
 void CreateColPairs()
@@ -126,7 +119,7 @@ int32_t ObjectLists_ColPairCount()
 
 void ObjectLists_Free()
 {
-    for (auto& type : g_lists)
+    for (auto& type : g_objectEventLists)
         for (ObjectEventList& list : type)
         {
             MEM_FREE(list.items);

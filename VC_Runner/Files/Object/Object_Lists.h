@@ -16,8 +16,18 @@ struct ObjectEventList
 
 // Builds the per-event lists, then the collision pairs (CreateColPairs). Called by StartGame.
 void ObjectLists();
+// The lists by type and subtype, built by ObjectLists; read inline by ObjectLists_Get, which every
+// event walk (each asynchronous event's among them) asks.
+extern ObjectEventList g_objectEventLists[OBJECT_LIST_TYPES][OBJECT_LIST_SUBTYPES];
 // The list of (type, subtype); an empty list outside the table.
-const ObjectEventList& ObjectLists_Get(int32_t type, int32_t subtype);
+inline const ObjectEventList& ObjectLists_Get(int32_t type, int32_t subtype)
+{
+    static const ObjectEventList s_empty;
+    if (static_cast<uint32_t>(type) >= static_cast<uint32_t>(OBJECT_LIST_TYPES) ||
+        static_cast<uint32_t>(subtype) >= static_cast<uint32_t>(OBJECT_LIST_SUBTYPES))
+        return s_empty;
+    return g_objectEventLists[type][subtype];
+}
 // Marks the objects of collision events (flag 0x08) and, when the game needs them (a managed
 // object, an object with physics, or bit 57 of the header's feature word), collects the pairs.
 void CreateColPairs();

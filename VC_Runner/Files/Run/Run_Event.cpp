@@ -158,10 +158,13 @@ void PerformEventOnAll(int32_t type, int32_t subtype)
     }
 }
 
-void PerformEventOnListedObjects(int32_t type, int32_t subtype)
+namespace
 {
-    const int64_t stamp = Instance_TakePassStamp();
-    const ObjectEventList& list = ObjectLists_Get(type, subtype);
+// The walk of PerformEventOnListedObjects over a list of objects, a function of its own: an event no
+// object has (most asynchronous ones, each network packet's) returns before it.
+[[gnu::noinline]] void PerformEventOnObjectList(const ObjectEventList& list, int32_t type, int32_t subtype,
+                                                int64_t stamp)
+{
     for (int32_t n = 0; n < list.count; ++n)
     {
         const CObject* object = Object_Get(list.items[n]);
@@ -176,6 +179,14 @@ void PerformEventOnListedObjects(int32_t type, int32_t subtype)
             node = next;
         }
     }
+}
+} // namespace
+
+void PerformEventOnListedObjects(int32_t type, int32_t subtype)
+{
+    const int64_t stamp = Instance_TakePassStamp();
+    const ObjectEventList& list = ObjectLists_Get(type, subtype);
+    if (list.count > 0) PerformEventOnObjectList(list, type, subtype, stamp);
 }
 
 // ---- Names ---------------------------------------------------------------------------------------

@@ -262,6 +262,7 @@ DsMapEntryBlock* CDsMap::TakeBlock()
 
 void CDsMap::ReleaseBlock(DsMapEntry* entry)
 {
+    ++m_writes;
     entry->key.Clear();
     entry->value.Clear();
     // The entry is its block's first member.
@@ -487,6 +488,7 @@ void CDsMap::AddNewInOrder(RValue* keys, const uint32_t* hashes, RValue* values,
         value->SetUndefined();
         block->entry.order = m_nextOrder++;
         block->entry.hash = hash;
+        ++m_writes;
         m_table->AppendPastLast(&block->node, hash, &block->entry);
     }
 }
@@ -496,6 +498,7 @@ void CDsMap::LinkBlock(DsMapEntryBlock* block, uint32_t hash)
     DsMapEntry* entry = &block->entry;
     entry->order = m_nextOrder++;
     entry->hash = hash;
+    ++m_writes;
     Node* node = m_table->Link(&block->node, hash, entry);
     if (node == nullptr)
     {
@@ -530,6 +533,7 @@ void CDsMap::Set(const RValue* key, const RValue* value, RValue* out)
         DsCollectorHolder_Ensure(&m_holder, DsValue_NeedsHolder(key) || DsValue_NeedsHolder(value),
                                  eDsKind_Map, this);
         DsHolderScope scope(m_holder);
+        ++m_writes;
         DsValue_Assign(&n->value->key, key);
         DsValue_Assign(&n->value->value, value);
         return;
@@ -545,6 +549,7 @@ bool CDsMap::Replace(const RValue* key, const RValue* value)
     {
         DsCollectorHolder_Ensure(&m_holder, DsValue_NeedsHolder(value), eDsKind_Map, this);
         DsHolderScope scope(m_holder);
+        ++m_writes;
         DsValue_Assign(&n->value->value, value);
         return true;
     }

@@ -69,7 +69,7 @@ class CDsMap
     CDsMap(const CDsMap&) = delete;
     CDsMap& operator=(const CDsMap&) = delete;
 
-    // The entry whose key matches, null when none.
+    // The entry whose key matches, null when none. A caller that writes its value calls NoteWrite.
     DsMapEntry* Find(const RValue* key) const;
     // Find of a key whose hash (KeyHash(key)) the caller worked out ahead, as for a constant key
     // that a lookup names again and again: the key is not hashed here.
@@ -127,9 +127,13 @@ class CDsMap
     int32_t BucketCount() const { return m_table->BucketCount(); }
     // A number no other map of the run had: tells this map from a later one at the same address.
     uint64_t Serial() const { return m_serial; }
-    // How many entries were ever added (each add takes the next order number, a replaced value
-    // none): a map whose size and count are both unchanged had no entry added or deleted since.
-    uint64_t AddCount() const { return m_nextOrder; }
+    // How many times an entry was added or removed or had its key or value replaced, by this
+    // class's own writes and those noted with NoteWrite: a map whose count is unchanged holds the
+    // entries, keys and values it held then (a check in a few instructions, for a map lent to code
+    // that may change it).
+    uint64_t Writes() const { return m_writes; }
+    // Code that writes an entry's value in place, through an entry a lookup returned, notes it here.
+    void NoteWrite() { ++m_writes; }
 
     // The bucket table lives inside the map (no allocation of its own); m_table points at it.
     Table m_tableStore;
@@ -196,6 +200,7 @@ class CDsMap
     // 0, a key matches at most one slot and a lookup ends at its first match.
     int32_t m_indexTwins = 0;
     uint64_t m_nextOrder = 0;
+    uint64_t m_writes = 0;
 };
 
 // Maps with at least this many entries keep the hash index.
