@@ -190,7 +190,7 @@ struct IniLine
     [[gnu::always_inline]] uint64_t QuoteEndsFrom2() const
     {
         const __m128i q = _mm_set1_epi8('"'), low = _mm_set1_epi8(7), controls = _mm_set1_epi8(15);
-        auto ends = [&](__m128i v)
+        auto ends = [&](__m128i v) __attribute__((always_inline))
         { return _mm_or_si128(_mm_cmpeq_epi8(v, q), _mm_cmpeq_epi8(_mm_or_si128(v, low), controls)); };
         return Mask<2>(ends(a), ends(b), ends(c));
     }
@@ -199,7 +199,7 @@ struct IniLine
     {
         const __m128i semi = _mm_set1_epi8(';'), hash = _mm_set1_epi8('#'), cr = _mm_set1_epi8('\r'),
                       lf = _mm_set1_epi8('\n');
-        auto ends = [&](__m128i v)
+        auto ends = [&](__m128i v) __attribute__((always_inline))
         {
             return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, semi), _mm_cmpeq_epi8(v, hash)),
                                 _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
