@@ -334,8 +334,9 @@ constexpr size_t kIniMostHalf = 2048;
 // byte that can end the run; `bracket` holds where it was found, kept between calls), and keeps
 // its keys aside. They are the keys the first cursor would read there only when it lands on that
 // very line; then they are joined after its own and the second cursor's place is where the walk
-// goes on. When the first cursor stops before, or passes over that line (a name that holds a line
-// feed), they are dropped and the walk is the one of a single cursor.
+// goes on (a second cursor whose table is full waits there for the first). When the first cursor
+// stops before, or passes over that line (a name that holds a line feed), they are dropped and
+// the walk is the one of a single cursor.
 template <typename Run>
 [[gnu::always_inline]] inline size_t IniQuickKeys(const char* t, size_t pos, size_t len, size_t& bracket, Run& run)
 {
