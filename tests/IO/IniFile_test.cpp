@@ -328,6 +328,72 @@ TEST(IniFile, ManyKeyLinesOfLongTextsReadWhole)
     }
 }
 
+// Long runs of key lines, of CR LF lines with quoted values and of short LF lines, with one line of
+// another kind put before each of them in turn (before every line of the first run, every fifth of
+// the second): a comment, a blank line, blanks around the '=', a name holding a line feed (of 1 to
+// 14 bytes before it, as many line starts as there are places in a line), a value ended by a
+// comment or by a lone CR, a second key of a name in the middle of the run. Every key reads as it
+// is in the text, the first of equal names kept, no other key is read, and the section after the
+// run reads whole.
+TEST(IniFile, LinesOfEveryKindWithinLongRunsOfKeys)
+{
+    struct Odd
+    {
+        const char* name;  // the key it makes, if any; the bytes before a line feed in it are repeated
+        const char* line;  // what follows the name
+        const char* value; // the key's value
+    } odds[] = {
+        {nullptr, "; comment\r\n", nullptr},
+        {nullptr, "\r\n", nullptr},
+        {"odd", " = \"o\"\r\n", "o"},
+        {"o\nd", "=\"o\"\r\n", "o"},
+        {"odd", "=o;c\r\n", "o"},
+        {"odd", "=\"o\"\r", "o"},
+        {"k60", "=\"again\"\r\n", "again"},
+    };
+    struct Shape
+    {
+        int lines;
+        int step;
+        bool quoted;
+    } shapes[] = {{120, 1, true}, {400, 5, false}};
+    auto value = [](const Shape& shape, int i) { return (shape.quoted ? "v" : "") + std::to_string(i); };
+    for (const Shape& shape : shapes)
+        for (const Odd& odd : odds)
+            for (int at = 0; at <= shape.lines; at += shape.step)
+            {
+                std::string oddName = odd.name != nullptr ? odd.name : "";
+                if (oddName.find('\n') != std::string::npos) oddName.insert(0, static_cast<size_t>(at % 14), 'o');
+                const std::string oddLine = oddName + odd.line;
+                SCOPED_TRACE(oddLine + " before line " + std::to_string(at) + " of " + std::to_string(shape.lines));
+                std::string text = "[s]\r\n";
+                for (int i = 0; i <= shape.lines; ++i)
+                {
+                    if (i == at) text += oddLine;
+                    if (i == shape.lines) break;
+                    const std::string key = "k" + std::to_string(i) + "=";
+                    text += shape.quoted ? key + "\"" + value(shape, i) + "\"\r\n" : key + value(shape, i) + "\n";
+                }
+                text += "[t]\r\nz=\"1\"\r\n";
+                IniFile ini;
+                ASSERT_TRUE(ini.LoadFromString(text.c_str()));
+                for (int i = 0; i < shape.lines; ++i)
+                {
+                    const std::string name = "k" + std::to_string(i);
+                    const bool oddFirst = name == oddName && at <= i;
+                    ASSERT_EQ(Value(ini, "s", name.c_str()), oddFirst ? odd.value : value(shape, i)) << i;
+                }
+                const bool newName = odd.name != nullptr && oddName != "k60";
+                if (newName)
+                {
+                    EXPECT_EQ(Value(ini, "s", oddName.c_str()), odd.value);
+                }
+                ASSERT_NE(ini.GetSection("s"), nullptr);
+                EXPECT_EQ(ini.GetSection("s")->keys.size(), static_cast<size_t>(shape.lines + (newName ? 1 : 0)));
+                EXPECT_EQ(Value(ini, "t", "z"), "1");
+            }
+}
+
 TEST(IniFile, LongAndMalformedTextIsReadWithinItsBounds)
 {
     const std::string longValue(1 << 20, 'v');
