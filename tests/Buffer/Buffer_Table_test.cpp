@@ -189,7 +189,10 @@ TEST(BufferSlots, TheInPlaceRebuildKeepsItsSlotOrChangesNothing)
             {
                 EXPECT_EQ(object->m_position, 1) << c.name << ": unchanged";
                 EXPECT_EQ(object->m_size, 2) << c.name << ": unchanged";
-                if (!c.replaced) EXPECT_EQ(Buffer_Data(index), object) << c.name;
+                if (!c.replaced)
+                {
+                    EXPECT_EQ(Buffer_Data(index), object) << c.name;
+                }
             }
             object->m_users = 0;
             if (c.replaced) delete object;
