@@ -7,7 +7,6 @@
 #include <vector>
 #include <algorithm>
 #include <array>
-#include <type_traits>
 #include <bit>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -177,7 +176,7 @@ struct IniLine
                static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(z))) << (32 - from);
     }
     // The '=' bytes of the first 32.
-    [[gnu::always_inline]] uint32_t Equals() const
+    uint32_t Equals() const
     {
         const __m128i eq = _mm_set1_epi8('=');
         return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, eq))) |
@@ -187,19 +186,19 @@ struct IniLine
     // test for CR and LF, which takes a tab or another of those controls for an end as well: the
     // byte after such an end is not the line end that a key of this form needs), from the line's
     // third byte on: the value of a '=' at the line's start begins there.
-    [[gnu::always_inline]] uint64_t QuoteEndsFrom2() const
+    uint64_t QuoteEndsFrom2() const
     {
         const __m128i q = _mm_set1_epi8('"'), low = _mm_set1_epi8(7), controls = _mm_set1_epi8(15);
-        auto ends = [&](__m128i v) __attribute__((always_inline))
+        auto ends = [&](__m128i v)
         { return _mm_or_si128(_mm_cmpeq_epi8(v, q), _mm_cmpeq_epi8(_mm_or_si128(v, low), controls)); };
         return Mask<2>(ends(a), ends(b), ends(c));
     }
     // The bytes that end an unquoted value: ';', '#', CR and LF, from the line's second byte on.
-    [[gnu::always_inline]] uint64_t PlainEndsFrom1() const
+    uint64_t PlainEndsFrom1() const
     {
         const __m128i semi = _mm_set1_epi8(';'), hash = _mm_set1_epi8('#'), cr = _mm_set1_epi8('\r'),
                       lf = _mm_set1_epi8('\n');
-        auto ends = [&](__m128i v) __attribute__((always_inline))
+        auto ends = [&](__m128i v)
         {
             return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, semi), _mm_cmpeq_epi8(v, hash)),
                                 _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
@@ -215,7 +214,7 @@ struct IniRun
 {
     explicit IniRun(IniKeys* keys) : keys(keys), end(keys->end()), roomEnd(keys->RoomEnd()) {}
     // Stores a key: its name from `name` to `nameEnd` and its value.
-    [[gnu::always_inline]] void Store(const char* t, size_t name, size_t nameEnd, size_t from, size_t to)
+    void Store(const char* t, size_t name, size_t nameEnd, size_t from, size_t to)
     {
         if (end == roomEnd)
         {
@@ -245,165 +244,70 @@ constexpr auto kIniNameStarts = []
     return starts;
 }();
 
-// Reads one key line of the two common forms, name=value and name="value" with the name right
-// before the '=', the value right after it and the line end right after the value, at `at` (a
-// line's start whose 48 bytes and four more are in the text), into `run`, as the general steps of
-// Parse read it: the '=' and the value's end are found among the bits of the line's first 48 bytes
+// Reads the keys of the two common forms, name=value and name="value" with the name right before
+// the '=', the value right after it and the line end right after the value, one line after another
+// from `pos` (at a name's first byte, inside a section), into `run`, as the general steps of Parse
+// read them: the '=' and the value's end are found among the bits of the line's first 48 bytes
 // instead of by a scan of each part, and the next line's start follows from the value's end
-// without waiting for a test of the bytes between. Gives the next line's start, or null with
-// `stop` set where the general steps go on: the line's start when it is not such a key, the end
-// of a value where a comment starts or a CR stands alone.
-template <typename Run>
-[[gnu::always_inline]] inline const char* IniQuickLine(const char* at, Run& run, const char*& stop)
-{
-    stop = at;
-    if (!kIniNameStarts[static_cast<unsigned char>(*at)]) return nullptr;
-    const IniLine line(at);
-    const uint32_t equals = line.Equals();
-    if (equals == 0) return nullptr;
-    const uint32_t e = static_cast<uint32_t>(std::countr_zero(equals));
-    // A name with blanks before its '=' is left to the general steps, which take them off. For a
-    // '=' that starts the line the byte tested is the end of the header or line before it, and the
-    // name is empty either way.
-    if (IniKind(at[static_cast<ptrdiff_t>(e) - 1]) != kIniOther) return nullptr;
-    const char q = at[e + 1];
-    if (q == '"')
-    {
-        const uint64_t ends = line.QuoteEndsFrom2() >> e;
-        if (ends == 0) return nullptr;
-        // The next line's start after a CR LF, one addition away from the closing quote's place.
-        const char* const crLfNext = at + e + 5;
-        const ptrdiff_t inside = std::countr_zero(ends);
-        // The closing quote and the line end, in the high bytes of the word.
-        const uint32_t after = IniWord(crLfNext - 3 + inside) << 8;
-        const char* next;
-        if (after == kIniQuoteCrLf << 8)
-            next = crLfNext + inside;
-        else if ((after & 0xFFFF00) == kIniQuoteLf << 8)
-            next = crLfNext - 1 + inside;
-        else
-            return nullptr;
-        run.Store(at, 0, e, e + 2, e + 2 + static_cast<size_t>(inside));
-        return next;
-    }
-    if (IniKind(q) != kIniOther || q == '\'') return nullptr;
-    const uint64_t ends = line.PlainEndsFrom1() >> e;
-    if (ends == 0) return nullptr;
-    const uint32_t end = e + 1 + static_cast<uint32_t>(std::countr_zero(ends));
-    uint32_t to = end;
-    while (to > e + 1 && (at[to - 1] == ' ' || at[to - 1] == '\t'))
-        --to;
-    run.Store(at, 0, e, e + 1, to);
-    const uint32_t after = IniWord(at + end);
-    if ((after & 0xFFFF) == kIniCrLf) return at + end + 2;
-    if ((after & 0xFF) == '\n') return at + end + 1;
-    stop = at + end;
-    return nullptr;
-}
-
-// The keys read ahead by the second cursor of IniQuickKeys, held until the first cursor reaches
-// the line where the second one started: each key's line and its places in it, as IniRun::Store
-// takes them.
-struct IniAheadRun
-{
-    static constexpr size_t kRoom = 128;
-    struct Key
-    {
-        const char* line;
-        uint32_t nameEnd, from, to;
-    };
-    [[gnu::always_inline]] void Store(const char* at, size_t, size_t nameEnd, size_t from, size_t to)
-    {
-        keys[count++] = Key{at, static_cast<uint32_t>(nameEnd), static_cast<uint32_t>(from), static_cast<uint32_t>(to)};
-    }
-    Key keys[kRoom];
-    size_t count = 0;
-};
-
-// A run of key lines is cut in two where at least this many bytes are on each side (and at most
-// kIniMostHalf before the cut, so that the second cursor's keys mostly fit its table).
-constexpr size_t kIniLeastHalf = 128;
-constexpr size_t kIniMostHalf = 2048;
-
-// Reads the key lines of the two common forms (IniQuickLine) one after another from `pos` (at a
-// name's first byte, inside a section) into `run`. Gives the position where the general steps go
-// on: where IniQuickLine stops, or the start of a key too near the text's end.
-//
-// Each line's start waits on the line before it, so a long run is walked by two cursors at once,
-// whose waits overlap: the second starts at a line start about halfway to the next '[' (the first
-// byte that can end the run; `bracket` holds where it was found, kept between calls), and keeps
-// its keys aside. They are the keys the first cursor would read there only when it lands on that
-// very line; then they are joined after its own and the second cursor's place is where the walk
-// goes on (a second cursor whose table is full waits there for the first). When the first cursor
-// stops before, or passes over that line (a name that holds a line feed), they are dropped and
-// the walk is the one of a single cursor.
-template <typename Run>
-[[gnu::always_inline]] inline size_t IniQuickKeys(const char* t, size_t pos, size_t len, size_t& bracket, Run& run)
+// without waiting for a test of the bytes between. Gives the position where the general steps go
+// on: the start of a line that is not such a key, the end of a value where a comment starts or a
+// CR stands alone, or a key too near the text's end.
+template <typename Run> size_t IniQuickKeys(const char* t, size_t pos, size_t len, Run& run)
 {
     if (len < IniLine::kSize + 4) return pos;
+    // The line's start, and the last one whose bytes are all there. The places in a line are
+    // counted from its start, so that the next line's start is one addition away from the bits.
     const char* at = t + pos;
     const char* const last = t + (len - (IniLine::kSize + 4));
-    const char* stop;
-    if constexpr (!std::is_same_v<Run, IniNoRun>)
-    {
-        for (;;)
-        {
-            const size_t from = static_cast<size_t>(at - t);
-            if (bracket < from)
-            {
-                const void* found = std::memchr(at, '[', len - from);
-                bracket = found != nullptr ? static_cast<size_t>(static_cast<const char*>(found) - t) : len;
-            }
-            if (bracket < from + 2 * kIniLeastHalf) break;
-            const size_t half = std::min((bracket - from) / 2, kIniMostHalf);
-            const void* feed = std::memchr(at + half, '\n', bracket - from - half);
-            if (feed == nullptr) break;
-            const char* const mid = static_cast<const char*>(feed) + 1;
-            if (mid > last) break;
-            IniAheadRun ahead;
-            const char* aheadAt = mid;
-            const char* aheadStop = nullptr;
-            bool aheadStopped = false;
-            while (at < mid)
-            {
-                if (aheadAt > last || ahead.count == IniAheadRun::kRoom)
-                {
-                    aheadStopped = aheadAt > last;
-                    aheadStop = aheadAt;
-                    break;
-                }
-                const char* const next = IniQuickLine(at, run, stop);
-                if (next == nullptr) return static_cast<size_t>(stop - t);
-                at = next;
-                const char* const aheadNext = IniQuickLine(aheadAt, ahead, aheadStop);
-                if (aheadNext == nullptr)
-                {
-                    aheadStopped = true;
-                    break;
-                }
-                aheadAt = aheadNext;
-            }
-            while (at < mid)
-            {
-                const char* const next = IniQuickLine(at, run, stop);
-                if (next == nullptr) return static_cast<size_t>(stop - t);
-                at = next;
-            }
-            if (at != mid) break;
-            for (size_t k = 0; k < ahead.count; ++k)
-            {
-                const IniAheadRun::Key& key = ahead.keys[k];
-                run.Store(key.line, 0, key.nameEnd, key.from, key.to);
-            }
-            if (aheadStopped) return static_cast<size_t>(aheadStop - t);
-            at = aheadAt;
-        }
-    }
     while (at <= last)
     {
-        const char* const next = IniQuickLine(at, run, stop);
-        if (next == nullptr) return static_cast<size_t>(stop - t);
-        at = next;
+        if (!kIniNameStarts[static_cast<unsigned char>(*at)]) break;
+        const IniLine line(at);
+        const uint32_t equals = line.Equals();
+        if (equals == 0) break;
+        const uint32_t e = static_cast<uint32_t>(std::countr_zero(equals));
+        // A name with blanks before its '=' is left to the general steps, which take them off. For
+        // a '=' that starts the line the byte tested is the end of the header or line before it,
+        // and the name is empty either way.
+        if (IniKind(at[static_cast<ptrdiff_t>(e) - 1]) != kIniOther) break;
+        const char q = at[e + 1];
+        if (q == '"')
+        {
+            const uint64_t ends = line.QuoteEndsFrom2() >> e;
+            if (ends == 0) break;
+            // The next line's start after a CR LF, one addition away from the closing quote's place.
+            const char* const crLfNext = at + e + 5;
+            const ptrdiff_t inside = std::countr_zero(ends);
+            // The closing quote and the line end, in the high bytes of the word.
+            const uint32_t after = IniWord(crLfNext - 3 + inside) << 8;
+            const char* next;
+            if (after == kIniQuoteCrLf << 8)
+                next = crLfNext + inside;
+            else if ((after & 0xFFFF00) == kIniQuoteLf << 8)
+                next = crLfNext - 1 + inside;
+            else
+                break;
+            run.Store(at, 0, e, e + 2, e + 2 + static_cast<size_t>(inside));
+            at = next;
+        }
+        else
+        {
+            if (IniKind(q) != kIniOther || q == '\'') break;
+            const uint64_t ends = line.PlainEndsFrom1() >> e;
+            if (ends == 0) break;
+            const uint32_t end = e + 1 + static_cast<uint32_t>(std::countr_zero(ends));
+            uint32_t to = end;
+            while (to > e + 1 && (at[to - 1] == ' ' || at[to - 1] == '\t'))
+                --to;
+            run.Store(at, 0, e, e + 1, to);
+            const uint32_t after = IniWord(at + end);
+            if ((after & 0xFFFF) == kIniCrLf)
+                at += end + 2;
+            else if ((after & 0xFF) == '\n')
+                at += end + 1;
+            else
+                return static_cast<size_t>(at - t) + end;
+        }
     }
     return static_cast<size_t>(at - t);
 }
@@ -727,9 +631,6 @@ bool IniFile::Parse(bool haveText)
         current->unindexed = true;
     };
 
-    // Where the next '[' is, for IniQuickKeys.
-    size_t bracket = 0;
-
     // What comes before the first section header is passed over.
     bool passedLine = false;
     pos = IniSkip(t, pos, len, passedLine);
@@ -772,13 +673,13 @@ bool IniFile::Parse(bool haveText)
             if (current != nullptr)
             {
                 IniRun run(&current->keys);
-                pos = IniQuickKeys(t, pos, len, bracket, run);
+                pos = IniQuickKeys(t, pos, len, run);
                 current->keys.SetEnd(run.end);
             }
             else
             {
                 IniNoRun run;
-                pos = IniQuickKeys(t, pos, len, bracket, run);
+                pos = IniQuickKeys(t, pos, len, run);
             }
             if (pos >= len || !kIniNameStarts[static_cast<unsigned char>(t[pos])]) continue;
 #endif
