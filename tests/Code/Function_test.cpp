@@ -377,6 +377,40 @@ TEST_F(Functions, PointerFormsTakeTheirCallsUntilReplacedOrFreed)
     EXPECT_EQ(g_formCalls, 3);
 }
 
+// An entry inside the forms' table without a form (never given one, or given one and then none) is
+// called through the table like one with a form: the call reaches its implementation, the result
+// released first.
+TEST_F(Functions, EntriesWithoutAFormInsideTheFormsTableReachTheirImplementation)
+{
+    Code_Function_Add("forty_two", FortyTwo, 1); // 0: never given a form
+    Code_Function_Add("served", FortyTwo, 1);    // 1: given a form, then none
+    Code_Function_Add("with form", FortyTwo, 1); // 2
+    Code_Function_SetPointerForm("with form", ServesOne);
+    Code_Function_SetPointerForm("served", ServesOne);
+    Code_Function_SetPointerForm("served", nullptr);
+    ASSERT_EQ(g_BuiltinPointerFormCount, 3);
+
+    RValue one = RValue::MakeReal(1);
+    RValue* args[] = {&one};
+    struct Case
+    {
+        int32_t index;
+        double answer;
+        int32_t formCalls; // so far
+    };
+    const Case cases[] = {{0, 42, 0}, {1, 42, 0}, {2, 99, 1}};
+    g_formCalls = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.index);
+        RValue result = Str("released first");
+        KQCallBuiltin(nullptr, nullptr, &result, 1, c.index, args);
+        EXPECT_EQ(result.Kind(), VALUE_REAL);
+        EXPECT_EQ(result.val, c.answer);
+        EXPECT_EQ(g_formCalls, c.formCalls);
+    }
+}
+
 namespace
 {
 struct ExtensionSeen

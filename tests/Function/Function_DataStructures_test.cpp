@@ -1305,6 +1305,81 @@ TEST_F(DataStructures, GridPointerFormsKnowTheLastGridByItsArgument)
     EXPECT_EQ(Call("ds_grid_get", {reused, R(1), R(2)}).val, 99);
 }
 
+// The set form serves four arguments and an undefined result in one test; every call that test
+// leaves out (a fifth argument, a result that owns nothing or a string, a mark in the top byte of
+// any argument's kind or of the result's) ends as the accessor in the table ends it: the same
+// result, cell, console and error, checked and unchecked.
+TEST_F(DataStructures, GridSetFormPastItsOneTestDoesWhatTheAccessorDoes)
+{
+    const RValue grid = Call("ds_grid_create", {R(3), R(2)});
+    auto marked = [](RValue value)
+    {
+        value.kind |= 0x01000000u;
+        return value;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<RValue> args;
+        RValue preset; // the result before the call
+    };
+    const Case cases[] = {
+        {"four plain arguments", {grid, R(1), R(1), R(5)}, RValue()},
+        {"fifth argument", {grid, R(1), R(1), R(5), R(7)}, RValue()},
+        {"fifth argument outside", {grid, R(3), R(1), R(5), R(7)}, RValue()},
+        {"real result", {grid, R(1), R(1), R(5)}, R(3)},
+        {"string result", {grid, R(1), R(1), R(5)}, Str("owned result")},
+        {"marked result", {grid, R(1), R(1), R(5)}, marked(RValue())},
+        {"marked grid", {marked(grid), R(1), R(1), R(5)}, RValue()},
+        {"marked column", {grid, marked(R(1)), R(1), R(5)}, RValue()},
+        {"marked row", {grid, R(1), marked(R(1)), R(5)}, RValue()},
+        {"marked value", {grid, R(1), R(1), marked(R(5))}, RValue()},
+        {"marked column outside", {grid, marked(R(-1)), R(1), R(5)}, RValue()},
+    };
+    struct Outcome
+    {
+        std::string result, cell, console, error;
+        bool operator==(const Outcome&) const = default;
+    };
+    int32_t id = -1;
+    Code_Function_Find("ds_grid_set", &id);
+    auto run = [&](const Case& c, bool pointers)
+    {
+        Call("ds_grid_clear", {grid, R(2)});
+        std::vector<RValue> args = c.args;
+        std::vector<RValue*> pointerArgs;
+        for (RValue& a : args)
+            pointerArgs.push_back(&a);
+        RValue result = c.preset;
+        const int32_t argc = static_cast<int32_t>(args.size());
+        host::LogCollector log;
+        Outcome out;
+        out.error = ErrorOf(
+            [&]
+            {
+                if (pointers)
+                    KQCallBuiltin(nullptr, nullptr, &result, argc, id, pointerArgs.data());
+                else
+                    Code_Function_Call(id, &result, nullptr, nullptr, argc, args.data());
+            });
+        out.result = std::to_string(result.Kind()) + " " + TextOf(result);
+        const RValue cell = Call("ds_grid_get", {grid, R(1), R(1)});
+        out.cell = std::to_string(cell.Kind()) + " " + TextOf(cell);
+        out.console = log.Text();
+        return out;
+    };
+    for (bool release : {false, true})
+    {
+        Quillfire_SetFastVertexFunctions(release);
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << (release ? "unchecked " : "checked ") << c.name);
+            EXPECT_EQ(run(c, true), run(c, false));
+        }
+    }
+    Quillfire_SetFastVertexFunctions(false);
+}
+
 TEST_F(DataStructures, EventMapHelpers)
 {
     const int32_t event = DsMap_CreateFromTriples(2, "a", 1.0, static_cast<const char*>(nullptr), "a", 0.0, "text");

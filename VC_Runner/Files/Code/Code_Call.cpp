@@ -83,16 +83,6 @@ namespace
 constexpr int32_t kCallBuiltinFixedBlock = 8;
 } // namespace
 
-RValue* KQCallBuiltin(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, int32_t index,
-                      RValue** args)
-{
-    // A built-in with a pointer form: the form reads the caller's pointers itself and comes back
-    // here (KQCallBuiltinCopied) for what it does not serve.
-    if (static_cast<uint32_t>(index) < static_cast<uint32_t>(g_BuiltinPointerFormCount))
-        if (const BuiltinPointerForm form = g_BuiltinPointerForms[index]) return form(self, other, result, argc, index, args);
-    return KQCallBuiltinCopied(self, other, result, argc, index, args);
-}
-
 RValue* KQCallBuiltinCopied(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, int32_t index,
                             RValue** args)
 {

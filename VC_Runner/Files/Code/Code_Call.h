@@ -6,21 +6,31 @@
 #include <cstdint>
 #include <vector>
 
+#include "Code/Code_Function.h"
+
 struct RValue;
 class QFLObject;
 class KQQFLException;
+
+// KQCallBuiltin without the pointer form: the copies, then the implementation. Pointer forms end
+// here for the calls they do not serve, and it fills the forms' table where an entry has none.
+RValue* KQCallBuiltinCopied(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, int32_t index,
+                            RValue** args);
 
 // Calls built-in `index` (a linked FunctionNameRecord's id; not range-tested) with argc values:
 // bit copies of *args[i] on the native stack (no reference taken or released; the built-in must not
 // keep them); the result is released and set to undefined first; the current built-in pointer names
 // the entry for the call. Returns the result.
 // A built-in with a pointer form (Code_Function_SetPointerForm) is handed the call as it is.
-RValue* KQCallBuiltin(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, int32_t index,
-                      RValue** args);
-// KQCallBuiltin without the pointer form: the copies, then the implementation. Pointer forms end
-// here for the calls they do not serve.
-RValue* KQCallBuiltinCopied(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, int32_t index,
-                            RValue** args);
+// Inline, so that compiled code makes one call: an index inside the forms' table calls its slot
+// (the form, or KQCallBuiltinCopied), any other index KQCallBuiltinCopied.
+inline RValue* KQCallBuiltin(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, int32_t index,
+                             RValue** args)
+{
+    if (static_cast<uint32_t>(index) < static_cast<uint32_t>(g_BuiltinPointerFormCount)) [[likely]]
+        return g_BuiltinPointerForms[index](self, other, result, argc, index, args);
+    return KQCallBuiltinCopied(self, other, result, argc, index, args);
+}
 
 // Calls a callee value: a method object, or a number or script reference naming a built-in or a
 // script (made into a method first). A number naming neither reports "attempting to call invalid

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Code/Code_Call.h"
 #include "Code/Code_Script.h"
 #include "Code/Code_Value.h"
 #include "Code/Code_Variable.h"
@@ -92,7 +93,7 @@ void Code_Function_Replace(const char* name, BuiltinFunction implementation)
     if (i < 0) return;
     g_BuiltinFunctions[i].implementation = implementation;
     // The form served the old implementation's plain cases; the new one gets every call.
-    if (i < g_BuiltinPointerFormCount) g_BuiltinPointerForms[i] = nullptr;
+    if (i < g_BuiltinPointerFormCount) g_BuiltinPointerForms[i] = KQCallBuiltinCopied;
 }
 
 void Code_Function_SetPointerForm(const char* name, BuiltinPointerForm form)
@@ -110,10 +111,10 @@ void Code_Function_SetPointerForm(const char* name, BuiltinPointerForm form)
         if (grown == nullptr) return;
         g_BuiltinPointerForms = static_cast<BuiltinPointerForm*>(grown);
         for (int32_t k = g_BuiltinPointerFormCount; k < count; ++k)
-            g_BuiltinPointerForms[k] = nullptr;
+            g_BuiltinPointerForms[k] = KQCallBuiltinCopied;
         g_BuiltinPointerFormCount = count;
     }
-    g_BuiltinPointerForms[i] = form;
+    g_BuiltinPointerForms[i] = form != nullptr ? form : KQCallBuiltinCopied;
 }
 
 void Code_Function_SetExtensionFinder(CodeExtensionFinder finder)

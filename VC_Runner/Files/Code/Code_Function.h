@@ -54,8 +54,9 @@ void Code_Function_Replace(const char* name, BuiltinFunction implementation);
 // error raised, no argument getter read) and hands every other call to KQCallBuiltinCopied.
 using BuiltinPointerForm = RValue* (*)(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
                                        int32_t index, RValue** args);
-// The pointer forms by table index, null where an entry has none; indices at or past the count have
-// none. Empty (null, 0) until a form is set.
+// The pointer forms by table index, KQCallBuiltinCopied where an entry has none (so that a call of
+// an index inside the table needs no test of its slot); indices at or past the count have none.
+// Empty (null, 0) until a form is set.
 extern BuiltinPointerForm* g_BuiltinPointerForms;
 extern int32_t g_BuiltinPointerFormCount;
 // Gives the first entry named `name` the pointer form (null removes it). No such entry, or no

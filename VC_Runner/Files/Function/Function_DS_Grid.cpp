@@ -390,6 +390,43 @@ DS_BUILTIN(F_DsGridGetUnchecked)
     GridGetUnchecked(result, args);
 }
 
+namespace
+{
+// The set form's store once its arguments have been found plain and its grid argument the last
+// one: the value's bits into the cell the reals name, when the cell it replaces owns nothing.
+[[gnu::always_inline]] inline RValue* GridSetLastCell(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                                      int32_t index, RValue** args, double x, double y,
+                                                      GridValueBits value)
+{
+    if (RValue* cell = GridLastCellOfReals(x, y)) [[likely]]
+        if (g_DsGridLookup.plain || (cell->kind & KIND_MASK) == VALUE_REAL) [[likely]]
+        {
+            GridValueBits_Store(cell, value);
+            GridResultUndefined(result);
+            return result;
+        }
+    return KQCallBuiltinCopied(self, other, result, argc, index, args);
+}
+
+// The set form for every call its one test does not pass: any count from four on, a result that
+// owns nothing, and another grid argument than the last one, which is looked up.
+[[gnu::noinline]] RValue* GridSetPointerFormAny(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                                int32_t index, RValue** args)
+{
+    if (argc >= 4 && GridResultOwnsNothing(result))
+    {
+        const RValue* grid = args[0];
+        if ((((grid->kind ^ g_DsGridLookup.argumentKind) | args[1]->kind | args[2]->kind | args[3]->kind) &
+             KIND_MASK) != 0 ||
+            grid->v64 != g_DsGridLookup.argumentPayload)
+            return GridPointerFormLookUp<DS_GridSetPointerForm, 3>(self, other, result, argc, index, args);
+        return GridSetLastCell(self, other, result, argc, index, args, args[1]->val, args[2]->val,
+                               GridValueBits_Of(args[3]));
+    }
+    return KQCallBuiltinCopied(self, other, result, argc, index, args);
+}
+} // namespace
+
 // The pointer forms of ds_grid_set and ds_grid_get, for both the checked and the unchecked accessor:
 // a real stored over a real cell or into a grid without counted values (where the cell it replaces
 // owns nothing and is not read), or a real cell read, into a result that owns nothing, with plain
@@ -398,32 +435,27 @@ DS_BUILTIN(F_DsGridGetUnchecked)
 RValue* DS_GridSetPointerForm(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, int32_t index,
                               RValue** args)
 {
-    if (argc >= 4 && GridResultOwnsNothing(result)) [[likely]]
-    {
-        // Each argument is read once, in turn, into what the store needs of it (its kind, and its
-        // real or bits in a vector register), so that the form keeps few general registers besides
-        // the call's own.
-        uint32_t kinds = args[1]->kind;
-        const double x = args[1]->val;
-        kinds |= args[2]->kind;
-        const double y = args[2]->val;
-        kinds |= args[3]->kind;
-        const GridValueBits value = GridValueBits_Of(args[3]);
-        const RValue* grid = args[0];
-        // The position and the value are reals (VALUE_REAL is 0) and the grid argument has the kind
-        // of the last one: one test of the four kinds.
-        if ((((grid->kind ^ g_DsGridLookup.argumentKind) | kinds) & KIND_MASK) != 0 ||
-            grid->v64 != g_DsGridLookup.argumentPayload) [[unlikely]]
-            return GridPointerFormLookUp<DS_GridSetPointerForm, 3>(self, other, result, argc, index, args);
-        if (RValue* cell = GridLastCellOfReals(x, y)) [[likely]]
-            if (g_DsGridLookup.plain || (cell->kind & KIND_MASK) == VALUE_REAL) [[likely]]
-            {
-                GridValueBits_Store(cell, value);
-                GridResultUndefined(result);
-                return result;
-            }
-    }
-    return KQCallBuiltinCopied(self, other, result, argc, index, args);
+    // Four arguments, as a compiled call of ds_grid_set has them: the count is then known on the
+    // way out, which leaves its register free.
+    if (argc != 4) [[unlikely]]
+        return GridSetPointerFormAny(self, other, result, argc, index, args);
+    // Each argument is read once, in turn, into what the store needs of it (its kind, and its real
+    // or bits in a vector register), so that the form keeps few general registers besides the
+    // call's own.
+    uint32_t kinds = args[1]->kind;
+    const double x = args[1]->val;
+    kinds |= args[2]->kind;
+    const double y = args[2]->val;
+    kinds |= args[3]->kind;
+    const GridValueBits value = GridValueBits_Of(args[3]);
+    const RValue* grid = args[0];
+    // The position and the value are reals (VALUE_REAL is 0), the result is undefined and the grid
+    // argument has the kind and payload of the last one, all kinds without a mark in their top byte:
+    // one test of them all.
+    const uint32_t kindMiss = (grid->kind ^ g_DsGridLookup.argumentKind) | kinds | (result->kind ^ VALUE_UNDEFINED);
+    if ((kindMiss | static_cast<uint64_t>(grid->v64 ^ g_DsGridLookup.argumentPayload)) != 0) [[unlikely]]
+        return GridSetPointerFormAny(self, other, result, 4, index, args);
+    return GridSetLastCell(self, other, result, 4, index, args, x, y, value);
 }
 
 RValue* DS_GridGetPointerForm(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, int32_t index,
