@@ -1305,11 +1305,12 @@ TEST_F(DataStructures, GridPointerFormsKnowTheLastGridByItsArgument)
     EXPECT_EQ(Call("ds_grid_get", {reused, R(1), R(2)}).val, 99);
 }
 
-// The set form serves four arguments and an undefined result in one test; every call that test
-// leaves out (a fifth argument, a result that owns nothing or a string, a mark in the top byte of
-// any argument's kind or of the result's) ends as the accessor in the table ends it: the same
-// result, cell, console and error, checked and unchecked.
-TEST_F(DataStructures, GridSetFormPastItsOneTestDoesWhatTheAccessorDoes)
+// The grid forms serve a compiled call's count (four arguments to ds_grid_set, three to
+// ds_grid_get) and an undefined result in one test; every call that test leaves out (another
+// count, a result that owns nothing or a string, a mark in the top byte of any argument's kind or
+// of the result's) ends as the accessor in the table ends it: the same result, cell, console and
+// error, checked and unchecked.
+TEST_F(DataStructures, GridFormsPastTheirOneTestDoWhatTheAccessorsDo)
 {
     const RValue grid = Call("ds_grid_create", {R(3), R(2)});
     auto marked = [](RValue value)
@@ -1319,33 +1320,44 @@ TEST_F(DataStructures, GridSetFormPastItsOneTestDoesWhatTheAccessorDoes)
     };
     struct Case
     {
+        const char* label;
         const char* name;
         std::vector<RValue> args;
         RValue preset; // the result before the call
     };
     const Case cases[] = {
-        {"four plain arguments", {grid, R(1), R(1), R(5)}, RValue()},
-        {"fifth argument", {grid, R(1), R(1), R(5), R(7)}, RValue()},
-        {"fifth argument outside", {grid, R(3), R(1), R(5), R(7)}, RValue()},
-        {"real result", {grid, R(1), R(1), R(5)}, R(3)},
-        {"string result", {grid, R(1), R(1), R(5)}, Str("owned result")},
-        {"marked result", {grid, R(1), R(1), R(5)}, marked(RValue())},
-        {"marked grid", {marked(grid), R(1), R(1), R(5)}, RValue()},
-        {"marked column", {grid, marked(R(1)), R(1), R(5)}, RValue()},
-        {"marked row", {grid, R(1), marked(R(1)), R(5)}, RValue()},
-        {"marked value", {grid, R(1), R(1), marked(R(5))}, RValue()},
-        {"marked column outside", {grid, marked(R(-1)), R(1), R(5)}, RValue()},
+        {"set", "ds_grid_set", {grid, R(1), R(1), R(5)}, RValue()},
+        {"set, fifth argument", "ds_grid_set", {grid, R(1), R(1), R(5), R(7)}, RValue()},
+        {"set, fifth argument, outside", "ds_grid_set", {grid, R(3), R(1), R(5), R(7)}, RValue()},
+        {"set, real result", "ds_grid_set", {grid, R(1), R(1), R(5)}, R(3)},
+        {"set, string result", "ds_grid_set", {grid, R(1), R(1), R(5)}, Str("owned result")},
+        {"set, marked result", "ds_grid_set", {grid, R(1), R(1), R(5)}, marked(RValue())},
+        {"set, marked grid", "ds_grid_set", {marked(grid), R(1), R(1), R(5)}, RValue()},
+        {"set, marked column", "ds_grid_set", {grid, marked(R(1)), R(1), R(5)}, RValue()},
+        {"set, marked row", "ds_grid_set", {grid, R(1), marked(R(1)), R(5)}, RValue()},
+        {"set, marked value", "ds_grid_set", {grid, R(1), R(1), marked(R(5))}, RValue()},
+        {"set, marked column, outside", "ds_grid_set", {grid, marked(R(-1)), R(1), R(5)}, RValue()},
+        {"get", "ds_grid_get", {grid, R(1), R(1)}, RValue()},
+        {"get, fourth argument", "ds_grid_get", {grid, R(1), R(1), R(7)}, RValue()},
+        {"get, fourth argument, outside", "ds_grid_get", {grid, R(1), R(2), R(7)}, RValue()},
+        {"get, real result", "ds_grid_get", {grid, R(1), R(1)}, R(3)},
+        {"get, string result", "ds_grid_get", {grid, R(1), R(1)}, Str("owned result")},
+        {"get, marked result", "ds_grid_get", {grid, R(1), R(1)}, marked(RValue())},
+        {"get, marked grid", "ds_grid_get", {marked(grid), R(1), R(1)}, RValue()},
+        {"get, marked column", "ds_grid_get", {grid, marked(R(1)), R(1)}, RValue()},
+        {"get, marked row", "ds_grid_get", {grid, R(1), marked(R(1))}, RValue()},
+        {"get, marked row, outside", "ds_grid_get", {grid, R(1), marked(R(2))}, RValue()},
     };
     struct Outcome
     {
         std::string result, cell, console, error;
         bool operator==(const Outcome&) const = default;
     };
-    int32_t id = -1;
-    Code_Function_Find("ds_grid_set", &id);
     auto run = [&](const Case& c, bool pointers)
     {
         Call("ds_grid_clear", {grid, R(2)});
+        int32_t id = -1;
+        Code_Function_Find(c.name, &id);
         std::vector<RValue> args = c.args;
         std::vector<RValue*> pointerArgs;
         for (RValue& a : args)
@@ -1362,9 +1374,9 @@ TEST_F(DataStructures, GridSetFormPastItsOneTestDoesWhatTheAccessorDoes)
                 else
                     Code_Function_Call(id, &result, nullptr, nullptr, argc, args.data());
             });
-        out.result = std::to_string(result.Kind()) + " " + TextOf(result);
+        out.result = std::to_string(result.kind) + " " + TextOf(result);
         const RValue cell = Call("ds_grid_get", {grid, R(1), R(1)});
-        out.cell = std::to_string(cell.Kind()) + " " + TextOf(cell);
+        out.cell = std::to_string(cell.kind) + " " + TextOf(cell);
         out.console = log.Text();
         return out;
     };
@@ -1373,7 +1385,7 @@ TEST_F(DataStructures, GridSetFormPastItsOneTestDoesWhatTheAccessorDoes)
         Quillfire_SetFastVertexFunctions(release);
         for (const Case& c : cases)
         {
-            SCOPED_TRACE(testing::Message() << (release ? "unchecked " : "checked ") << c.name);
+            SCOPED_TRACE(testing::Message() << (release ? "unchecked " : "checked ") << c.label);
             EXPECT_EQ(run(c, true), run(c, false));
         }
     }

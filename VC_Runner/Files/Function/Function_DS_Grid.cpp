@@ -425,6 +425,35 @@ namespace
     }
     return KQCallBuiltinCopied(self, other, result, argc, index, args);
 }
+
+// The get form's read once its arguments have been found plain and its grid argument the last one:
+// a real cell that the reals name into the result.
+[[gnu::always_inline]] inline RValue* GridGetLastCell(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                                      int32_t index, RValue** args, double x, double y)
+{
+    if (const RValue* cell = GridLastCellOfReals(x, y)) [[likely]]
+        if ((cell->kind & KIND_MASK) == VALUE_REAL) [[likely]]
+        {
+            std::memcpy(static_cast<void*>(result), cell, sizeof(RValue));
+            return result;
+        }
+    return KQCallBuiltinCopied(self, other, result, argc, index, args);
+}
+
+// The get form for every call its one test does not pass, as GridSetPointerFormAny.
+[[gnu::noinline]] RValue* GridGetPointerFormAny(QFLObject* self, QFLObject* other, RValue* result, int32_t argc,
+                                                int32_t index, RValue** args)
+{
+    if (argc >= 3 && GridResultOwnsNothing(result))
+    {
+        const RValue* grid = args[0];
+        if ((((grid->kind ^ g_DsGridLookup.argumentKind) | args[1]->kind | args[2]->kind) & KIND_MASK) != 0 ||
+            grid->v64 != g_DsGridLookup.argumentPayload)
+            return GridPointerFormLookUp<DS_GridGetPointerForm, 2>(self, other, result, argc, index, args);
+        return GridGetLastCell(self, other, result, argc, index, args, args[1]->val, args[2]->val);
+    }
+    return KQCallBuiltinCopied(self, other, result, argc, index, args);
+}
 } // namespace
 
 // The pointer forms of ds_grid_set and ds_grid_get, for both the checked and the unchecked accessor:
@@ -435,7 +464,7 @@ namespace
 RValue* DS_GridSetPointerForm(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, int32_t index,
                               RValue** args)
 {
-    // Four arguments, as a compiled call of ds_grid_set has them: the count is then known on the
+    // The count a compiled call has (four here, three for the get form): it is then known on the
     // way out, which leaves its register free.
     if (argc != 4) [[unlikely]]
         return GridSetPointerFormAny(self, other, result, argc, index, args);
@@ -461,24 +490,17 @@ RValue* DS_GridSetPointerForm(QFLObject* self, QFLObject* other, RValue* result,
 RValue* DS_GridGetPointerForm(QFLObject* self, QFLObject* other, RValue* result, int32_t argc, int32_t index,
                               RValue** args)
 {
-    if (argc >= 3 && GridResultOwnsNothing(result)) [[likely]]
-    {
-        uint32_t kinds = args[1]->kind;
-        const double x = args[1]->val;
-        kinds |= args[2]->kind;
-        const double y = args[2]->val;
-        const RValue* grid = args[0];
-        if ((((grid->kind ^ g_DsGridLookup.argumentKind) | kinds) & KIND_MASK) != 0 ||
-            grid->v64 != g_DsGridLookup.argumentPayload) [[unlikely]]
-            return GridPointerFormLookUp<DS_GridGetPointerForm, 2>(self, other, result, argc, index, args);
-        if (const RValue* cell = GridLastCellOfReals(x, y)) [[likely]]
-            if ((cell->kind & KIND_MASK) == VALUE_REAL) [[likely]]
-            {
-                std::memcpy(static_cast<void*>(result), cell, sizeof(RValue));
-                return result;
-            }
-    }
-    return KQCallBuiltinCopied(self, other, result, argc, index, args);
+    if (argc != 3) [[unlikely]]
+        return GridGetPointerFormAny(self, other, result, argc, index, args);
+    uint32_t kinds = args[1]->kind;
+    const double x = args[1]->val;
+    kinds |= args[2]->kind;
+    const double y = args[2]->val;
+    const RValue* grid = args[0];
+    const uint32_t kindMiss = (grid->kind ^ g_DsGridLookup.argumentKind) | kinds | (result->kind ^ VALUE_UNDEFINED);
+    if ((kindMiss | static_cast<uint64_t>(grid->v64 ^ g_DsGridLookup.argumentPayload)) != 0) [[unlikely]]
+        return GridGetPointerFormAny(self, other, result, 3, index, args);
+    return GridGetLastCell(self, other, result, 3, index, args, x, y);
 }
 
 void DS_SetGridPointerForms()
