@@ -608,9 +608,9 @@ IniSection* IniFile::AppendSection(std::string_view name)
 {
     // Cut from the arena beside the key tables, not a block of its own.
     void* cut = m_arena.Cut(sizeof(IniSection));
-    std::unique_ptr<IniSection, IniSectionEnd> section(cut != nullptr ? new (cut) IniSection() : new IniSection());
+    std::unique_ptr<IniSection, IniSectionEnd> section(cut != nullptr ? new (cut) IniSection(name)
+                                                                      : new IniSection(name));
     section->inArena = cut != nullptr;
-    section->name.assign(name);
     section->id = m_nextSectionId++;
     // Room for the sections of most files at once, instead of a table that grows from one.
     if (m_sections.empty()) m_sections.reserve(16);
