@@ -175,23 +175,22 @@ struct IniLine
                static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(y))) << (16 - from) |
                static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(z))) << (32 - from);
     }
-    // The '=' bytes of the first 32.
-    uint32_t Equals() const
+    // The 16 bytes at `at`, for the tests below, which take 16 of a line's bytes at a time where only
+    // some of the line is needed.
+    static __m128i Load(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+    // The '=' bytes of 16.
+    static uint32_t Equals(__m128i v)
     {
-        const __m128i eq = _mm_set1_epi8('=');
-        return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, eq))) |
-               static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, eq))) << 16;
+        return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('='))));
     }
-    // The bytes that end a double-quoted value ('"', CR and LF), among those of '"' and 8 to 15 (one
-    // test for CR and LF, which takes a tab or another of those controls for an end as well: the
-    // byte after such an end is not the line end that a key of this form needs), from the line's
-    // third byte on: the value of a '=' at the line's start begins there.
-    uint64_t QuoteEndsFrom2() const
+    // The bytes of 16 that end a double-quoted value ('"', CR and LF), among those of '"' and 8 to 15
+    // (one test for CR and LF, which takes a tab or another of those controls for an end as well: the
+    // byte after such an end is not the line end that a key of this form needs).
+    static uint64_t QuoteEnds(__m128i v)
     {
         const __m128i q = _mm_set1_epi8('"'), low = _mm_set1_epi8(7), controls = _mm_set1_epi8(15);
-        auto ends = [&](__m128i v)
-        { return _mm_or_si128(_mm_cmpeq_epi8(v, q), _mm_cmpeq_epi8(_mm_or_si128(v, low), controls)); };
-        return Mask<2>(ends(a), ends(b), ends(c));
+        const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(v, q), _mm_cmpeq_epi8(_mm_or_si128(v, low), controls));
+        return static_cast<uint32_t>(_mm_movemask_epi8(ends));
     }
     // The bytes that end an unquoted value: ';', '#', CR and LF, from the line's second byte on.
     uint64_t PlainEndsFrom1() const
@@ -262,19 +261,31 @@ template <typename Run> size_t IniQuickKeys(const char* t, size_t pos, size_t le
     while (at <= last)
     {
         if (!kIniNameStarts[static_cast<unsigned char>(*at)]) break;
-        const IniLine line(at);
-        const uint32_t equals = line.Equals();
-        if (equals == 0) break;
+        // Most names are shorter than 16 bytes and most values end within the line's first 32: the
+        // bytes past those are tested only where they are needed.
+        const __m128i first = IniLine::Load(at), second = IniLine::Load(at + 16);
+        uint32_t equals = IniLine::Equals(first);
+        if (equals == 0) [[unlikely]]
+        {
+            equals = IniLine::Equals(second) << 16;
+            if (equals == 0) break;
+        }
         const uint32_t e = static_cast<uint32_t>(std::countr_zero(equals));
-        // A name with blanks before its '=' is left to the general steps, which take them off. For
-        // a '=' that starts the line the byte tested is the end of the header or line before it,
-        // and the name is empty either way.
-        if (IniKind(at[static_cast<ptrdiff_t>(e) - 1]) != kIniOther) break;
-        const char q = at[e + 1];
+        // The name's last byte and the value's first, around the '='. A name with blanks before its
+        // '=' is left to the general steps, which take them off. For a '=' that starts the line the
+        // byte tested is the end of the header or line before it, and the name is empty either way.
+        const uint32_t around = IniWord(at + e - 1);
+        if (IniKind(static_cast<char>(around)) != kIniOther) break;
+        const char q = static_cast<char>(around >> 16);
         if (q == '"')
         {
-            const uint64_t ends = line.QuoteEndsFrom2() >> e;
-            if (ends == 0) break;
+            // The value's ends past the '=' and the opening quote, bit k for the byte at e + 2 + k.
+            uint64_t ends = (IniLine::QuoteEnds(first) | IniLine::QuoteEnds(second) << 16) >> e >> 2;
+            if (ends == 0) [[unlikely]]
+            {
+                ends = IniLine::QuoteEnds(IniLine::Load(at + 32)) << 32 >> e >> 2;
+                if (ends == 0) break;
+            }
             // The next line's start after a CR LF, one addition away from the closing quote's place.
             const char* const crLfNext = at + e + 5;
             const ptrdiff_t inside = std::countr_zero(ends);
@@ -293,7 +304,7 @@ template <typename Run> size_t IniQuickKeys(const char* t, size_t pos, size_t le
         else
         {
             if (IniKind(q) != kIniOther || q == '\'') break;
-            const uint64_t ends = line.PlainEndsFrom1() >> e;
+            const uint64_t ends = IniLine(at).PlainEndsFrom1() >> e;
             if (ends == 0) break;
             const uint32_t end = e + 1 + static_cast<uint32_t>(std::countr_zero(ends));
             uint32_t to = end;
@@ -597,9 +608,9 @@ IniSection* IniFile::AppendSection(std::string_view name)
 {
     // Cut from the arena beside the key tables, not a block of its own.
     void* cut = m_arena.Cut(sizeof(IniSection));
-    std::unique_ptr<IniSection, IniSectionEnd> section(cut != nullptr ? new (cut) IniSection() : new IniSection());
+    std::unique_ptr<IniSection, IniSectionEnd> section(cut != nullptr ? new (cut) IniSection(name)
+                                                                      : new IniSection(name));
     section->inArena = cut != nullptr;
-    section->name.assign(name);
     section->id = m_nextSectionId++;
     // Room for the sections of most files at once, instead of a table that grows from one.
     if (m_sections.empty()) m_sections.reserve(16);

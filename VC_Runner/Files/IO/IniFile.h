@@ -165,6 +165,8 @@ struct IniText
 
 struct IniSection
 {
+    explicit IniSection(std::string_view name) : name(name) {}
+
     std::string name;
     int32_t nextKeyId = 0;
     int32_t id = 0; // insertion order within the file
