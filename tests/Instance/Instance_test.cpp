@@ -10,6 +10,7 @@
 #include "Buffer/IBuffer.h"
 #include "Code/Code_Array.h"
 #include "Code/Code_Convert.h"
+#include "Code/Code_String.h"
 #include "Code/Code_Variable.h"
 #include "Code/Code_With.h"
 #include "Instance/Instance_Iterator.h"
@@ -247,6 +248,29 @@ TEST_F(InstanceTest, AFreedInstanceLeavesThePendingListsTheRoomAndItsObject)
         EXPECT_EQ(Object_Get(kParent)->m_instancesAndDescendants.count, 0);
         EXPECT_EQ(g_InstanceLists.activationChanges.count, 0);
         EXPECT_EQ(InstanceIdMap_Find(base + 1), nullptr);
+    }
+}
+
+// A freed instance lets go of what its members hold, and a cell found for one of its members is no
+// longer trusted (the cell epoch moved), whether the collector frees it or it is deleted directly.
+TEST_F(InstanceTest, AFreedInstanceReleasesItsMembers)
+{
+    const int32_t slot = Code_Variable_FindOrAdd("name");
+    for (bool throughMembers : {true, false})
+    {
+        SCOPED_TRACE(throughMembers ? "freed through its members" : "deleted");
+        RValue name;
+        RValue_SetString(&name, "kept");
+        Instance* i = Make(100001, kParent);
+        *i->GetOrCreateMember(slot) = name;
+        ASSERT_EQ(name.pString->refCount, 2);
+        const uint64_t epoch = QFLObject::CellEpoch();
+        if (throughMembers)
+            QFLObject::Free(i, false);
+        else
+            delete i;
+        EXPECT_EQ(name.pString->refCount, 1);
+        EXPECT_NE(QFLObject::CellEpoch(), epoch);
     }
 }
 
