@@ -17,6 +17,7 @@
 #include "InstanceGame.h"
 #include "Object/JS_Object.h"
 #include "Object/Object_Class.h"
+#include "Object/WeakRef.h"
 
 using namespace instancegame;
 
@@ -272,6 +273,17 @@ TEST_F(InstanceTest, AFreedInstanceReleasesItsMembers)
         EXPECT_EQ(name.pString->refCount, 1);
         EXPECT_NE(QFLObject::CellEpoch(), epoch);
     }
+}
+
+// The collector's free of an instance clears the target of each weak reference to it.
+TEST_F(InstanceTest, AFreedInstanceLeavesItsWeakReferencesWithoutATarget)
+{
+    Instance* i = Make(100001, kParent);
+    WeakRef* weak = WeakRef_Create(i);
+    ASSERT_EQ(weak->m_target, i);
+    QFLObject::Free(i, false);
+    EXPECT_EQ(weak->m_target, nullptr);
+    QFLObject::Free(weak, false);
 }
 
 // The room's two lists link through the same members: a freed instance leaves the list that holds

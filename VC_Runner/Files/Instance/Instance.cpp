@@ -285,7 +285,8 @@ void Instance::FreeMembersInto(bool keepHash, GCFreeBatch* batch)
 void Instance::DetachWeakRefs()
 {
     Free();
-    QFLObject::DetachWeakRefs();
+    // Most instances have never had a weak reference (no array): no call then.
+    if (m_weakRefs.items != nullptr) QFLObject::DetachWeakRefs();
 }
 
 // ---- Object link ---------------------------------------------------------------------------------
