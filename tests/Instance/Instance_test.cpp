@@ -10,12 +10,14 @@
 #include "Buffer/IBuffer.h"
 #include "Code/Code_Array.h"
 #include "Code/Code_Convert.h"
+#include "Code/Code_String.h"
 #include "Code/Code_Variable.h"
 #include "Code/Code_With.h"
 #include "Instance/Instance_Iterator.h"
 #include "InstanceGame.h"
 #include "Object/JS_Object.h"
 #include "Object/Object_Class.h"
+#include "Object/WeakRef.h"
 
 using namespace instancegame;
 
@@ -248,6 +250,40 @@ TEST_F(InstanceTest, AFreedInstanceLeavesThePendingListsTheRoomAndItsObject)
         EXPECT_EQ(g_InstanceLists.activationChanges.count, 0);
         EXPECT_EQ(InstanceIdMap_Find(base + 1), nullptr);
     }
+}
+
+// A freed instance lets go of what its members hold, and a cell found for one of its members is no
+// longer trusted (the cell epoch moved), whether the collector frees it or it is deleted directly.
+TEST_F(InstanceTest, AFreedInstanceReleasesItsMembers)
+{
+    const int32_t slot = Code_Variable_FindOrAdd("name");
+    for (bool throughMembers : {true, false})
+    {
+        SCOPED_TRACE(throughMembers ? "freed through its members" : "deleted");
+        RValue name;
+        RValue_SetString(&name, "kept");
+        Instance* i = Make(100001, kParent);
+        *i->GetOrCreateMember(slot) = name;
+        ASSERT_EQ(name.pString->refCount, 2);
+        const uint64_t epoch = QFLObject::CellEpoch();
+        if (throughMembers)
+            QFLObject::Free(i, false);
+        else
+            delete i;
+        EXPECT_EQ(name.pString->refCount, 1);
+        EXPECT_NE(QFLObject::CellEpoch(), epoch);
+    }
+}
+
+// The collector's free of an instance clears the target of each weak reference to it.
+TEST_F(InstanceTest, AFreedInstanceLeavesItsWeakReferencesWithoutATarget)
+{
+    Instance* i = Make(100001, kParent);
+    WeakRef* weak = WeakRef_Create(i);
+    ASSERT_EQ(weak->m_target, i);
+    QFLObject::Free(i, false);
+    EXPECT_EQ(weak->m_target, nullptr);
+    QFLObject::Free(weak, false);
 }
 
 // The room's two lists link through the same members: a freed instance leaves the list that holds

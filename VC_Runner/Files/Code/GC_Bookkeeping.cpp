@@ -8,6 +8,7 @@
 #include "Code/GC_ObjectTable.h"
 #include "Object/QFLArrayObject.h"
 #include "Object/QFLObject.h"
+#include "Platform/Assert.h"
 #include "Platform/MainThread.h"
 #include "Platform/MemArray.h"
 #include "Platform/MemoryManager.h"
@@ -214,7 +215,8 @@ namespace
 
 void GC_WriteBarrierSlow(QFLObject* container, QFLObject* object)
 {
-    if (!g_GCEnabled || container == nullptr || object == nullptr) return;
+    // GC_WriteBarrier calls it only with the collector on and both objects given.
+    QF_ASSERT(container != nullptr && object != nullptr);
     // On the main thread, with no pass marking, a store into a container no older than the object
     // has nothing to record (most stores: a new object into a new one, a root into the root set).
     if (Quillfire_IsMainThread() && g_GCState.passState != 1 && container->m_generation <= object->m_generation)

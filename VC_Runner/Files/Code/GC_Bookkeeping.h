@@ -70,7 +70,8 @@ void GC_ClearDroppedMark();
 
 // The write barrier: `object` is being stored into `container`. Without a container (a copy into
 // a local or an argument, the common case of compiled code) or an object there is nothing to
-// record, and the barrier returns at once, on any thread.
+// record, and the barrier returns at once, on any thread. GC_WriteBarrierSlow is its part out of
+// line, for the collector on and both objects given only: call GC_WriteBarrier.
 void GC_WriteBarrierSlow(QFLObject* container, QFLObject* object);
 inline void GC_WriteBarrier(QFLObject* container, QFLObject* object)
 {

@@ -265,12 +265,13 @@ bool Instance::Mark(uint32_t* bitmap, int32_t bits)
     return true;
 }
 
-void Instance::FreeMembers(bool keepHash)
+void Instance::FreeMembers(bool)
 {
     DetachWeakRefs();
-    ClearMembers(keepHash, nullptr);
-    // DetachWeakRefs took the instance out of every list and table, and clearing its members puts
-    // it back in none: the destructor need not search them all again.
+    // DetachWeakRefs took the instance out of every list and table: the destructor need not search
+    // them all again. The destructor releases the members as ClearMembers does, after moving the
+    // cell epoch, so that the epoch moves once for the instance; a hash kept for reuse would go
+    // with the instance all the same.
     t_instanceFreedByMembers = this;
     delete this;
 }
@@ -284,7 +285,8 @@ void Instance::FreeMembersInto(bool keepHash, GCFreeBatch* batch)
 void Instance::DetachWeakRefs()
 {
     Free();
-    QFLObject::DetachWeakRefs();
+    // Most instances have never had a weak reference (no array): no call then.
+    if (m_weakRefs.items != nullptr) QFLObject::DetachWeakRefs();
 }
 
 // ---- Object link ---------------------------------------------------------------------------------

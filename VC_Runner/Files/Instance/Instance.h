@@ -305,29 +305,66 @@ inline void Instance_PrefetchBlock(const void* block)
     __builtin_prefetch(first + sizeof(Instance) - 1, 1);
 }
 
+namespace instance_detail
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+// Where in the record lie the fields a destroy reads or writes: the object part's three lines, the
+// object index and layer, the flags, the lists, the links' owners, the collision tree and the id-map
+// node.
+inline constexpr size_t kDestroyFieldOffsets[] = {
+    0,
+    64,
+    128,
+    offsetof(Instance, m_objectIndex),
+    offsetof(Instance, m_instanceFlags),
+    offsetof(Instance, layer),
+    offsetof(Instance, listedObject),
+    offsetof(Instance, nextActive),
+    offsetof(Instance, prevActive),
+    offsetof(Instance, collisionLinks) + 0 * sizeof(InstanceListLink) + offsetof(InstanceListLink, owner),
+    offsetof(Instance, collisionLinks) + 1 * sizeof(InstanceListLink) + offsetof(InstanceListLink, owner),
+    offsetof(Instance, collisionLinks) + 2 * sizeof(InstanceListLink) + offsetof(InstanceListLink, owner),
+    offsetof(Instance, collisionTree),
+    offsetof(Instance, idMapNode),
+};
+#pragma GCC diagnostic pop
+
+// The cache lines (their offsets in the block, which starts on a line) that hold those fields, each
+// once.
+struct InstanceLineSet
+{
+    size_t offsets[sizeof(kDestroyFieldOffsets) / sizeof(kDestroyFieldOffsets[0])];
+    size_t count;
+};
+constexpr InstanceLineSet DestroyLines()
+{
+    InstanceLineSet lines{};
+    for (size_t offset : kDestroyFieldOffsets)
+    {
+        const size_t line = offset / 64 * 64;
+        bool listed = false;
+        for (size_t k = 0; k < lines.count; ++k)
+            listed = listed || lines.offsets[k] == line;
+        if (!listed) lines.offsets[lines.count++] = line;
+    }
+    return lines;
+}
+inline constexpr InstanceLineSet kDestroyLines = DestroyLines();
+} // namespace instance_detail
+
 // The same for a destroy, which reads or writes the lines of the object part, the flags, the lists
 // and the links, but none of the lines that hold only the image, motion and alarm fields: those are
-// not asked for.
+// not asked for, and each line that is is asked for once.
 // Inlined always: a call of a function that only prefetches counts as a call without effect,
 // which the compiler drops.
 [[gnu::always_inline]] inline void Instance_PrefetchForDestroy(const Instance* instance)
 {
-    const char* first = reinterpret_cast<const char*>(instance);
     static_assert(sizeof(QFLObject) <= 3 * 64, "the object part takes more than three lines");
-    __builtin_prefetch(first, 1);
-    __builtin_prefetch(first + 64, 1);
-    __builtin_prefetch(first + 128, 1);
-    __builtin_prefetch(&instance->m_objectIndex, 1);
-    __builtin_prefetch(&instance->m_instanceFlags, 1);
-    __builtin_prefetch(&instance->layer, 1);
-    __builtin_prefetch(&instance->listedObject, 1);
-    __builtin_prefetch(&instance->nextActive, 1);
-    __builtin_prefetch(&instance->prevActive, 1);
-    __builtin_prefetch(&instance->collisionLinks[0].owner, 1);
-    __builtin_prefetch(&instance->collisionLinks[1].owner, 1);
-    __builtin_prefetch(&instance->collisionLinks[2].owner, 1);
-    __builtin_prefetch(&instance->collisionTree, 1);
-    __builtin_prefetch(&instance->idMapNode, 1);
+    const char* first = reinterpret_cast<const char*>(instance);
+#pragma GCC unroll 16
+    for (size_t k = 0; k < instance_detail::kDestroyLines.count; ++k)
+        __builtin_prefetch(first + instance_detail::kDestroyLines.offsets[k], 1);
 }
 
 // Deletes every instance of the instance id map and empties it (engine shutdown or restart), and
