@@ -71,6 +71,40 @@ bool Logged(const host::LogCollector& log, const std::string& text)
     return log.Text().find(text) != std::string::npos;
 }
 
+// What a built-in call ends with: its result (every bit of the kind, and the text), the error it
+// raised and what it wrote on the console.
+struct BuiltinOutcome
+{
+    std::string result, error, console;
+};
+
+// Built-in `name` called with `args` into a result set to `preset` first: through KQCallBuiltin
+// (`pointers`: the pointer form, where the built-in has one) or Code_Function_Call (the accessor in
+// the table).
+BuiltinOutcome CallBuiltinOneWay(const char* name, std::vector<RValue> args, const RValue& preset, bool pointers)
+{
+    int32_t id = -1;
+    Code_Function_Find(name, &id);
+    std::vector<RValue*> pointerArgs;
+    for (RValue& a : args)
+        pointerArgs.push_back(&a);
+    RValue result = preset;
+    const int32_t argc = static_cast<int32_t>(args.size());
+    host::LogCollector log;
+    BuiltinOutcome out;
+    out.error = ErrorOf(
+        [&]
+        {
+            if (pointers)
+                KQCallBuiltin(nullptr, nullptr, &result, argc, id, pointerArgs.data());
+            else
+                Code_Function_Call(id, &result, nullptr, nullptr, argc, args.data());
+        });
+    out.result = std::to_string(result.kind) + " " + TextOf(result);
+    out.console = log.Text();
+    return out;
+}
+
 class DataStructures : public ::testing::Test
 {
   protected:
@@ -1200,28 +1234,8 @@ TEST_F(DataStructures, GridPointerFormsDoWhatTheAccessorsDo)
     {
         Call("ds_grid_clear", {grid, R(0)});
         Call("ds_grid_set", {grid, R(1), R(1), c.cell});
-        int32_t id = -1;
-        Code_Function_Find(c.name, &id);
-        std::vector<RValue> args = c.args;
-        std::vector<RValue*> pointerArgs;
-        for (RValue& a : args)
-            pointerArgs.push_back(&a);
-        RValue result = c.preset;
-        const int32_t argc = static_cast<int32_t>(args.size());
-        host::LogCollector log;
-        Outcome out;
-        out.error = ErrorOf(
-            [&]
-            {
-                if (pointers)
-                    KQCallBuiltin(nullptr, nullptr, &result, argc, id, pointerArgs.data());
-                else
-                    Code_Function_Call(id, &result, nullptr, nullptr, argc, args.data());
-            });
-        out.result = std::to_string(result.Kind()) + " " + TextOf(result);
-        out.cell = TextOf(Call("ds_grid_get", {grid, R(1), R(1)}));
-        out.console = log.Text();
-        return out;
+        const BuiltinOutcome call = CallBuiltinOneWay(c.name, c.args, c.preset, pointers);
+        return Outcome{call.result, TextOf(Call("ds_grid_get", {grid, R(1), R(1)})), call.console, call.error};
     };
     for (bool release : {false, true})
     {
@@ -1356,29 +1370,9 @@ TEST_F(DataStructures, GridFormsPastTheirOneTestDoWhatTheAccessorsDo)
     auto run = [&](const Case& c, bool pointers)
     {
         Call("ds_grid_clear", {grid, R(2)});
-        int32_t id = -1;
-        Code_Function_Find(c.name, &id);
-        std::vector<RValue> args = c.args;
-        std::vector<RValue*> pointerArgs;
-        for (RValue& a : args)
-            pointerArgs.push_back(&a);
-        RValue result = c.preset;
-        const int32_t argc = static_cast<int32_t>(args.size());
-        host::LogCollector log;
-        Outcome out;
-        out.error = ErrorOf(
-            [&]
-            {
-                if (pointers)
-                    KQCallBuiltin(nullptr, nullptr, &result, argc, id, pointerArgs.data());
-                else
-                    Code_Function_Call(id, &result, nullptr, nullptr, argc, args.data());
-            });
-        out.result = std::to_string(result.kind) + " " + TextOf(result);
+        const BuiltinOutcome call = CallBuiltinOneWay(c.name, c.args, c.preset, pointers);
         const RValue cell = Call("ds_grid_get", {grid, R(1), R(1)});
-        out.cell = std::to_string(cell.kind) + " " + TextOf(cell);
-        out.console = log.Text();
-        return out;
+        return Outcome{call.result, std::to_string(cell.kind) + " " + TextOf(cell), call.console, call.error};
     };
     for (bool release : {false, true})
     {
