@@ -454,6 +454,15 @@ namespace
     }
     return KQCallBuiltinCopied(self, other, result, argc, index, args);
 }
+
+// The forms' one test of a compiled call: the arguments after the grid are reals (VALUE_REAL is 0;
+// `kinds` is their kinds or-ed), the result is undefined and the grid argument has the kind and
+// payload of the last one, no kind with a mark in its top byte.
+[[gnu::always_inline]] inline bool GridFormsOneTest(const RValue* grid, uint32_t kinds, const RValue* result)
+{
+    const uint32_t kindMiss = (grid->kind ^ g_DsGridLookup.argumentKind) | kinds | (result->kind ^ VALUE_UNDEFINED);
+    return (kindMiss | static_cast<uint64_t>(grid->v64 ^ g_DsGridLookup.argumentPayload)) == 0;
+}
 } // namespace
 
 // The pointer forms of ds_grid_set and ds_grid_get, for both the checked and the unchecked accessor:
@@ -477,12 +486,7 @@ RValue* DS_GridSetPointerForm(QFLObject* self, QFLObject* other, RValue* result,
     const double y = args[2]->val;
     kinds |= args[3]->kind;
     const GridValueBits value = GridValueBits_Of(args[3]);
-    const RValue* grid = args[0];
-    // The position and the value are reals (VALUE_REAL is 0), the result is undefined and the grid
-    // argument has the kind and payload of the last one, all kinds without a mark in their top byte:
-    // one test of them all.
-    const uint32_t kindMiss = (grid->kind ^ g_DsGridLookup.argumentKind) | kinds | (result->kind ^ VALUE_UNDEFINED);
-    if ((kindMiss | static_cast<uint64_t>(grid->v64 ^ g_DsGridLookup.argumentPayload)) != 0) [[unlikely]]
+    if (!GridFormsOneTest(args[0], kinds, result)) [[unlikely]]
         return GridSetPointerFormAny(self, other, result, 4, index, args);
     return GridSetLastCell(self, other, result, 4, index, args, x, y, value);
 }
@@ -496,9 +500,7 @@ RValue* DS_GridGetPointerForm(QFLObject* self, QFLObject* other, RValue* result,
     const double x = args[1]->val;
     kinds |= args[2]->kind;
     const double y = args[2]->val;
-    const RValue* grid = args[0];
-    const uint32_t kindMiss = (grid->kind ^ g_DsGridLookup.argumentKind) | kinds | (result->kind ^ VALUE_UNDEFINED);
-    if ((kindMiss | static_cast<uint64_t>(grid->v64 ^ g_DsGridLookup.argumentPayload)) != 0) [[unlikely]]
+    if (!GridFormsOneTest(args[0], kinds, result)) [[unlikely]]
         return GridGetPointerFormAny(self, other, result, 3, index, args);
     return GridGetLastCell(self, other, result, 3, index, args, x, y);
 }
